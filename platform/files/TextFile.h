@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// How a text file is opened.
+enum class TextMode {
+  Read,      ///< Existing file, reading.
+  Write,     ///< Truncate or create, writing.
+  Append,    ///< Create when missing, writing at the end.
+  CreateNew  ///< Create a file that must not exist yet; never follows a symbolic link.
+};
+
+/// One of the program's text files: CR LF line ends on disk, "\n" in memory.
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  /// Opens the file of a drive-form path (existing names found without regard to A-Z case; a
+  /// new file gets the name as given, permissions 0666 less the umask).
+  bool Open(const char* drivePath, TextMode mode);
+  /// Opens a file by its real path.
+  bool OpenReal(const std::string& realPath, TextMode mode);
+  /// Reads at most capacity - 1 characters of translated text, up to and including the next
+  /// "\n", and terminates them; false at the end of the file with nothing read, or on error.
+  bool ReadLine(char* buffer, size_t capacity);
+  /// Writes text with every "\n" written as CR LF; false on error.
+  bool Write(const char* text);
+  /// Writes size bytes exactly as they are (no line-end translation); false on error.
+  bool WriteRaw(const void* data, size_t size);
+  /// Writes printf-formatted text of any length, translated as by Write; false on error.
+  bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  /// Writes the buffered text to the file; false on error.
+  bool Flush();
+  /// Flushes and forces the file's data to the disk; false on error.
+  bool Sync();
+  /// Flushes and closes; false when any write, flush or the close itself failed.
+  bool Close();
+  /// Whether any write, flush or sync has failed since the file was opened.
+  bool HadError() const { return error_; }
+  /// Whether a file is open.
+  bool IsOpen() const { return fd_ >= 0; }
+  /// The open file's descriptor, or -1.
+  int Descriptor() const { return fd_; }
+
+ private:
+  bool FillReadBuffer();
+  int ReadTranslated();
+  bool PutBytes(const char* data, size_t size);
+
+  int fd_ = -1;
+  bool writing_ = false;
+  bool error_ = false;
+  bool endOfFile_ = false;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;  // Reading: next unread byte of buffer_.
+  size_t end_ = 0;    // Reading: end of valid bytes; writing: bytes waiting in buffer_.
+};
