@@ -1,0 +1,339 @@
+#include "platform/files/DriveTable.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/files/PathMapping.h"
+
+namespace {
+
+// A mount as read from mountinfo, with what is needed to find its label.
+struct SystemMount {
+  MountEntry entry;
+  unsigned deviceMajor = 0;
+  unsigned deviceMinor = 0;
+  std::string source;
+};
+
+bool IsPseudoFileSystem(const std::string& type) {
+  static const char* const kPseudo[] = {
+      "proc",    "sysfs",    "devtmpfs", "devpts",      "cgroup",     "cgroup2",   "securityfs",
+      "debugfs", "tracefs",  "pstore",   "bpf",         "mqueue",     "hugetlbfs", "configfs",
+      "fusectl", "binfmt_misc", "autofs", "nsfs",       "efivarfs",   "rpc_pipefs", "selinuxfs",
+      "devfs",   "usbfs",    "sockfs",   "pipefs",      "anon_inodefs", "xenfs",   "fuse.gvfsd-fuse",
+      "fuse.portal", "fuse.lxcfs"};
+  for (const char* pseudo : kPseudo) {
+    if (type == pseudo) return true;
+  }
+  return false;
+}
+
+bool IsBelow(const std::string& path, const char* directory) {
+  size_t length = std::strlen(directory);
+  return path.compare(0, length, directory) == 0 && (path.size() == length || path[length] == '/');
+}
+
+DriveType TypeOfFileSystem(const std::string& type) {
+  static const char* const kRemote[] = {"nfs",  "nfs4", "cifs",      "smb3",           "smbfs",
+                                        "smb",  "fuse.sshfs", "sshfs", "afs", "ceph",
+                                        "glusterfs", "fuse.glusterfs", "ncpfs"};
+  if (type == "tmpfs" || type == "ramfs") return DriveType::RamDisk;
+  if (type == "iso9660" || type == "udf") return DriveType::CdRom;
+  for (const char* remote : kRemote) {
+    if (type == remote) return DriveType::Remote;
+  }
+  return DriveType::Fixed;
+}
+
+// Removes repeated and trailing slashes so that mount points and working directories compare.
+std::string NormalizeRealPath(const std::string& path) {
+  std::string result;
+  for (char c : path) {
+    if (c == '/' && !result.empty() && result.back() == '/') continue;
+    result += c;
+  }
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+// Whether mountPoint holds path (on a whole-name boundary).
+bool HoldsPath(const std::string& mountPoint, const std::string& path) {
+  if (mountPoint == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+std::string DriveFormBelow(const std::string& mountPoint, const std::string& path) {
+  std::string rest = mountPoint == "/" ? path : path.substr(mountPoint.size());
+  std::string result;
+  for (char c : rest) result += c == '/' ? '\\' : c;
+  while (!result.empty() && result.front() == '\\') result.erase(result.begin());
+  while (!result.empty() && result.back() == '\\') result.pop_back();
+  return result;
+}
+
+// Decodes the octal escapes (\040 and the like) of a mountinfo field.
+std::string UnescapeMountField(const std::string& field) {
+  std::string result;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const char* digits = field.c_str() + i + 1;
+      if (digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' && digits[1] <= '7' &&
+          digits[2] >= '0' && digits[2] <= '7') {
+        result += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    result += field[i];
+  }
+  return result;
+}
+
+// Decodes the \xHH escapes udev uses in /dev/disk/by-label names.
+std::string UnescapeLabel(const std::string& name) {
+  std::string result;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      result += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+      continue;
+    }
+    result += name[i];
+  }
+  return result;
+}
+
+std::vector<SystemMount> ParseSystemMounts(const std::string& text) {
+  std::vector<SystemMount> mounts;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> parts;
+    std::string part;
+    while (fields >> part) parts.push_back(part);
+    auto separator = std::find(parts.begin(), parts.end(), "-");
+    // id, parent, major:minor, root, mount point, options come before the separator.
+    if (separator == parts.end() || separator - parts.begin() < 6 || parts.end() - separator < 3) {
+      continue;
+    }
+    SystemMount mount;
+    mount.entry.mountPoint = UnescapeMountField(parts[4]);
+    mount.entry.fileSystemType = UnescapeMountField(*(separator + 1));
+    mount.source = UnescapeMountField(*(separator + 2));
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (std::sscanf(parts[2].c_str(), "%u:%u", &major, &minor) == 2) {
+      mount.deviceMajor = major;
+      mount.deviceMinor = minor;
+    }
+    mounts.push_back(std::move(mount));
+  }
+  return mounts;
+}
+
+std::string RealPathOf(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return std::string();
+  return resolved;
+}
+
+// Fills in the labels that /dev/disk/by-label gives for the mounts' devices.
+void ReadLabels(std::vector<SystemMount>* mounts) {
+  const char* kLabelDirectory = "/dev/disk/by-label";
+  DIR* directory = opendir(kLabelDirectory);
+  if (directory == nullptr) return;
+  while (dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string link = std::string(kLabelDirectory) + "/" + entry->d_name;
+    struct stat device {};
+    if (stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
+    std::string devicePath = RealPathOf(link);
+    for (SystemMount& mount : *mounts) {
+      if (mount.entry.labelReadable) continue;
+      bool sameNumber = mount.deviceMajor == major(device.st_rdev) &&
+                        mount.deviceMinor == minor(device.st_rdev);
+      bool sameSource = !devicePath.empty() && !mount.source.empty() && mount.source[0] == '/' &&
+                        RealPathOf(mount.source) == devicePath;
+      if (sameNumber || sameSource) {
+        mount.entry.volumeLabel = UnescapeLabel(entry->d_name);
+        mount.entry.labelReadable = true;
+      }
+    }
+  }
+  closedir(directory);
+}
+
+std::mutex tableMutex;
+std::unique_ptr<DriveTable> installedTable;
+
+const Drive* DriveOfRoot(const char* root) {
+  if (root == nullptr || root[0] == '\0') return nullptr;
+  return CurrentDriveTable().Find(root[0]);
+}
+
+bool CopyOut(const std::string& text, char* buffer, size_t capacity) {
+  if (buffer == nullptr || capacity == 0) return false;
+  if (text.size() >= capacity) {
+    buffer[0] = '\0';
+    return false;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string workingDirectory) {
+  DriveTable table;
+  if (mounts.empty()) mounts.push_back(MountEntry{"/", "", "", false});
+  for (MountEntry& mount : mounts) mount.mountPoint = NormalizeRealPath(mount.mountPoint);
+
+  const MountEntry& root = mounts.front();
+  std::vector<MountEntry> others;
+  for (size_t i = 1; i < mounts.size(); ++i) {
+    const MountEntry& mount = mounts[i];
+    if (mount.mountPoint.empty() || mount.mountPoint[0] != '/') continue;
+    if (mount.mountPoint == root.mountPoint) continue;
+    if (IsPseudoFileSystem(mount.fileSystemType)) continue;
+    if (IsBelow(mount.mountPoint, "/proc") || IsBelow(mount.mountPoint, "/sys") ||
+        IsBelow(mount.mountPoint, "/dev")) {
+      continue;
+    }
+    // A later mount on the same point hides the earlier one.
+    auto same = std::find_if(others.begin(), others.end(), [&](const MountEntry& other) {
+      return other.mountPoint == mount.mountPoint;
+    });
+    if (same != others.end()) {
+      *same = mount;
+    } else {
+      others.push_back(mount);
+    }
+  }
+  std::stable_sort(others.begin(), others.end(), [](const MountEntry& a, const MountEntry& b) {
+    return a.mountPoint < b.mountPoint;
+  });
+
+  auto addDrive = [&table](char letter, const MountEntry& mount) {
+    Drive drive;
+    drive.letter = letter;
+    drive.mountPoint = mount.mountPoint;
+    drive.type = TypeOfFileSystem(mount.fileSystemType);
+    drive.volumeLabel = mount.volumeLabel;
+    drive.labelReadable = mount.labelReadable;
+    table.drives_.push_back(std::move(drive));
+  };
+  addDrive('c', root);
+  char letter = 'd';
+  for (const MountEntry& mount : others) {
+    if (letter > 'z') break;
+    addDrive(letter++, mount);
+  }
+
+  std::string working = NormalizeRealPath(workingDirectory);
+  Drive* current = nullptr;
+  for (Drive& drive : table.drives_) {
+    if (!HoldsPath(drive.mountPoint, working)) continue;
+    if (current == nullptr || drive.mountPoint.size() > current->mountPoint.size()) current = &drive;
+  }
+  if (current == nullptr) current = &table.drives_.front();
+  table.currentLetter_ = current->letter;
+  if (HoldsPath(current->mountPoint, working)) {
+    current->currentDirectory = DriveFormBelow(current->mountPoint, working);
+  }
+  return table;
+}
+
+DriveTable DriveTable::FromSystem() {
+  std::ifstream file("/proc/self/mountinfo");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<SystemMount> systemMounts = ParseSystemMounts(text.str());
+  ReadLabels(&systemMounts);
+
+  std::vector<MountEntry> mounts;
+  // The root file system first; the last mount on "/" is the one that is visible.
+  MountEntry root{"/", "", "", false};
+  for (const SystemMount& mount : systemMounts) {
+    if (mount.entry.mountPoint == "/") root = mount.entry;
+  }
+  mounts.push_back(root);
+  for (const SystemMount& mount : systemMounts) {
+    if (mount.entry.mountPoint != "/") mounts.push_back(mount.entry);
+  }
+
+  std::string working;
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) != nullptr) working = buffer;
+  return FromMounts(std::move(mounts), std::move(working));
+}
+
+const Drive* DriveTable::Find(char letter) const {
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  for (const Drive& drive : drives_) {
+    if (drive.letter == letter) return &drive;
+  }
+  return nullptr;
+}
+
+std::vector<MountEntry> ParseMountInfo(const std::string& text) {
+  std::vector<MountEntry> mounts;
+  for (SystemMount& mount : ParseSystemMounts(text)) mounts.push_back(std::move(mount.entry));
+  return mounts;
+}
+
+void InstallDriveTable(DriveTable table) {
+  {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    installedTable = std::make_unique<DriveTable>(std::move(table));
+  }
+  ClearPathMappingCache();
+}
+
+const DriveTable& CurrentDriveTable() {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  if (!installedTable) installedTable = std::make_unique<DriveTable>(DriveTable::FromSystem());
+  return *installedTable;
+}
+
+std::vector<char> GetDriveLetters() {
+  std::vector<char> letters;
+  for (const Drive& drive : CurrentDriveTable().Drives()) letters.push_back(drive.letter);
+  return letters;
+}
+
+DriveType GetDriveType(const char* root) {
+  const Drive* drive = DriveOfRoot(root);
+  return drive != nullptr ? drive->type : DriveType::NoRootDirectory;
+}
+
+bool GetVolumeLabel(const char* root, char* label, size_t capacity) {
+  if (label != nullptr && capacity > 0) label[0] = '\0';
+  const Drive* drive = DriveOfRoot(root);
+  if (drive == nullptr || !drive->labelReadable) return false;
+  return CopyOut(drive->volumeLabel, label, capacity);
+}
+
+char GetCurrentDriveLetter() { return CurrentDriveTable().CurrentLetter(); }
+
+bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity) {
+  if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
+  const Drive* drive = CurrentDriveTable().Find(letter);
+  if (drive == nullptr) return false;
+  return CopyOut(drive->currentDirectory, buffer, capacity);
+}

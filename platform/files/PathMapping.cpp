@@ -1,0 +1,160 @@
+#include "platform/files/PathMapping.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files/DriveTable.h"
+#include "platform/system/StringCompare.h"
+
+namespace {
+
+// An index from lower-cased names to the first entry of that spelling is trusted only when it
+// was built well after the directory's last change: file times come from a coarse clock, so a
+// change made in the same clock tick as the listing would leave the time unchanged.
+constexpr int64_t kTrustMarginNanoseconds = 100 * 1000000LL;
+
+struct DirectoryCache {
+  std::string key;      // Drive letter and directory part of the drive-form path.
+  std::string root;     // Mount point of the drive, ending in "/".
+  std::string realDir;  // Resolved real directory, ending in "/".
+  bool indexValid = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::unordered_map<std::string, std::string> index;  // Lower-cased name -> name on disk.
+};
+
+std::mutex cacheMutex;
+DirectoryCache cache;
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::string LowerAZ(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// The entry of directory (ending in "/") that equals name without regard to case, or name.
+std::string ScanForName(const std::string& directory, const std::string& name) {
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(stream)) {
+    if (lstrcmpiA(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(stream);
+  return found;
+}
+
+std::string ResolveComponent(const std::string& directory, const std::string& name) {
+  if (Exists(directory + name)) return name;
+  return ScanForName(directory, name);
+}
+
+// Resolves the final name in the cached directory, using and refreshing its name index.
+std::string ResolveInCachedDirectory(const std::string& name) {
+  if (Exists(cache.realDir + name)) return name;
+  struct stat status {};
+  if (stat(cache.realDir.c_str(), &status) != 0) return name;
+  bool unchanged = cache.indexValid && status.st_dev == cache.device &&
+                   status.st_ino == cache.inode &&
+                   Nanoseconds(status.st_mtim) == Nanoseconds(cache.modified);
+  if (!unchanged) {
+    cache.indexValid = false;
+    cache.index.clear();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (Nanoseconds(now) - Nanoseconds(status.st_mtim) < kTrustMarginNanoseconds) {
+      return ScanForName(cache.realDir, name);
+    }
+    DIR* stream = opendir(cache.realDir.c_str());
+    if (stream == nullptr) return name;
+    while (dirent* entry = readdir(stream)) cache.index.emplace(LowerAZ(entry->d_name), entry->d_name);
+    closedir(stream);
+    cache.indexValid = true;
+    cache.device = status.st_dev;
+    cache.inode = status.st_ino;
+    cache.modified = status.st_mtim;
+  }
+  auto found = cache.index.find(LowerAZ(name));
+  return found != cache.index.end() ? found->second : name;
+}
+
+bool ValidComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+bool MapToRealPath(const char* drivePath, std::string* realPath) {
+  if (drivePath == nullptr) return false;
+  char letter = drivePath[0];
+  bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+  if (!isLetter || drivePath[1] != ':' || drivePath[2] != '\\') return false;
+  const Drive* drive = CurrentDriveTable().Find(letter);
+  if (drive == nullptr) return false;
+
+  std::vector<std::string> directories;
+  const char* start = drivePath + 3;
+  const char* lastSeparator = drivePath + 2;
+  for (const char* cursor = start; *cursor != '\0'; ++cursor) {
+    if (*cursor != '\\') continue;
+    std::string name(start, cursor);
+    if (!ValidComponent(name)) return false;
+    directories.push_back(std::move(name));
+    start = cursor + 1;
+    lastSeparator = cursor;
+  }
+  std::string finalName(start);
+  if (!finalName.empty() && !ValidComponent(finalName)) return false;
+
+  std::string key(1, static_cast<char>(letter | 0x20));
+  key.append(drivePath + 1, lastSeparator + 1);
+
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  std::string root = drive->mountPoint;
+  if (root.empty() || root.back() != '/') root += '/';
+  bool hit = cache.key == key && cache.root == root;
+  if (hit) {
+    // The common case: one more file of the directory resolved last time.
+    if (!finalName.empty() && Exists(cache.realDir + finalName)) {
+      *realPath = cache.realDir + finalName;
+      return true;
+    }
+    struct stat status {};
+    hit = stat(cache.realDir.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  }
+  if (!hit) {
+    std::string directory = root;
+    for (const std::string& name : directories) directory += ResolveComponent(directory, name) + "/";
+    cache = DirectoryCache();
+    cache.key = key;
+    cache.root = root;
+    cache.realDir = directory;
+  }
+  *realPath = finalName.empty() ? cache.realDir : cache.realDir + ResolveInCachedDirectory(finalName);
+  return true;
+}
+
+void ClearPathMappingCache() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  cache = DirectoryCache();
+}

@@ -1,0 +1,207 @@
+#include "platform/files/TextFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files/PathMapping.h"
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+int OpenFlags(TextMode mode) {
+  switch (mode) {
+    case TextMode::Read:
+      return O_RDONLY;
+    case TextMode::Write:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case TextMode::Append:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case TextMode::CreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::Open(const char* drivePath, TextMode mode) {
+  Close();
+  std::string realPath;
+  if (!MapToRealPath(drivePath, &realPath)) return false;
+  return OpenReal(realPath, mode);
+}
+
+bool TextFile::OpenReal(const std::string& realPath, TextMode mode) {
+  Close();
+  error_ = false;
+  endOfFile_ = false;
+  begin_ = 0;
+  end_ = 0;
+  if (realPath.empty() || realPath.back() == '/') return false;
+  int fd = open(realPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  writing_ = mode != TextMode::Read;
+  buffer_.resize(kBufferSize);
+  return true;
+}
+
+bool TextFile::FillReadBuffer() {
+  begin_ = 0;
+  end_ = 0;
+  if (endOfFile_ || error_) return false;
+  for (;;) {
+    ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error_ = true;
+      return false;
+    }
+    if (got == 0) {
+      endOfFile_ = true;
+      return false;
+    }
+    end_ = static_cast<size_t>(got);
+    return true;
+  }
+}
+
+int TextFile::ReadTranslated() {
+  if (begin_ == end_ && !FillReadBuffer()) return -1;
+  char c = buffer_[begin_++];
+  if (c == '\r') {
+    if (begin_ == end_ && !FillReadBuffer()) return '\r';
+    if (buffer_[begin_] == '\n') {
+      ++begin_;
+      return '\n';
+    }
+  }
+  return static_cast<unsigned char>(c);
+}
+
+bool TextFile::ReadLine(char* buffer, size_t capacity) {
+  if (fd_ < 0 || writing_ || buffer == nullptr || capacity < 2) {
+    if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
+    return false;
+  }
+  size_t length = 0;
+  while (length + 1 < capacity) {
+    int c = ReadTranslated();
+    if (c < 0) break;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[length] = '\0';
+  return length > 0;
+}
+
+bool TextFile::PutBytes(const char* data, size_t size) {
+  while (size > 0) {
+    if (end_ == buffer_.size() && !Flush()) return false;
+    size_t room = buffer_.size() - end_;
+    size_t part = size < room ? size : room;
+    std::memcpy(buffer_.data() + end_, data, part);
+    end_ += part;
+    data += part;
+    size -= part;
+  }
+  return true;
+}
+
+bool TextFile::Write(const char* text) {
+  if (fd_ < 0 || !writing_ || text == nullptr) return false;
+  const char* start = text;
+  for (const char* cursor = text;; ++cursor) {
+    if (*cursor != '\n' && *cursor != '\0') continue;
+    if (!PutBytes(start, static_cast<size_t>(cursor - start))) return false;
+    if (*cursor == '\0') break;
+    if (!PutBytes("\r\n", 2)) return false;
+    start = cursor + 1;
+  }
+  return !error_;
+}
+
+bool TextFile::WriteRaw(const void* data, size_t size) {
+  if (fd_ < 0 || !writing_ || (data == nullptr && size > 0)) return false;
+  return PutBytes(static_cast<const char*>(data), size) && !error_;
+}
+
+bool TextFile::Printf(const char* format, ...) {
+  if (fd_ < 0 || !writing_ || format == nullptr) return false;
+  char small[512];
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  int length = std::vsnprintf(small, sizeof small, format, arguments);
+  va_end(arguments);
+  bool ok;
+  if (length < 0) {
+    error_ = true;
+    ok = false;
+  } else if (static_cast<size_t>(length) < sizeof small) {
+    ok = Write(small);
+  } else {
+    std::vector<char> large(static_cast<size_t>(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, again);
+    ok = Write(large.data());
+  }
+  va_end(again);
+  return ok;
+}
+
+bool TextFile::Flush() {
+  if (fd_ < 0) return false;
+  if (!writing_) return true;
+  size_t written = 0;
+  while (written < end_) {
+    ssize_t put = write(fd_, buffer_.data() + written, end_ - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // The unwritten text is dropped: the file is already incomplete and this is reported.
+      error_ = true;
+      end_ = 0;
+      return false;
+    }
+    written += static_cast<size_t>(put);
+  }
+  end_ = 0;
+  return !error_;
+}
+
+bool TextFile::Sync() {
+  if (fd_ < 0) return false;
+  if (!Flush()) return false;
+  if (writing_ && fsync(fd_) != 0) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool TextFile::Close() {
+  if (fd_ < 0) return !error_;
+  if (writing_) Flush();
+  if (close(fd_) != 0) error_ = true;
+  fd_ = -1;
+  writing_ = false;
+  begin_ = 0;
+  end_ = 0;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  return !error_;
+}
