@@ -1,0 +1,69 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files/DriveTable.h"
+#include "platform/system/StringCompare.h"
+
+namespace {
+// The longest name the program builds in its working directory beyond the profile name itself:
+// "korvelin.ini" and "KORVELIN.TMP" hold 12 characters, the profile's own files add ".ALL" etc.
+constexpr size_t kLongestFixedName = 12;
+constexpr size_t kLongestProfileSuffix = 4;
+constexpr size_t kPathLimit = kPathCapacity - 1;
+
+bool IsRefusedCharacter(unsigned char c) {
+  return c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':';
+}
+}  // namespace
+
+void ReadCommandLine(int argc, char* argv[], ProcessValues& process) {
+  if (argc < 2) {
+    std::snprintf(process.ProfileName, sizeof process.ProfileName, "%s", "KORVELIN");
+  } else {
+    std::snprintf(process.ProfileName, sizeof process.ProfileName, "%s", argv[1]);
+  }
+  process.AutoRun = 0;
+  if (argc >= 3) process.AutoRun = lstrcmpA(argv[2], "-a") == 0 ? 1 : 0;
+}
+
+bool CheckProfileName(int argc, char* argv[], const char* workDirectory, char* message,
+                      size_t capacity) {
+  if (argc < 2) return true;
+  const char* name = argv[1];
+  size_t length = std::strlen(name);
+  bool refused = length > kNameCapacity - 1 || std::strcmp(name, ".") == 0 ||
+                 std::strcmp(name, "..") == 0;
+  for (size_t i = 0; i < length && !refused; ++i) {
+    refused = IsRefusedCharacter(static_cast<unsigned char>(name[i]));
+  }
+  size_t directory = std::strlen(workDirectory);
+  size_t longestName = length + kLongestProfileSuffix;
+  if (longestName < kLongestFixedName) longestName = kLongestFixedName;
+  refused = refused || directory + longestName > kPathLimit;
+  if (!refused) return true;
+  size_t used = static_cast<size_t>(std::snprintf(message, capacity, "Invalid profile name: "));
+  for (size_t i = 0; i < length && used + 1 < capacity; ++i, ++used) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    message[used] = (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+  }
+  if (capacity > 0) message[used < capacity ? used : capacity - 1] = '\0';
+  return false;
+}
+
+bool BuildCurrentDirectoryPath(char* path, size_t capacity) {
+  char letter = GetCurrentDriveLetter();
+  char directory[4096];
+  if (!GetDriveCurrentDirectory(letter, directory, sizeof directory)) directory[0] = '\0';
+  int written = std::snprintf(path, capacity, "%c:\\%s", letter, directory);
+  if (written < 0 || static_cast<size_t>(written) >= capacity) return false;
+  LowerCaseAZ(path);
+  size_t length = static_cast<size_t>(written);
+  if (path[length - 1] != '\\') {
+    if (length + 1 >= capacity) return false;
+    path[length] = '\\';
+    path[length + 1] = '\0';
+  }
+  return true;
+}

@@ -1,0 +1,7 @@
+#include "app/MainDialogSetup.h"
+
+// The options, help and about dialogs.
+
+void OpenOptions(MainDialogState&) {}
+void OpenHelp(MainDialogState&) {}
+void OpenAbout(MainDialogState&) {}

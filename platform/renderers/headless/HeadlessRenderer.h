@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Renderer.h"
+
+/// A message box as the headless front end answered it.
+struct MessageBoxRecord {
+  std::string text;
+  std::string title;
+};
+
+/// The front end without a display: nothing is drawn, message boxes are written to standard
+/// error and answered OK. Tests script input through its hooks; an unattended run uses it as is.
+class HeadlessRenderer : public Renderer {
+ public:
+  HeadlessRenderer();
+  ~HeadlessRenderer() override;
+
+  DialogMetrics Metrics(const DialogTemplate& dialogTemplate) override;
+  Rect DesktopRect() override { return desktop_; }
+  void WindowChanged(TWindow& window) override;
+  void WindowDestroyed(TWindow& window) override;
+  void ModalBegins(TDialog& dialog) override;
+  void ModalEnds(TDialog& dialog) override;
+  void DeliverInput(TApplication& application, bool wait) override;
+  void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
+
+  void SetDesktopRect(const Rect& desktop) { desktop_ = desktop; }
+  /// Whether message boxes are also written to standard error (on by default).
+  void SetEchoMessageBoxes(bool echo) { echoMessageBoxes_ = echo; }
+  /// Shows the main window's caption as a status line on standard error when it is a terminal.
+  void SetStatusLine(bool enabled);
+  /// Controls of the main dialog whose texts are written to standard output, after the final
+  /// caption, when the main window goes away.
+  void SetSummaryControls(std::vector<int> ids) { summaryIds_ = std::move(ids); }
+
+  /// Called whenever the loop would wait for input; a test delivers its next input here. Without
+  /// it no input can ever arrive, so the main window is asked to close.
+  std::function<void(TApplication&)> onWait;
+  /// Called each time pending input is delivered without waiting (the pumps inside long work).
+  std::function<void(TApplication&)> onPump;
+  /// Called after each message box has been recorded.
+  std::function<void(const MessageBoxRecord&)> onMessageBox;
+
+  const std::vector<MessageBoxRecord>& MessageBoxes() const { return messageBoxes_; }
+  /// The innermost modal dialog now running, or nullptr.
+  TDialog* ActiveModal() const { return modals_.empty() ? nullptr : modals_.back(); }
+
+ private:
+  Rect desktop_{0, 0, 1280, 1024};
+  bool echoMessageBoxes_ = true;
+  bool statusLine_ = false;
+  bool statusLineShown_ = false;
+  std::vector<int> summaryIds_;
+  std::vector<MessageBoxRecord> messageBoxes_;
+  std::vector<TDialog*> modals_;
+};

@@ -1,0 +1,115 @@
+#include "platform/ui/Input.h"
+
+#include <cctype>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+
+namespace {
+bool Accepts(TDialog& dialog, const Control* control) {
+  return dialog.IsWindow() && control != nullptr && control->visible && control->enabled;
+}
+
+void Post(TDialog& dialog, int id, int notification) {
+  if (TApplication* application = TApplication::Current()) {
+    application->PostCommand(&dialog, id, notification);
+  }
+}
+
+// Unchecks the other automatic radio buttons of the group that holds index.
+void CheckRadioInGroup(TDialog& dialog, size_t index) {
+  std::span<Control> controls = dialog.Controls();
+  size_t first = index;
+  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
+  for (size_t i = first; i < controls.size(); ++i) {
+    if (i > first && (controls[i].style & kStyleGroup) != 0) break;
+    if (controls[i].kind != ControlKind::AutoRadioButton) continue;
+    dialog.SetCheck(controls[i].id, i == index ? 1 : 0);
+  }
+}
+
+char MnemonicOf(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return '\0';
+}
+}  // namespace
+
+void ClickControl(TDialog& dialog, int id) {
+  Control* control = dialog.FindControl(id);
+  if (!Accepts(dialog, control)) return;
+  switch (control->kind) {
+    case ControlKind::AutoCheckBox:
+      dialog.SetCheck(id, control->check ? 0 : 1);
+      break;
+    case ControlKind::AutoRadioButton:
+      CheckRadioInGroup(dialog, static_cast<size_t>(control - dialog.Controls().data()));
+      break;
+    case ControlKind::StaticText:
+    case ControlKind::Icon:
+    case ControlKind::ListBox:
+    case ControlKind::DropDownList:
+      return;  // These report no click.
+    default:
+      break;
+  }
+  if (control->kind == ControlKind::PushButton || control->kind == ControlKind::CheckBox ||
+      control->kind == ControlKind::AutoCheckBox || control->kind == ControlKind::AutoRadioButton) {
+    if (control->style & kStyleTabStop) dialog.SetFocusItem(id);
+  }
+  Post(dialog, id, kNotifyClicked);
+}
+
+void ChooseListEntry(TDialog& dialog, int id, int index) {
+  Control* control = dialog.FindControl(id);
+  if (!Accepts(dialog, control) || !control->IsList()) return;
+  if (index < 0 || static_cast<size_t>(index) >= control->entries.Size()) return;
+  dialog.SetSelIndex(id, index);
+  bool notifies = control->kind == ControlKind::DropDownList || (control->style & kStyleNotify);
+  if (notifies) Post(dialog, id, kNotifySelectionChanged);
+}
+
+void PressEnter(TDialog& dialog) {
+  if (!dialog.IsWindow()) return;
+  const Control* focused = dialog.FindControl(dialog.FocusedItem());
+  if (Accepts(dialog, focused) && focused->kind == ControlKind::PushButton) {
+    Post(dialog, focused->id, kNotifyClicked);
+    return;
+  }
+  for (const Control& control : dialog.Controls()) {
+    if (control.kind == ControlKind::PushButton && (control.style & kStyleDefaultButton) &&
+        control.visible && control.enabled) {
+      Post(dialog, control.id, kNotifyClicked);
+      return;
+    }
+  }
+  Post(dialog, IDOK, kNotifyClicked);
+}
+
+void PressEscape(TDialog& dialog) {
+  if (dialog.IsWindow()) Post(dialog, IDCANCEL, kNotifyClicked);
+}
+
+bool PressMnemonic(TDialog& dialog, char letter) {
+  char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  for (const Control& control : dialog.Controls()) {
+    if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Icon) continue;
+    if (!control.visible || !control.enabled) continue;
+    if (MnemonicOf(control.text) != wanted) continue;
+    ClickControl(dialog, control.id);
+    return true;
+  }
+  return false;
+}
+
+void RequestClose(TWindow& window) {
+  if (!window.IsWindow()) return;
+  if (TApplication* application = TApplication::Current()) application->PostCloseRequest(&window);
+}

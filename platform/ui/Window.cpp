@@ -1,0 +1,394 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/system/StringCompare.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/WindowConstants.h"
+
+// ---- TWindow -------------------------------------------------------------------------------
+
+TWindow::TWindow(TWindow* parent) : parent_(parent) {}
+
+TWindow::~TWindow() = default;
+
+void TWindow::SetupWindow() {}
+
+bool TWindow::IdleAction(long) { return false; }
+
+bool TWindow::CanClose() { return true; }
+
+void TWindow::SetCaption(const char* caption) {
+  caption_ = caption ? caption : "";
+  if (created_) CurrentRenderer().WindowChanged(*this);
+}
+
+void TWindow::UpdateWindow() {
+  if (IsWindow()) CurrentRenderer().Repaint(*this);
+}
+
+// ---- TDialog -------------------------------------------------------------------------------
+
+TDialog::TDialog(TWindow* parent, const char* templateName)
+    : TWindow(parent), template_(FindDialogTemplate(templateName)) {
+  static const DialogTemplate empty{"", "", 0, 0, 0, 0, 0, "", 8, {}};
+  if (template_ == nullptr) template_ = &empty;
+  caption_ = template_->caption ? template_->caption : "";
+}
+
+TDialog::~TDialog() {
+  if (TApplication* application = TApplication::Current()) application->ForgetTarget(this);
+}
+
+bool TDialog::Create() {
+  if (IsWindow()) return true;
+  controls_.clear();
+  controls_.reserve(template_->controls.size());
+  for (const ControlTemplate& source : template_->controls) {
+    Control& control = controls_.emplace_back();
+    control.source = &source;
+    control.id = source.id;
+    control.kind = source.kind;
+    control.style = source.style;
+    control.text = source.text ? source.text : "";
+    control.visible = (source.style & kStyleVisible) != 0;
+    control.enabled = (source.style & kStyleDisabled) == 0;
+    control.placement = RectFromPosition(source.x, source.y, source.width, source.height);
+  }
+  MarkCreated();
+  CurrentRenderer().WindowCreated(*this);
+  SetupWindow();
+  return true;
+}
+
+int TDialog::Execute() {
+  TApplication* application = TApplication::Current();
+  modal_ = true;
+  Create();
+  MarkVisible(true);
+  CurrentRenderer().ModalBegins(*this);
+  CurrentRenderer().WindowShown(*this);
+  if (application != nullptr) application->RunModalLoop(*this);
+  if (IsWindow()) Destroy(IDCANCEL);
+  CurrentRenderer().ModalEnds(*this);
+  modal_ = false;
+  return resultCode_;
+}
+
+void TDialog::CloseWindow(int resultCode) {
+  if (IsWindow() && CanClose()) Destroy(resultCode);
+}
+
+void TDialog::Destroy(int resultCode) {
+  if (!IsWindow()) return;
+  resultCode_ = resultCode;
+  MarkDestroyed();
+  MarkVisible(false);
+  CurrentRenderer().WindowDestroyed(*this);
+  if (TApplication* application = TApplication::Current()) application->ForgetTarget(this);
+  if (auto* frame = dynamic_cast<TFrameWindow*>(Parent()); frame && frame->Client() == this) {
+    frame->ClientDestroyed();
+  }
+}
+
+bool TDialog::DispatchCommand(int id, int notification) {
+  if (notification != kNotifyClicked) return false;
+  if (id == IDOK || id == IDCANCEL) {
+    CloseWindow(id);
+    return true;
+  }
+  return false;
+}
+
+Control* TDialog::FindControl(int id) {
+  for (Control& control : controls_) {
+    if (control.id == id) return &control;
+  }
+  return nullptr;
+}
+
+const Control* TDialog::FindControl(int id) const {
+  for (const Control& control : controls_) {
+    if (control.id == id) return &control;
+  }
+  return nullptr;
+}
+
+void TDialog::NotifyChanged(const Control& control) {
+  if (IsWindow()) CurrentRenderer().ControlChanged(*this, control);
+}
+
+void TDialog::SetItemText(int id, const char* text) {
+  Control* control = FindControl(id);
+  if (control == nullptr) return;
+  control->text = text ? text : "";
+  NotifyChanged(*control);
+}
+
+std::string TDialog::ItemText(int id) const {
+  const Control* control = FindControl(id);
+  return control ? control->text : std::string();
+}
+
+void TDialog::ShowItem(int id, bool show) {
+  Control* control = FindControl(id);
+  if (control == nullptr || control->visible == show) return;
+  control->visible = show;
+  // A control that disappears cannot keep the keyboard focus.
+  if (!show && focus_ == id) focus_ = 0;
+  NotifyChanged(*control);
+}
+
+void TDialog::EnableItem(int id, bool enable) {
+  Control* control = FindControl(id);
+  if (control == nullptr || control->enabled == enable) return;
+  control->enabled = enable;
+  if (!enable && focus_ == id) focus_ = 0;
+  NotifyChanged(*control);
+}
+
+bool TDialog::IsItemVisible(int id) const {
+  const Control* control = FindControl(id);
+  return control && control->visible;
+}
+
+bool TDialog::IsItemEnabled(int id) const {
+  const Control* control = FindControl(id);
+  return control && control->enabled;
+}
+
+void TDialog::SetCheck(int id, int state) {
+  Control* control = FindControl(id);
+  if (control == nullptr) return;
+  control->check = state ? 1 : 0;
+  NotifyChanged(*control);
+}
+
+int TDialog::GetCheck(int id) const {
+  const Control* control = FindControl(id);
+  return control ? control->check : 0;
+}
+
+int TDialog::AddString(int id, const char* text) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || text == nullptr) return LB_ERR;
+  int index = control->IsSorted()
+                  ? static_cast<int>(control->entries.UpperBound(text, lstrcmpiA))
+                  : -1;
+  return InsertString(id, index, text);
+}
+
+int TDialog::InsertString(int id, int index, const char* text) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || text == nullptr) return LB_ERR;
+  ListEntries& entries = control->entries;
+  if (entries.Size() == control->insertErrorAt) return LB_ERR;
+  if (entries.Size() >= control->capacity || entries.Size() >= static_cast<size_t>(INT32_MAX)) {
+    return LB_ERRSPACE;
+  }
+  size_t position = index < 0 ? entries.Size() : static_cast<size_t>(index);
+  if (position > entries.Size()) return LB_ERR;
+  entries.Insert(position, text);
+  if (control->selection >= 0 && static_cast<size_t>(control->selection) >= position) {
+    ++control->selection;
+  }
+  if (IsWindow()) CurrentRenderer().ListInserted(*this, *control, position);
+  return static_cast<int>(position);
+}
+
+int TDialog::DeleteString(int id, int index) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || index < 0 ||
+      static_cast<size_t>(index) >= control->entries.Size()) {
+    return LB_ERR;
+  }
+  control->entries.Erase(static_cast<size_t>(index));
+  if (control->selection == index) {
+    control->selection = -1;
+  } else if (control->selection > index) {
+    --control->selection;
+  }
+  if (IsWindow()) CurrentRenderer().ListErased(*this, *control, static_cast<size_t>(index));
+  return static_cast<int>(control->entries.Size());
+}
+
+void TDialog::ResetContent(int id) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList()) return;
+  control->entries.Clear();
+  control->selection = -1;
+  if (IsWindow()) CurrentRenderer().ListCleared(*this, *control);
+}
+
+int TDialog::GetCount(int id) const {
+  const Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || control->countFails) return LB_ERR;
+  return static_cast<int>(control->entries.Size());
+}
+
+int TDialog::GetText(int id, int index, char* buffer, size_t capacity) const {
+  const Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || index < 0 ||
+      static_cast<size_t>(index) >= control->entries.Size() ||
+      static_cast<size_t>(index) == control->textFailsAt) {
+    if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
+    return LB_ERR;
+  }
+  const std::string& text = control->entries.At(static_cast<size_t>(index));
+  if (buffer != nullptr && capacity > 0) {
+    size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
+std::string TDialog::GetText(int id, int index) const {
+  const Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || index < 0 ||
+      static_cast<size_t>(index) >= control->entries.Size()) {
+    return std::string();
+  }
+  return control->entries.At(static_cast<size_t>(index));
+}
+
+int TDialog::GetSelIndex(int id) const {
+  const Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList() || control->selection < 0) return LB_ERR;
+  return control->selection;
+}
+
+int TDialog::SetSelIndex(int id, int index) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList()) return LB_ERR;
+  if (index < -1 || (index >= 0 && static_cast<size_t>(index) >= control->entries.Size())) {
+    control->selection = -1;
+    NotifyChanged(*control);
+    return LB_ERR;
+  }
+  control->selection = index;
+  NotifyChanged(*control);
+  return index;
+}
+
+Rect TDialog::GetPlacement(int id) const {
+  const Control* control = FindControl(id);
+  return control ? control->placement : Rect{};
+}
+
+void TDialog::SetPlacement(int id, const Rect& placement) {
+  Control* control = FindControl(id);
+  if (control == nullptr) return;
+  control->placement = placement;
+  NotifyChanged(*control);
+}
+
+void TDialog::SetFocusItem(int id) {
+  const Control* control = FindControl(id);
+  if (control == nullptr) return;
+  focus_ = id;
+  NotifyChanged(*control);
+}
+
+// ---- TFrameWindow --------------------------------------------------------------------------
+
+namespace {
+std::vector<MenuItem> StandardSystemMenu() {
+  return {{SC_RESTORE, "&Restore"}, {SC_MOVE, "&Move"},         {SC_SIZE, "&Size"},
+          {SC_MINIMIZE, "Mi&nimize"}, {SC_MAXIMIZE, "Ma&ximize"}, {0, ""},
+          {SC_CLOSE, "&Close"}};
+}
+}  // namespace
+
+TFrameWindow::TFrameWindow(TWindow* parent, const char* caption, TDialog* client,
+                           bool shrinkToClient)
+    : TWindow(parent),
+      Attr{WS_OVERLAPPEDWINDOW},
+      client_(client),
+      shrinkToClient_(shrinkToClient),
+      systemMenu_(StandardSystemMenu()) {
+  caption_ = caption ? caption : "";
+  if (client_ != nullptr) client_->parent_ = this;
+}
+
+TFrameWindow::~TFrameWindow() { delete client_; }
+
+void TFrameWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  if (client_ == nullptr) return;
+  client_->Create();
+  if (!shrinkToClient_) return;
+  const DialogTemplate& dialog = client_->Template();
+  DialogMetrics metrics = CurrentRenderer().Metrics(dialog);
+  int width = DialogUnitsToPixelsX(dialog.width, metrics) + metrics.frameLeft + metrics.frameRight;
+  int height =
+      DialogUnitsToPixelsY(dialog.height, metrics) + metrics.frameTop + metrics.frameBottom;
+  rect_ = Rect{rect_.left, rect_.top, rect_.left + width, rect_.top + height};
+}
+
+bool TFrameWindow::IdleAction(long idleCount) {
+  bool more = TWindow::IdleAction(idleCount);
+  if (client_ != nullptr && client_->IsWindow()) more = client_->IdleAction(idleCount) || more;
+  return more;
+}
+
+bool TFrameWindow::CanClose() {
+  return client_ == nullptr || !client_->IsWindow() || client_->CanClose();
+}
+
+std::vector<MenuItem>& TFrameWindow::GetSystemMenu(bool revert) {
+  if (revert) systemMenu_ = StandardSystemMenu();
+  return systemMenu_;
+}
+
+bool TFrameWindow::RemoveMenu(unsigned item, unsigned flags) {
+  if (flags & MF_BYPOSITION) {
+    if (item >= systemMenu_.size()) return false;
+    systemMenu_.erase(systemMenu_.begin() + item);
+  } else {
+    auto found = std::find_if(systemMenu_.begin(), systemMenu_.end(),
+                              [item](const MenuItem& entry) { return entry.command == item; });
+    if (found == systemMenu_.end()) return false;
+    systemMenu_.erase(found);
+  }
+  if (IsWindow()) CurrentRenderer().WindowChanged(*this);
+  return true;
+}
+
+bool TFrameWindow::SetWindowPos(int x, int y, int width, int height, unsigned flags) {
+  int newWidth = (flags & SWP_NOSIZE) ? rect_.Width() : width;
+  int newHeight = (flags & SWP_NOSIZE) ? rect_.Height() : height;
+  int newX = (flags & SWP_NOMOVE) ? rect_.left : x;
+  int newY = (flags & SWP_NOMOVE) ? rect_.top : y;
+  rect_ = Rect{newX, newY, newX + newWidth, newY + newHeight};
+  lastPositionFlags_ = flags;
+  if (IsWindow()) CurrentRenderer().WindowChanged(*this);
+  return true;
+}
+
+void TFrameWindow::CloseWindow() {
+  if (IsWindow() && CanClose()) Destroy();
+}
+
+void TFrameWindow::Destroy() {
+  if (!IsWindow()) return;
+  if (client_ != nullptr && client_->IsWindow()) {
+    // Destroying the client calls ClientDestroyed, which comes back here.
+    client_->Destroy(IDCANCEL);
+    if (!IsWindow()) return;
+  }
+  MarkDestroyed();
+  MarkVisible(false);
+  CurrentRenderer().WindowDestroyed(*this);
+}
+
+void TFrameWindow::ClientDestroyed() {
+  if (!IsWindow()) return;
+  MarkDestroyed();
+  MarkVisible(false);
+  CurrentRenderer().WindowDestroyed(*this);
+}
+
+Rect GetDesktopRect() { return CurrentRenderer().DesktopRect(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/MainDialogState.h"
+
+/// List control of each `ResultCategory`.
+inline constexpr int ResultListIds[kResultCategoryCount] = {118, 119, 120, 121, 122};
+/// Label of each result list.
+inline constexpr int ResultLabelIds[kResultCategoryCount] = {108, 109, 110, 111, 112};
+/// Invisible click button over each label.
+inline constexpr int ResultLabelButtonIds[kResultCategoryCount] = {139, 140, 141, 142, 143};
+/// Names of the four file lists in failure messages, each in a fixed slot of 8 characters.
+inline constexpr char ResultListNames[4][8] = {"New", "Deleted", "Changed", "Bad"};
+
+/// Adds one line to a result list. A list that refuses an entry is switched off; a file list's
+/// refusal is reported in the Errors list, the Errors list's own refusal in a message box, after
+/// which the run stops.
+void AddResultEntry(MainDialogState& dialog, int category, const char* text);
+
+/// Records each result list's own rectangle, before any list is shown or moved.
+void CaptureListPlacements(MainDialogState& dialog);
+
+/// Click on a label: enlarges its list over the whole area, or restores all five when that list
+/// is already enlarged.
+void ToggleEnlargedList(MainDialogState& dialog, int category);
+
+/// Puts every result list back at its own rectangle and shows it with its label enabled.
+void RestoreLists(MainDialogState& dialog);
