@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/ProgramTypes.h"
+
+/// One file of the directory being checked.
+struct FileRecord {
+  uint32_t time;      ///< last-write time, local, DOS-packed in the low 16 bits
+  uint32_t date;      ///< last-write date, local, DOS-packed in the low 16 bits
+  uint32_t size;      ///< low 32 bits of the file's size in bytes
+  uint32_t checksum;  ///< sum of the file's bytes modulo 2^32
+  uint32_t crc;       ///< CRC-32 of the file's bytes, or a value carried over from the stored data
+  uint8_t crcValid;   ///< nonzero when crc is to be written with the record
+  char name[kNameCapacity];  ///< the name with A-Z lower-cased; blanked (empty) when left out
+  // The file system distinguishes case, so the file is opened by the name it is listed under.
+  char listedName[kNameCapacity];  ///< the name exactly as the directory lists it
+};
