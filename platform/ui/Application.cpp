@@ -105,8 +105,10 @@ void TApplication::Dispatch(const Message& message) {
 }
 
 void TApplication::PumpWaitingMessages() {
+  ++pumpDepth_;
   CurrentRenderer().DeliverInput(*this, false);
   DispatchQueued();
+  --pumpDepth_;
 }
 
 void PumpWaitingMessages() {

@@ -42,6 +42,8 @@ class TApplication {
   void RunModalLoop(TDialog& dialog);
   /// Drops queued messages for a window that is going away.
   void ForgetTarget(TWindow* target);
+  /// How many PumpWaitingMessages calls are running (above 0 inside long work).
+  int PumpDepth() const { return pumpDepth_; }
   /// Number of messages waiting in the queue.
   size_t PendingMessages() const { return queue_.size(); }
 
@@ -57,6 +59,7 @@ class TApplication {
   TFrameWindow* mainWindow_ = nullptr;
   std::deque<Message> queue_;
   TApplication* previous_ = nullptr;
+  int pumpDepth_ = 0;
 };
 
 /// Pumps pending window messages of the running application once; does nothing when none runs.

@@ -57,7 +57,7 @@ void HeadlessRenderer::ModalEnds(TDialog& dialog) {
 
 void HeadlessRenderer::DeliverInput(TApplication& application, bool wait) {
   if (!wait) {
-    if (onPump) onPump(application);
+    if (onPump && application.PumpDepth() > 0) onPump(application);
     return;
   }
   if (onWait) {

@@ -40,7 +40,7 @@ class HeadlessRenderer : public Renderer {
   /// Called whenever the loop would wait for input; a test delivers its next input here. Without
   /// it no input can ever arrive, so the main window is asked to close.
   std::function<void(TApplication&)> onWait;
-  /// Called each time pending input is delivered without waiting (the pumps inside long work).
+  /// Called at each pump inside long work (PumpWaitingMessages), not at turns of the loop.
   std::function<void(TApplication&)> onPump;
   /// Called after each message box has been recorded.
   std::function<void(const MessageBoxRecord&)> onMessageBox;

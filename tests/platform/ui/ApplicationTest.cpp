@@ -1,0 +1,174 @@
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+#include "tests/platform/ui/TestTemplates.h"
+
+namespace {
+
+// A client dialog whose idle hook and command handler the test scripts.
+class ScriptedDialog : public TDialog {
+ public:
+  ScriptedDialog() : TDialog(nullptr, (InstallTestTemplates(), "LayerTest")) {}
+  bool IdleAction(long idleCount) override {
+    idleCounts.push_back(idleCount);
+    return idleCount < idleWanted;
+  }
+  bool DispatchCommand(int id, int notification) override {
+    commands.push_back(id);
+    if (onCommand) onCommand(id);
+    return TDialog::DispatchCommand(id, notification);
+  }
+  bool CanClose() override { return closable; }
+
+  long idleWanted = 3;
+  bool closable = true;
+  std::vector<long> idleCounts;
+  std::vector<int> commands;
+  std::function<void(int)> onCommand;
+};
+
+class ScriptedApplication : public TApplication {
+ public:
+  void InitMainWindow() override {
+    dialog = new ScriptedDialog;
+    frame = new TFrameWindow(nullptr, "Frame", dialog, true);
+    SetMainWindow(frame);
+  }
+  ScriptedDialog* dialog = nullptr;
+  TFrameWindow* frame = nullptr;
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  ApplicationTest() {
+    renderer.SetEchoMessageBoxes(false);
+    SetRenderer(&renderer);
+  }
+  ~ApplicationTest() override { SetRenderer(nullptr); }
+
+  // Runs the application; each wait for input runs the next step, and the end of the steps
+  // closes the main window.
+  void Run(std::vector<std::function<void()>> steps) {
+    size_t next = 0;
+    renderer.onWait = [&](TApplication& running) {
+      ++waits;
+      if (next < steps.size()) {
+        steps[next++]();
+        return;
+      }
+      running.GetMainWindow()->Destroy();
+    };
+    exitCode = application.Run();
+  }
+
+  HeadlessRenderer renderer;
+  ScriptedApplication application;
+  int waits = 0;
+  int exitCode = -1;
+};
+
+TEST_F(ApplicationTest, IdleCallsCountUpUntilTheHookStopsAskingThenTheLoopWaits) {
+  Run({[&] { EXPECT_EQ(application.dialog->idleCounts, (std::vector<long>{0, 1, 2, 3})); }});
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(ApplicationTest, AMessageRestartsTheIdleCount) {
+  Run({[&] { ClickControl(*application.dialog, kTestButton); },
+       [&] {
+         EXPECT_EQ(application.dialog->commands, std::vector<int>{kTestButton});
+         EXPECT_EQ(application.dialog->idleCounts,
+                   (std::vector<long>{0, 1, 2, 3, 0, 1, 2, 3}));
+       }});
+}
+
+TEST_F(ApplicationTest, ClosingTheClientDialogClosesTheFrameAndEndsTheLoop) {
+  Run({[&] { PressEscape(*application.dialog); }, [&] { ADD_FAILURE() << "loop went on"; }});
+  EXPECT_FALSE(application.frame->IsWindow());
+  EXPECT_EQ(application.dialog->ResultCode(), IDCANCEL);
+  EXPECT_EQ(waits, 1);
+}
+
+TEST_F(ApplicationTest, CloseRequestsFromOutsideAskTheClientFirst) {
+  Run({[&] {
+         application.dialog->closable = false;
+         RequestClose(*application.frame);
+       },
+       [&] {
+         EXPECT_TRUE(application.frame->IsWindow());
+         application.dialog->closable = true;
+         RequestClose(*application.frame);
+       },
+       [&] { ADD_FAILURE() << "granted close did not end the loop"; }});
+  EXPECT_FALSE(application.frame->IsWindow());
+}
+
+TEST_F(ApplicationTest, PumpDispatchesInputArrivingDuringLongWork) {
+  int pumped = 0;
+  renderer.onPump = [&](TApplication&) {
+    if (pumped++ == 0) ClickControl(*application.dialog, kTestCheck);
+  };
+  std::vector<int> seenDuringWork;
+  Run({[&] {
+    application.dialog->onCommand = [&](int id) {
+      if (id != kTestButton) return;
+      for (int block = 0; block < 3; ++block) PumpWaitingMessages();
+      seenDuringWork = application.dialog->commands;
+    };
+    ClickControl(*application.dialog, kTestButton);
+  }});
+  EXPECT_EQ(seenDuringWork, (std::vector<int>{kTestButton, kTestCheck}));
+  EXPECT_EQ(pumped, 3);
+}
+
+TEST_F(ApplicationTest, ModalDialogsRunTheLoopNestedAndReturnTheirResult) {
+  int result = 0;
+  bool modalWasRunning = false;
+  Run({[&] {
+         application.dialog->onCommand = [&](int id) {
+           if (id != kTestButton) return;
+           TDialog modal(application.dialog, "LayerTest");
+           result = modal.Execute();
+         };
+         ClickControl(*application.dialog, kTestButton);
+       },
+       [&] {
+         TDialog* modal = renderer.ActiveModal();
+         modalWasRunning = modal != nullptr && modal->IsModal();
+         if (modal) PressEnter(*modal);
+       }});
+  EXPECT_TRUE(modalWasRunning);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(renderer.ActiveModal(), nullptr);
+}
+
+TEST_F(ApplicationTest, MessageBoxesAreRecordedWithTextAndTitle) {
+  Run({[&] { ShowMessageBox(application.dialog, "line one\rline two", "Title"); }});
+  ASSERT_EQ(renderer.MessageBoxes().size(), 1u);
+  EXPECT_EQ(renderer.MessageBoxes()[0].text, "line one\rline two");
+  EXPECT_EQ(renderer.MessageBoxes()[0].title, "Title");
+}
+
+TEST_F(ApplicationTest, TheFrameFitsAroundItsClientInDialogUnits) {
+  Run({[&] {
+    DialogMetrics metrics;
+    Rect frame = application.frame->GetWindowRect();
+    EXPECT_EQ(frame.Width(), 200 * metrics.averageCharWidth / 4 + metrics.frameLeft +
+                                 metrics.frameRight);
+    EXPECT_EQ(frame.Height(),
+              120 * metrics.charHeight / 8 + metrics.frameTop + metrics.frameBottom);
+    EXPECT_TRUE(application.frame->IsVisible());
+    EXPECT_TRUE(application.dialog->IsVisible());
+  }});
+}
+
+}  // namespace
