@@ -30,8 +30,7 @@ void ReadCommandLine(int argc, char* argv[], ProcessValues& process) {
 
 bool CheckProfileName(int argc, char* argv[], const char* workDirectory, char* message,
                       size_t capacity) {
-  if (argc < 2) return true;
-  const char* name = argv[1];
+  const char* name = argc < 2 ? "KORVELIN" : argv[1];
   size_t length = std::strlen(name);
   bool refused = length > kNameCapacity - 1 || std::strcmp(name, ".") == 0 ||
                  std::strcmp(name, "..") == 0;

@@ -9,7 +9,7 @@
 /// The profile must have been checked with CheckProfileName first.
 void ReadCommandLine(int argc, char* argv[], ProcessValues& process);
 
-/// Checks that the first argument can serve as a profile name, which becomes part of file names:
+/// Checks that the first argument (or the default profile) can serve as a profile name, which becomes part of file names:
 /// at most 255 characters, no "/", "\", ":" or control character, not "." or "..", and short
 /// enough that every file name built from the working directory and it stays within 259
 /// characters. On refusal fills message with the text to show.

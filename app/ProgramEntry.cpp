@@ -1,6 +1,6 @@
 #include "app/ProgramEntry.h"
 
-#include <new>
+#include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/TTestApp.h"
@@ -14,14 +14,13 @@ int OwlMain(int argc, char* argv[]) {
   ProcessValues process;
 
   // The profile becomes part of file names, so it is checked before anything else happens.
+  // A working directory too deep for any path buffer stands in as one that no name fits.
   char workDirectory[4096];
+  if (!BuildCurrentDirectoryPath(workDirectory, sizeof workDirectory)) {
+    std::snprintf(workDirectory, sizeof workDirectory, "%*s", kPathCapacity, "");
+  }
   char message[1024];
-  if (!BuildCurrentDirectoryPath(workDirectory, sizeof workDirectory)) workDirectory[0] = '\0';
-  bool fits = workDirectory[0] != '\0' || argc < 2;
-  if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message) || !fits) {
-    if (!fits) {
-      CheckProfileName(argc, argv, "", message, sizeof message);
-    }
+  if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message)) {
     ShowMessageBox(nullptr, message, "Korvelin Error");
     return 0;
   }
