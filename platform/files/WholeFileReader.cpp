@@ -31,9 +31,11 @@ bool WholeFileReader::OpenReal(const std::string& realPath) {
   if (fd_ < 0) fd_ = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;
   struct stat status {};
-  if (fstat(fd_, &status) == 0 && status.st_size > kSequentialHintSize) {
-    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+    Close();
+    return false;
   }
+  if (status.st_size > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 

@@ -10,9 +10,10 @@ class WholeFileReader {
   WholeFileReader(const WholeFileReader&) = delete;
   WholeFileReader& operator=(const WholeFileReader&) = delete;
 
-  /// Opens the file of a drive-form path for reading; false when it cannot be opened.
+  /// Opens the file of a drive-form path for reading; false when it cannot be opened or is a
+  /// directory.
   bool Open(const char* drivePath);
-  /// Opens a file by its real path for reading; false when it cannot be opened.
+  /// Opens a file by its real path for reading; false when it cannot be opened or is a directory.
   bool OpenReal(const std::string& realPath);
   /// Reads up to count bytes; fewer only at the end of the file. Returns the count read, 0 at
   /// the end, -1 on error.

@@ -1,0 +1,227 @@
+#include "platform/files/DriveTable.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<MountEntry> SampleMounts() {
+  return {
+      {"/", "ext4", "SYSTEM", true},
+      {"/proc", "proc", "", false},
+      {"/sys", "sysfs", "", false},
+      {"/dev", "devtmpfs", "", false},
+      {"/dev/shm", "tmpfs", "", false},
+      {"/dev/pts", "devpts", "", false},
+      {"/sys/fs/cgroup", "cgroup2", "", false},
+      {"/proc/sys/fs/binfmt_misc", "binfmt_misc", "", false},
+      {"/run", "tmpfs", "", false},
+      {"/run/user/1000/doc", "fuse.portal", "", false},
+      {"/home", "ext4", "", false},
+      {"/mnt/cd", "iso9660", "DISC", true},
+      {"/mnt/net", "nfs4", "", false},
+      {"/boot", "vfat", "BOOT", true},
+      {"/srv/share", "cifs", "", false},
+      {"/media/remote", "fuse.sshfs", "", false},
+      {"/var/lib/docker/overlay", "overlay", "", false},
+      {"/mnt/ram", "ramfs", "", false},
+      {"/data/udf", "udf", "", false},
+      {"/mnt/sec", "securityfs", "", false},
+      {"/mnt/config", "configfs", "", false},
+      {"/mnt/tracing", "tracefs", "", false},
+      {"/mnt/smb", "smb3", "", false},
+  };
+}
+
+struct DriveCase {
+  char letter;
+  const char* mountPoint;
+  DriveType type;
+};
+
+TEST(DriveTableTest, LettersFollowMountPointOrderWithoutPseudoFileSystems) {
+  const DriveCase expected[] = {
+      {'c', "/", DriveType::Fixed},
+      {'d', "/boot", DriveType::Fixed},
+      {'e', "/data/udf", DriveType::CdRom},
+      {'f', "/home", DriveType::Fixed},
+      {'g', "/media/remote", DriveType::Remote},
+      {'h', "/mnt/cd", DriveType::CdRom},
+      {'i', "/mnt/net", DriveType::Remote},
+      {'j', "/mnt/ram", DriveType::RamDisk},
+      {'k', "/mnt/smb", DriveType::Remote},
+      {'l', "/run", DriveType::RamDisk},
+      {'m', "/srv/share", DriveType::Remote},
+      {'n', "/var/lib/docker/overlay", DriveType::Fixed},
+  };
+  InstallDriveTable(DriveTable::FromMounts(SampleMounts(), "/"));
+  std::vector<char> letters;
+  for (const DriveCase& drive : expected) letters.push_back(drive.letter);
+  EXPECT_EQ(letters, GetDriveLetters());
+  const std::vector<Drive>& drives = CurrentDriveTable().Drives();
+  ASSERT_EQ(std::size(expected), drives.size());
+  for (size_t i = 0; i < drives.size(); ++i) {
+    SCOPED_TRACE(expected[i].mountPoint);
+    EXPECT_EQ(expected[i].letter, drives[i].letter);
+    EXPECT_EQ(expected[i].mountPoint, drives[i].mountPoint);
+    char root[] = {expected[i].letter, ':', '\\', '\0'};
+    EXPECT_EQ(expected[i].type, GetDriveType(root));
+  }
+  EXPECT_EQ(DriveType::CdRom, GetDriveType("H:\\"));
+  EXPECT_EQ(DriveType::RamDisk, GetDriveType("j"));
+  EXPECT_EQ(DriveType::NoRootDirectory, GetDriveType("z:\\"));
+  EXPECT_EQ(DriveType::NoRootDirectory, GetDriveType("a:\\"));
+  EXPECT_EQ(DriveType::NoRootDirectory, GetDriveType(""));
+  EXPECT_EQ(DriveType::NoRootDirectory, GetDriveType(nullptr));
+}
+
+TEST(DriveTableTest, VolumeLabelsOnlyWhereReadable) {
+  InstallDriveTable(DriveTable::FromMounts(SampleMounts(), "/"));
+  char label[255];
+  ASSERT_TRUE(GetVolumeLabel("c:\\", label, sizeof label));
+  EXPECT_STREQ("SYSTEM", label);
+  ASSERT_TRUE(GetVolumeLabel("d:\\", label, sizeof label));
+  EXPECT_STREQ("BOOT", label);
+  EXPECT_FALSE(GetVolumeLabel("f:\\", label, sizeof label));
+  EXPECT_STREQ("", label);
+  EXPECT_FALSE(GetVolumeLabel("y:\\", label, sizeof label));
+  char small[6];
+  EXPECT_FALSE(GetVolumeLabel("c:\\", small, sizeof small));
+  EXPECT_STREQ("", small);
+}
+
+TEST(DriveTableTest, WorkingDirectoryDecidesTheCurrentDriveAndItsDirectory) {
+  struct Case {
+    const char* workingDirectory;
+    char letter;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"/", 'c', ""},
+      {"/Tools/Data", 'c', "Tools\\Data"},
+      {"/Tools/Data/", 'c', "Tools\\Data"},
+      {"/home", 'f', ""},
+      {"/home/User/Src", 'f', "User\\Src"},
+      {"/homework/x", 'c', "homework\\x"},
+      {"/mnt/cd/Disc One", 'h', "Disc One"},
+      {"/proc/self", 'c', "proc\\self"},
+      {"/dev/shm/Work", 'c', "dev\\shm\\Work"},
+      {"/run/user/1000/doc/X", 'l', "user\\1000\\doc\\X"},
+      {"/var/lib/docker/overlay/Layer", 'n', "Layer"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.workingDirectory);
+    InstallDriveTable(DriveTable::FromMounts(SampleMounts(), test.workingDirectory));
+    EXPECT_EQ(test.letter, GetCurrentDriveLetter());
+    char directory[260];
+    ASSERT_TRUE(GetDriveCurrentDirectory(test.letter, directory, sizeof directory));
+    EXPECT_STREQ(test.directory, directory);
+    // Every other drive stands at its root.
+    for (char letter : GetDriveLetters()) {
+      if (letter == test.letter) continue;
+      ASSERT_TRUE(GetDriveCurrentDirectory(letter, directory, sizeof directory));
+      EXPECT_STREQ("", directory) << letter;
+    }
+  }
+}
+
+TEST(DriveTableTest, CurrentDirectoryNeedsAKnownLetterAndRoom) {
+  InstallDriveTable(DriveTable::FromMounts(SampleMounts(), "/home/User/Src"));
+  char directory[260] = "x";
+  EXPECT_FALSE(GetDriveCurrentDirectory('z', directory, sizeof directory));
+  EXPECT_STREQ("", directory);
+  ASSERT_TRUE(GetDriveCurrentDirectory('F', directory, sizeof directory));
+  EXPECT_STREQ("User\\Src", directory);
+  char small[8];
+  EXPECT_FALSE(GetDriveCurrentDirectory('f', small, sizeof small));
+  char exact[9];
+  EXPECT_TRUE(GetDriveCurrentDirectory('f', exact, sizeof exact));
+}
+
+TEST(DriveTableTest, FirstMountIsDriveCWhateverItsMountPoint) {
+  DriveTable table = DriveTable::FromMounts(
+      {{"/tmp/korvelin-root", "tmpfs", "", false}, {"/mnt/b", "ext4", "", false},
+       {"/", "ext4", "", false}},
+      "/tmp/korvelin-root/Work/Dir");
+  ASSERT_EQ(3u, table.Drives().size());
+  EXPECT_EQ("/tmp/korvelin-root", table.Drives()[0].mountPoint);
+  EXPECT_EQ(DriveType::RamDisk, table.Drives()[0].type);
+  EXPECT_EQ("/", table.Drives()[1].mountPoint);
+  EXPECT_EQ("/mnt/b", table.Drives()[2].mountPoint);
+  EXPECT_EQ('c', table.CurrentLetter());
+  EXPECT_EQ("Work\\Dir", table.Drives()[0].currentDirectory);
+}
+
+TEST(DriveTableTest, LaterMountOnTheSamePointHidesTheEarlierOne) {
+  DriveTable table = DriveTable::FromMounts(
+      {{"/", "ext4", "", false}, {"/mnt/a", "ext4", "OLD", true}, {"/mnt/a/", "nfs", "", false}},
+      "/");
+  ASSERT_EQ(2u, table.Drives().size());
+  EXPECT_EQ("/mnt/a", table.Drives()[1].mountPoint);
+  EXPECT_EQ(DriveType::Remote, table.Drives()[1].type);
+  EXPECT_FALSE(table.Drives()[1].labelReadable);
+}
+
+TEST(DriveTableTest, LettersEndAtZ) {
+  std::vector<MountEntry> mounts = {{"/", "ext4", "", false}};
+  for (int i = 0; i < 30; ++i) {
+    char point[16];
+    std::snprintf(point, sizeof point, "/mnt/m%02d", i);
+    mounts.push_back({point, "ext4", "", false});
+  }
+  DriveTable table = DriveTable::FromMounts(mounts, "/mnt/m29/deep");
+  ASSERT_EQ(24u, table.Drives().size());
+  EXPECT_EQ('z', table.Drives().back().letter);
+  EXPECT_EQ("/mnt/m22", table.Drives().back().mountPoint);
+  // The working directory's own mount has no letter, so the path is taken from c:.
+  EXPECT_EQ('c', table.CurrentLetter());
+  EXPECT_EQ("mnt\\m29\\deep", table.Drives()[0].currentDirectory);
+}
+
+TEST(DriveTableTest, ParsesMountInfoLines) {
+  const std::string text =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "23 22 0:5 / /proc rw,nosuid shared:12 - proc proc rw\n"
+      "40 22 8:2 / /mnt/My\\040Disk rw,relatime shared:20 master:3 - vfat /dev/sda2 rw\n"
+      "41 22 0:44 /sub /srv/back\\134slash rw - nfs4 host:/export rw\n"
+      "broken line\n";
+  std::vector<MountEntry> mounts = ParseMountInfo(text);
+  ASSERT_EQ(4u, mounts.size());
+  EXPECT_EQ("/", mounts[0].mountPoint);
+  EXPECT_EQ("ext4", mounts[0].fileSystemType);
+  EXPECT_EQ("/proc", mounts[1].mountPoint);
+  EXPECT_EQ("proc", mounts[1].fileSystemType);
+  EXPECT_EQ("/mnt/My Disk", mounts[2].mountPoint);
+  EXPECT_EQ("vfat", mounts[2].fileSystemType);
+  EXPECT_EQ("/srv/back\\slash", mounts[3].mountPoint);
+  EXPECT_EQ("nfs4", mounts[3].fileSystemType);
+  EXPECT_FALSE(mounts[0].labelReadable);
+}
+
+TEST(DriveTableTest, SystemTableHoldsTheRootAndTheWorkingDirectory) {
+  DriveTable table = DriveTable::FromSystem();
+  ASSERT_FALSE(table.Drives().empty());
+  EXPECT_EQ('c', table.Drives()[0].letter);
+  EXPECT_EQ("/", table.Drives()[0].mountPoint);
+  const Drive* current = table.Find(table.CurrentLetter());
+  ASSERT_NE(nullptr, current);
+  std::string rebuilt = current->mountPoint;
+  if (!current->currentDirectory.empty()) {
+    if (rebuilt.back() != '/') rebuilt += '/';
+    for (char c : current->currentDirectory) rebuilt += c == '\\' ? '/' : c;
+  }
+  char working[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(working, sizeof working));
+  EXPECT_EQ(std::string(working), rebuilt);
+  for (const Drive& drive : table.Drives()) {
+    EXPECT_NE(0, drive.mountPoint.compare(0, 6, "/proc/")) << drive.mountPoint;
+    EXPECT_NE("/proc", drive.mountPoint);
+    EXPECT_NE("/sys", drive.mountPoint);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "platform/files/PrivateProfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/files/TemporaryDrive.h"
+
+namespace {
+
+class PrivateProfileTest : public TemporaryDriveTest {
+ protected:
+  std::string Get(const char* section, const char* key, const char* defaultText = "N",
+                  unsigned long capacity = 15) {
+    char result[256];
+    unsigned long length =
+        GetPrivateProfileString(section, key, defaultText, result, capacity, "c:\\korvelin.ini");
+    EXPECT_EQ(std::strlen(result), length);
+    return result;
+  }
+  bool Put(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "c:\\korvelin.ini");
+  }
+  ino_t Inode(const std::string& relative) {
+    struct stat status {};
+    return stat(Real(relative).c_str(), &status) == 0 ? status.st_ino : 0;
+  }
+};
+
+TEST_F(PrivateProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+  EXPECT_EQ("", Get("KORVELIN", "crc32", nullptr));
+  WriteBytes("korvelin.ini", "[Other]\r\ncrc32=Y\r\n[KORVELIN]\r\ntextout=Y\r\n");
+  EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+  EXPECT_EQ("N", Get("Missing", "textout"));
+  EXPECT_EQ("Y", Get("KORVELIN", "textout"));
+}
+
+TEST_F(PrivateProfileTest, ReadsNamesWithoutRegardToCaseAndIgnoresBlanksAndComments) {
+  WriteBytes("KORVELIN.INI",
+             "crc32=outside\r\n"
+             "; [KORVELIN]\r\n"
+             "  [ korvelin ]  \r\n"
+             ";crc32=commented\r\n"
+             "odd line without equals\r\n"
+             "  CRC32  =  Yes please  \r\n"
+             "crc32=second\r\n"
+             "empty=\r\n"
+             "tab\t=\tvalue\t\n"
+             "[KORVELIN]\r\n"
+             "logfile=from the second section\r\n"
+             "[Next]\r\n"
+             "badignore=Y");
+  EXPECT_EQ("Yes please", Get("KORVELIN", "crc32", "N", 100));
+  EXPECT_EQ("Yes please", Get("Korvelin", "Crc32", "N", 100));
+  EXPECT_EQ("", Get("KORVELIN", "empty"));
+  EXPECT_EQ("value", Get("KORVELIN", "tab"));
+  EXPECT_EQ("N", Get("KORVELIN", "odd line without equals"));
+  EXPECT_EQ("N", Get("KORVELIN", "logfile"));
+  EXPECT_EQ("Y", Get("next", "BADIGNORE"));
+}
+
+TEST_F(PrivateProfileTest, ValueIsCutToTheCapacity) {
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=abcdefghijklmnopqrstuvwxyz\r\n");
+  EXPECT_EQ("abcdefghijklmn", Get("KORVELIN", "crc32"));
+  EXPECT_EQ("a", Get("KORVELIN", "crc32", "N", 2));
+  EXPECT_EQ("", Get("KORVELIN", "crc32", "N", 1));
+  char result[4] = "xyz";
+  EXPECT_EQ(0u, GetPrivateProfileString("KORVELIN", "crc32", "N", result, 0, "c:\\korvelin.ini"));
+  EXPECT_STREQ("xyz", result);
+  EXPECT_EQ("defa", Get("KORVELIN", "missing", "default", 5));
+}
+
+TEST_F(PrivateProfileTest, WritingANewFileAddsTheSectionAndKeysInOrder) {
+  const char* keys[] = {"crc32", "textout", "timeignore", "badignore", "logfile"};
+  for (const char* key : keys) EXPECT_TRUE(Put("KORVELIN", key, "N"));
+  EXPECT_TRUE(Put("KORVELIN", "textout", "Y"));
+  EXPECT_EQ("[KORVELIN]\r\ncrc32=N\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n",
+            ReadBytes("korvelin.ini"));
+  EXPECT_EQ("Y", Get("korvelin", "TEXTOUT"));
+  EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini.tmp")));
+}
+
+TEST_F(PrivateProfileTest, WritingKeepsEveryOtherByte) {
+  const std::string original =
+      "; settings of every profile\n"
+      "[Other]\n"
+      "crc32=Y\n"
+      "\n"
+      "[KORVELIN]\n"
+      "  crc32 = N  \n"
+      "odd line\n"
+      "; note\n"
+      "\n"
+      "\n"
+      "[Third]\n"
+      "x = y";
+  WriteBytes("korvelin.ini", original);
+  // A second name for the old file shows whether it was replaced or rewritten in place.
+  ASSERT_EQ(0, link(Real("korvelin.ini").c_str(), Real("old.ini").c_str()));
+  EXPECT_TRUE(Put("korvelin", "CRC32", "Y"));
+  EXPECT_TRUE(Put("KORVELIN", "logfile", "Y"));
+  EXPECT_TRUE(Put("Third", "z", "1"));
+  EXPECT_TRUE(Put("New", "a", "b"));
+  EXPECT_EQ(
+      "; settings of every profile\n"
+      "[Other]\n"
+      "crc32=Y\n"
+      "\n"
+      "[KORVELIN]\n"
+      "CRC32=Y\n"
+      "logfile=Y\n"
+      "odd line\n"
+      "; note\n"
+      "\n"
+      "\n"
+      "[Third]\n"
+      "x = y\n"
+      "z=1\n"
+      "[New]\n"
+      "a=b\n",
+      ReadBytes("korvelin.ini"));
+  EXPECT_EQ(original, ReadBytes("old.ini"));
+}
+
+TEST_F(PrivateProfileTest, CrLfFilesStayCrLf) {
+  WriteBytes("korvelin.ini", "[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n");
+  EXPECT_TRUE(Put("A", "new", "x"));
+  EXPECT_TRUE(Put("B", "k", "3"));
+  EXPECT_TRUE(Put("C", "k", "4"));
+  EXPECT_EQ("[A]\r\nk=1\r\nnew=x\r\n\r\n[B]\r\nk=3\r\n[C]\r\nk=4\r\n", ReadBytes("korvelin.ini"));
+}
+
+TEST_F(PrivateProfileTest, NewKeyGoesBehindTheLastKeyOrTheSectionLine) {
+  WriteBytes("korvelin.ini", "[Empty]\r\n\r\n[End]");
+  EXPECT_TRUE(Put("empty", "a", "1"));
+  EXPECT_TRUE(Put("END", "b", "2"));
+  EXPECT_EQ("[Empty]\r\na=1\r\n\r\n[End]\r\nb=2", ReadBytes("korvelin.ini"));
+  EXPECT_EQ("1", Get("Empty", "a"));
+  EXPECT_EQ("2", Get("End", "b"));
+}
+
+TEST_F(PrivateProfileTest, UnchangedValueLeavesTheFileAlone) {
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=Y\r\n");
+  ino_t before = Inode("korvelin.ini");
+  EXPECT_TRUE(Put("KORVELIN", "crc32", "Y"));
+  EXPECT_EQ(before, Inode("korvelin.ini"));
+}
+
+TEST_F(PrivateProfileTest, ExistingFileIsFoundWithoutRegardToCase) {
+  WriteBytes("Korvelin.INI", "[KORVELIN]\r\ncrc32=Y\r\n");
+  EXPECT_EQ("Y", Get("KORVELIN", "crc32"));
+  EXPECT_TRUE(Put("KORVELIN", "crc32", "N"));
+  EXPECT_EQ("[KORVELIN]\r\ncrc32=N\r\n", ReadBytes("Korvelin.INI"));
+  EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini")));
+}
+
+TEST_F(PrivateProfileTest, UnwritableFilesAndTextsAreRefused) {
+  EXPECT_FALSE(WritePrivateProfileString("KORVELIN", "crc32", "Y", "c:\\nodir\\korvelin.ini"));
+  MakeDirectory("adir");
+  EXPECT_FALSE(WritePrivateProfileString("KORVELIN", "crc32", "Y", "c:\\adir"));
+  EXPECT_FALSE(WritePrivateProfileString("KORVELIN", "crc32", "Y", "c:\\adir\\"));
+  EXPECT_FALSE(Put("KOR]VELIN", "crc32", "Y"));
+  EXPECT_FALSE(Put("KORVELIN", "crc=32", "Y"));
+  EXPECT_FALSE(Put("KORVELIN", "crc32", "Y\r\n[Injected]"));
+  EXPECT_FALSE(Put("KORVELIN", "", "Y"));
+  EXPECT_FALSE(Put("KORVELIN", ";crc32", "Y"));
+  EXPECT_FALSE(Put(nullptr, "crc32", "Y"));
+  EXPECT_FALSE(Put("KORVELIN", "crc32", nullptr));
+  EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini")));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "platform/files/TextFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/files/TemporaryDrive.h"
+
+namespace {
+
+class TextFileTest : public TemporaryDriveTest {
+ protected:
+  // Every line ReadLine yields from the file relative with the given capacity.
+  std::vector<std::string> ReadAllLines(const char* drivePath, size_t capacity) {
+    std::vector<std::string> lines;
+    TextFile file;
+    EXPECT_TRUE(file.Open(drivePath, TextMode::Read));
+    std::vector<char> buffer(capacity);
+    while (file.ReadLine(buffer.data(), capacity)) lines.push_back(buffer.data());
+    EXPECT_TRUE(file.Close());
+    return lines;
+  }
+};
+
+TEST_F(TextFileTest, WritesCrLfLineEnds) {
+  TextFile file;
+  ASSERT_TRUE(file.Open("c:\\Out.txt", TextMode::Write));
+  EXPECT_TRUE(file.Write("korvelin1.5\n"));
+  EXPECT_TRUE(file.Printf("\t%d\n", 2));
+  EXPECT_TRUE(file.Printf("%lu\t%s\n", 12ul, "a b\nc"));
+  EXPECT_TRUE(file.Write("no end"));
+  EXPECT_TRUE(file.WriteRaw("\nraw\r", 5));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ("korvelin1.5\r\n\t2\r\n12\ta b\r\nc\r\nno end\nraw\r", ReadBytes("Out.txt"));
+}
+
+TEST_F(TextFileTest, LongTextsPassThroughTheBuffer) {
+  std::string longLine(100000, 'x');
+  TextFile file;
+  ASSERT_TRUE(file.Open("c:\\long.txt", TextMode::Write));
+  EXPECT_TRUE(file.Printf("%s\n", longLine.c_str()));
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(file.Printf("line %05d\n", i));
+  EXPECT_TRUE(file.Close());
+  std::string expected = longLine + "\r\n";
+  char line[32];
+  for (int i = 0; i < 20000; ++i) {
+    std::snprintf(line, sizeof line, "line %05d\r\n", i);
+    expected += line;
+  }
+  EXPECT_EQ(expected, ReadBytes("long.txt"));
+}
+
+TEST_F(TextFileTest, ReadsCrLfAsLineFeed) {
+  WriteBytes("in.txt", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
+  std::vector<std::string> expected = {"one\n", "two\n", "three\rfour\n", "\n", "last"};
+  EXPECT_EQ(expected, ReadAllLines("c:\\IN.TXT", 100));
+}
+
+TEST_F(TextFileTest, ReadLineSplitsLongLinesLikeFgets) {
+  WriteBytes("in.txt", "abcdefg\r\nxy\r\nab\r\ncd\r");
+  struct Case {
+    size_t capacity;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {4, {"abc", "def", "g\n", "xy\n", "ab\n", "cd\r"}},
+      {3, {"ab", "cd", "ef", "g\n", "xy", "\n", "ab", "\n", "cd", "\r"}},
+      {2, {"a", "b", "c", "d", "e", "f", "g", "\n", "x", "y", "\n", "a", "b", "\n", "c", "d", "\r"}},
+      {9, {"abcdefg\n", "xy\n", "ab\n", "cd\r"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("capacity " + std::to_string(test.capacity));
+    EXPECT_EQ(test.lines, ReadAllLines("c:\\in.txt", test.capacity));
+  }
+  TextFile file;
+  ASSERT_TRUE(file.Open("c:\\in.txt", TextMode::Read));
+  char one[1] = {'x'};
+  EXPECT_FALSE(file.ReadLine(one, 1));
+  EXPECT_EQ('\0', one[0]);
+}
+
+TEST_F(TextFileTest, LineEndSplitAcrossTheReadBuffer) {
+  std::string first(65535, 'a');
+  WriteBytes("edge.txt", first + "\r\nz\r\n");
+  std::vector<std::string> expected = {first + "\n", "z\n"};
+  EXPECT_EQ(expected, ReadAllLines("c:\\edge.txt", 70000));
+  WriteBytes("edge2.txt", std::string(65536, 'b') + "\r\n");
+  std::vector<std::string> second = {std::string(65536, 'b') + "\n"};
+  EXPECT_EQ(second, ReadAllLines("c:\\edge2.txt", 70000));
+}
+
+TEST_F(TextFileTest, EmptyFileHasNoLines) {
+  WriteBytes("empty.txt", "");
+  EXPECT_TRUE(ReadAllLines("c:\\empty.txt", 20).empty());
+}
+
+TEST_F(TextFileTest, WriteErrorsAreReported) {
+  TextFile file;
+  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  EXPECT_TRUE(file.Write("short\n"));  // Still in the buffer.
+  EXPECT_FALSE(file.Flush());
+  EXPECT_TRUE(file.HadError());
+  EXPECT_FALSE(file.Close());
+
+  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  EXPECT_FALSE(file.HadError());
+  std::string big(200000, 'y');
+  EXPECT_FALSE(file.Write(big.c_str()));
+  EXPECT_FALSE(file.Close());
+
+  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Append));
+  EXPECT_TRUE(file.Printf("%d\n", 1));
+  EXPECT_FALSE(file.Close());
+
+  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  EXPECT_TRUE(file.Write("x"));
+  EXPECT_FALSE(file.Sync());
+  EXPECT_FALSE(file.Close());
+}
+
+TEST_F(TextFileTest, ModesCreateTruncateAppendAndRefuse) {
+  TextFile file;
+  EXPECT_FALSE(file.Open("c:\\missing.txt", TextMode::Read));
+  ASSERT_TRUE(file.Open("c:\\Log.txt", TextMode::Append));
+  EXPECT_TRUE(file.Write("first\n"));
+  EXPECT_TRUE(file.Close());
+  ASSERT_TRUE(file.Open("c:\\LOG.TXT", TextMode::Append));
+  EXPECT_TRUE(file.Write("second\n"));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ("first\r\nsecond\r\n", ReadBytes("Log.txt"));
+  EXPECT_FALSE(std::filesystem::exists(Real("LOG.TXT")));
+
+  ASSERT_TRUE(file.Open("c:\\log.txt", TextMode::Write));
+  EXPECT_TRUE(file.Write("new\n"));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ("new\r\n", ReadBytes("Log.txt"));
+
+  EXPECT_FALSE(file.Open("c:\\log.txt", TextMode::CreateNew));
+  ASSERT_TRUE(file.Open("c:\\Fresh.tmp", TextMode::CreateNew));
+  EXPECT_TRUE(file.Close());
+  EXPECT_TRUE(std::filesystem::exists(Real("Fresh.tmp")));
+
+  ASSERT_TRUE(file.Open("c:\\log.txt", TextMode::Read));
+  EXPECT_FALSE(file.Write("x\n"));
+  EXPECT_FALSE(file.Printf("%d", 1));
+  EXPECT_TRUE(file.Close());
+
+  MakeDirectory("dir");
+  EXPECT_FALSE(file.Open("c:\\dir", TextMode::Read));
+  EXPECT_FALSE(file.Open("c:\\dir\\", TextMode::Write));
+  EXPECT_FALSE(file.Open("c:\\nodir\\x.txt", TextMode::Write));
+}
+
+TEST_F(TextFileTest, CreateNewNeverFollowsASymbolicLink) {
+  ASSERT_EQ(0, symlink(Real("target.txt").c_str(), Real("planted.tmp").c_str()));
+  TextFile file;
+  EXPECT_FALSE(file.Open("c:\\planted.tmp", TextMode::CreateNew));
+  EXPECT_FALSE(std::filesystem::exists(Real("target.txt")));
+}
+
+TEST_F(TextFileTest, NewFilesGetTheNameAsGivenAndTheUmask) {
+  mode_t old = umask(027);
+  TextFile file;
+  ASSERT_TRUE(file.Open("c:\\New.Txt", TextMode::Write));
+  EXPECT_TRUE(file.Close());
+  umask(old);
+  struct stat status {};
+  ASSERT_EQ(0, stat(Real("New.Txt").c_str(), &status));
+  EXPECT_EQ(0640u, status.st_mode & 0777);
+}
+
+}  // namespace
