@@ -11,6 +11,10 @@
 #include <optional>
 #include <string>
 
+// With LOCPATH set, the C library's newlocale keeps its copy of the path list for good; only
+// the tests set LOCPATH, so the leak checker of sanitizer builds is told to let it be.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 struct FormatCase {
