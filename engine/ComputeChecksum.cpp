@@ -28,7 +28,8 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
     if (crcEnabled) crcRegister = UpdateCrc(crcRegister, readBuffer, length);
     sum = ByteSum(sum, readBuffer, length);
     PumpWaitingMessages();
-    if (length != kReadBufferSize) break;
+    // A short block normally ends the file; reading on tells that apart from a read that failed
+    // after part of the block.
   }
   file.Close();
   result.checksum = sum;

@@ -1,0 +1,136 @@
+#include "engine/CheckFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/ReadDirectory.h"
+#include "platform/files/AtomicReplace.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+class CheckFileTest : public EngineFixture {
+ protected:
+  // Writes the new check file of directory d with the given record count and lines.
+  bool WriteCheckFile(uint32_t count, const std::string& lines) {
+    ReplacementFile file;
+    if (!BeginCheckFile(dialog, file, "c:\\d\\")) return false;
+    WriteCheckFileHead(file.File(), count);
+    file.File().Write(lines.c_str());
+    return CommitCheckFile(dialog, file, "c:\\d\\");
+  }
+};
+
+struct HeadCase {
+  const char* content;
+  bool accepted;
+  RecordForm form;
+  uint32_t count;
+};
+
+TEST_F(CheckFileTest, ReadsTheHeadOfBothForms) {
+  const HeadCase cases[] = {
+      {"korvelin1.5\r\n\t3\r\n", true, CurrentForm, 3},
+      {"korvelin.chk\r\n2\r\n", true, LegacyForm, 2},
+      {"korvelin1.5\r\n \t 12 extra\r\n", true, CurrentForm, 12},
+      {"korvelin1.5\r\n", true, CurrentForm, 0},
+      {"korvelin1.5\r\nnone\r\n", true, CurrentForm, 0},
+      {"korvelin1.5\r\n\t4294967297\r\n", true, CurrentForm, 1},
+      {"KORVELIN1.5\r\n\t3\r\n", false, CurrentForm, 0},
+      {"korvelin1.5 \r\n\t3\r\n", false, CurrentForm, 0},
+      {"korvelin1.5", false, CurrentForm, 0},
+      {"korvelin1.5xxxxxxxxxxxxxxxxxxxx\r\n\t3\r\n", false, CurrentForm, 0},
+      {"", false, CurrentForm, 0},
+  };
+  for (const HeadCase& c : cases) {
+    Write("d/KORVELIN.CHK", c.content);
+    CheckFileHead head;
+    EXPECT_EQ(ReadCheckFileHead(dialog, "c:\\d\\", head), c.accepted) << c.content;
+    if (c.accepted) {
+      EXPECT_EQ(head.form, c.form) << c.content;
+      EXPECT_EQ(head.count, c.count) << c.content;
+    }
+  }
+  EXPECT_EQ(Entries(ResultErrors), std::vector<std::string>(5, "KORVELIN.CHK incorrect - c:\\d\\"));
+}
+
+TEST_F(CheckFileTest, TheFirstRecordFollowsTheHead) {
+  Write("d/korvelin.chk", "korvelin1.5\r\n\t1\r\n5\t1/1/00\t12:00:00 AM\t9\t\ta b\r\n");
+  CheckFileHead head;
+  ASSERT_TRUE(ReadCheckFileHead(dialog, "c:\\d\\", head));
+  StoredRecord record;
+  EXPECT_EQ(ReadStoredRecord(head.file, head.form, &record), StoredLine::Good);
+  EXPECT_STREQ(record.name, "a b");
+  EXPECT_EQ(record.size, 5u);
+  EXPECT_EQ(ReadStoredRecord(head.file, head.form, &record), StoredLine::Missing);
+}
+
+TEST_F(CheckFileTest, AMissingCheckFileIsReported) {
+  MakeDirectory("d");
+  CheckFileHead head;
+  EXPECT_FALSE(ReadCheckFileHead(dialog, "c:\\d\\", head));
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't read KORVELIN.CHK - c:\\d\\"}));
+}
+
+TEST_F(CheckFileTest, BadLinesAreNumberedFromThree) {
+  ReportBadLine(dialog, 0, "c:\\d\\");
+  ReportBadLine(dialog, 41, "c:\\d\\");
+  EXPECT_EQ(Entries(ResultErrors), (std::vector<std::string>{"KORVELIN bad line 3 path c:\\d\\",
+                                                             "KORVELIN bad line 44 path c:\\d\\"}));
+}
+
+TEST_F(CheckFileTest, WritesTheNewCheckFileInPlaceOfTheOld) {
+  Write("d/korvelin.chk", "old");
+  ASSERT_TRUE(WriteCheckFile(1, "1\t1/1/00\t12:00:00 AM\t1\t\tx\n"));
+  // The existing file is replaced under its own spelling; no second check file appears.
+  EXPECT_EQ(Read("d/korvelin.chk"), "korvelin1.5\r\n\t1\r\n1\t1/1/00\t12:00:00 AM\t1\t\tx\r\n");
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(CheckFileTest, APlantedSymbolicLinkIsReplacedNotFollowed) {
+  Write("elsewhere/precious", "keep me");
+  MakeDirectory("d");
+  std::filesystem::create_symlink(root.Path() / "elsewhere/precious", root.Path() / "d/KORVELIN.CHK");
+  ASSERT_TRUE(WriteCheckFile(0, ""));
+  EXPECT_EQ(Read("elsewhere/precious"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path() / "d/KORVELIN.CHK"));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
+}
+
+TEST_F(CheckFileTest, ATemporaryThatCannotBeCreatedLeavesTheOldFile) {
+  Write("d/KORVELIN.CHK", "old content");
+  MakeDirectory("d/KORVELIN.CHK.TMP/blocker");
+  EXPECT_FALSE(WriteCheckFile(0, ""));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
+}
+
+TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
+  Write("d/KORVELIN.CHK", "old content");
+  // The file size limit makes writes past 1000 bytes fail, as a full disk would.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit{}, saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  limit = saved;
+  limit.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const bool written = WriteCheckFile(1, std::string(5000, 'x') + "\n");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "engine/ComputeChecksum.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "engine/ByteSum.h"
+#include "engine/Crc32.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+class ComputeChecksumTest : public EngineFixture {
+ protected:
+  ChecksumResult Checksum(const std::string& relative, int crcEnabled) {
+    return ComputeChecksum(("c:\\" + relative).c_str(), crcEnabled, dialog.processValues.ReadBuffer);
+  }
+};
+
+TEST_F(ComputeChecksumTest, NineDigitsGive477AndTheCheckValue) {
+  Write("digits", "123456789");
+  ChecksumResult result = Checksum("digits", 1);
+  EXPECT_EQ(result.status, ChecksumStatus::Complete);
+  EXPECT_EQ(result.checksum, 477u);
+  EXPECT_EQ(result.crc, 0xCBF43926u);
+
+  result = Checksum("digits", 0);
+  EXPECT_EQ(result.status, ChecksumStatus::Complete);
+  EXPECT_EQ(result.checksum, 477u);
+  EXPECT_EQ(result.crc, 0u);
+}
+
+TEST_F(ComputeChecksumTest, EmptyFileGivesZeros) {
+  Write("empty", "");
+  const ChecksumResult result = Checksum("empty", 1);
+  EXPECT_EQ(result.status, ChecksumStatus::Complete);
+  EXPECT_EQ(result.checksum, 0u);
+  EXPECT_EQ(result.crc, 0u);
+}
+
+TEST_F(ComputeChecksumTest, FilesThatCannotBeReadAreToldApart) {
+  EXPECT_EQ(Checksum("missing", 1).status, ChecksumStatus::CannotOpen);
+  MakeDirectory("folder");
+  EXPECT_EQ(Checksum("folder", 1).status, ChecksumStatus::CannotOpen);
+  // The process's own memory file opens, but reading it from offset 0 fails.
+  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "memory");
+  EXPECT_EQ(Checksum("memory", 1).status, ChecksumStatus::ReadFailed);
+}
+
+TEST_F(ComputeChecksumTest, LargeFileMatchesTheTableAndPlainSum) {
+  std::mt19937 generator(11);
+  std::string content(3 * 32768 + 1234, '\0');
+  for (char& c : content) c = static_cast<char>(generator());
+  Write("large.bin", content);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+
+  const ChecksumResult result = Checksum("large.bin", 1);
+  EXPECT_EQ(result.status, ChecksumStatus::Complete);
+  EXPECT_EQ(result.checksum, ByteSumPlain(0, bytes, content.size()));
+  EXPECT_EQ(result.crc, ~UpdateCrcByTable(0xFFFFFFFFu, bytes, content.size()));
+}
+
+TEST_F(ComputeChecksumTest, FindsTheFileWhateverTheCaseOfItsName) {
+  Write("Mixed.TXT", "123456789");
+  EXPECT_EQ(Checksum("mixed.txt", 1).crc, 0xCBF43926u);
+}
+
+TEST_F(ComputeChecksumTest, PumpsOnceAfterEveryBlockRead) {
+  const struct {
+    size_t size;
+    long pumps;
+  } cases[] = {{0, 0}, {100, 1}, {32767, 1}, {32768, 1}, {32769, 2}, {65536, 2}, {65537, 3}};
+  for (const auto& c : cases) {
+    const std::string name = "file" + std::to_string(c.size);
+    Write(name, std::string(c.size, 'x'));
+    ChecksumResult result;
+    EXPECT_EQ(RunInApplication([&] { result = Checksum(name, 1); }), c.pumps) << c.size;
+    EXPECT_EQ(result.checksum, static_cast<uint32_t>(c.size * 'x')) << c.size;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+#include "engine/PathComparison.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/ByteSum.h"
+#include "engine/CombinedFile.h"
+#include "engine/Crc32.h"
+#include "engine/FileTable.h"
+#include "engine/ReadDirectory.h"
+#include "engine/SortFileTable.h"
+#include "platform/files/AtomicReplace.h"
+#include "platform/files/FindFile.h"
+#include "platform/system/StringCompare.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PathComparisonTest : public EngineFixture {
+ protected:
+  Settings& Options() { return dialog.processValues.settings; }
+
+  DirectoryScan Scan(const std::string& directory) {
+    const DirectoryScan scan = ReadDirectory(dialog, DrivePath(directory).c_str());
+    SortFileTable(*dialog.processValues.fileTable, scan.entryCount);
+    return scan;
+  }
+
+  // The record of a file as it is now: its listed time and size, its byte sum and its CRC.
+  FileRecord Current(const std::string& relative) {
+    FileRecord record{};
+    FindFile search;
+    FindData found;
+    std::string pattern = "c:\\";
+    for (char c : relative) pattern += c == '/' ? '\\' : c;
+    EXPECT_TRUE(search.First(pattern.c_str(), 0, &found)) << relative;
+    record.date = found.date;
+    record.time = found.time;
+    record.size = found.size;
+    const std::string content = Read(relative);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+    record.checksum = ByteSumPlain(0, bytes, content.size());
+    record.crc = ~UpdateCrcByTable(0xFFFFFFFFu, bytes, content.size());
+    record.crcValid = 1;
+    std::snprintf(record.name, sizeof record.name, "%s", found.name);
+    LowerCaseAZ(record.name);
+    return record;
+  }
+
+  static std::string Line(const FileRecord& record) {
+    char line[kRecordLineCapacity];
+    FormatRecordLine(record, line, sizeof line);
+    return line;
+  }
+
+  static FileRecord WithoutCrc(FileRecord record) {
+    record.crcValid = 0;
+    return record;
+  }
+
+  static std::string CheckFile(const Lines& lines, uint32_t count) {
+    std::string text = "korvelin1.5\n\t" + std::to_string(count) + "\n";
+    for (const std::string& line : lines) text += line;
+    return OnDisk(text);
+  }
+  static std::string CheckFile(const Lines& lines) { return CheckFile(lines, static_cast<uint32_t>(lines.size())); }
+
+  void WriteCheckFile(const std::string& directory, const Lines& lines) {
+    Write(directory + "/KORVELIN.CHK", CheckFile(lines));
+  }
+
+  bool Compare(const std::string& directory, int hidden = 0) {
+    const DirectoryScan scan = Scan(directory);
+    return CompareOldPath(dialog, counters, DrivePath(directory).c_str(), scan, hidden, nullptr, nullptr);
+  }
+
+  void RecordNew(const std::string& directory) {
+    const DirectoryScan scan = Scan(directory);
+    RecordNewPath(dialog, counters, DrivePath(directory).c_str(), scan, nullptr);
+  }
+
+  // Files with distinct fixed times, so that stored records can be made to match or not.
+  void WriteFiles(const std::string& directory, const Lines& names) {
+    int64_t when = 1262304000;  // 2010-01-01 00:00:00
+    for (const std::string& name : names) {
+      Write(directory + "/" + name, "content of " + name);
+      SetTime(directory + "/" + name, when);
+      when += 86400 + 3600 + 62;
+    }
+  }
+
+  Lines Counts() const {
+    return {"correct " + std::to_string(counters.correct), "current " + std::to_string(counters.current),
+            "added " + std::to_string(counters.added),     "deleted " + std::to_string(counters.deleted),
+            "changed " + std::to_string(counters.changed), "bad " + std::to_string(counters.bad)};
+  }
+};
+
+Lines CountLines(uint32_t correct, uint32_t current, uint32_t added, uint32_t deleted, uint32_t changed, uint32_t bad) {
+  return {"correct " + std::to_string(correct), "current " + std::to_string(current), "added " + std::to_string(added),
+          "deleted " + std::to_string(deleted), "changed " + std::to_string(changed), "bad " + std::to_string(bad)};
+}
+
+// ---- Classification of a file with its stored record ----
+
+enum class Crc { Absent, Same, Differs };
+
+struct ClassificationCase {
+  const char* title;
+  bool timeDiffers, sizeDiffers, checksumDiffers;
+  Crc storedCrc;
+  int crc32, timeignore, badignore;
+  const char* entry;  // "<category>:<prefix>" or "" for none
+  uint32_t correct, changed, bad;
+  bool rewritten;
+  bool writtenStoredChecksum;  // the stored checksum goes back into the record
+  Crc writtenCrc;              // Absent: no CRC; Same: the file's CRC; Differs: the stored CRC
+};
+
+const ClassificationCase kClassificationCases[] = {
+    {"unchanged", false, false, false, Crc::Same, 1, 0, 0, "", 1, 0, 0, false, false, Crc::Same},
+    {"unchanged, CRC to be stored", false, false, false, Crc::Absent, 1, 0, 0, "", 1, 0, 0, true, false, Crc::Same},
+    {"unchanged, CRC off", false, false, false, Crc::Absent, 0, 0, 0, "", 1, 0, 0, false, false, Crc::Absent},
+    {"unchanged, stored CRC kept with CRC off", false, false, false, Crc::Same, 0, 0, 0, "", 1, 0, 0, false, false,
+     Crc::Same},
+    {"touched", true, false, false, Crc::Same, 1, 0, 0, "2:", 0, 1, 0, true, false, Crc::Same},
+    {"touched, times ignored", true, false, false, Crc::Same, 1, 1, 0, "", 1, 0, 0, false, false, Crc::Same},
+    {"touched, times ignored, CRC to be stored", true, false, false, Crc::Absent, 1, 1, 0, "", 1, 0, 0, true, false,
+     Crc::Same},
+    {"touched and edited, times ignored", true, false, true, Crc::Same, 1, 1, 0, "2:", 0, 1, 0, true, false, Crc::Same},
+    {"size changed", false, true, false, Crc::Same, 1, 0, 0, "2:L!:", 0, 1, 0, true, false, Crc::Same},
+    {"extended by zero bytes, times ignored, CRC off", true, true, false, Crc::Absent, 0, 1, 0, "2:L!:", 0, 1, 0, true,
+     false, Crc::Absent},
+    {"content changed", false, false, true, Crc::Differs, 1, 0, 0, "3:", 0, 0, 1, true, true, Crc::Differs},
+    {"content changed, stored without CRC", false, false, true, Crc::Absent, 1, 0, 0, "3:", 0, 0, 1, true, true,
+     Crc::Absent},
+    {"content changed, CRC off", false, false, true, Crc::Differs, 0, 0, 0, "3:", 0, 0, 1, true, true, Crc::Differs},
+    {"content changed, bad ones ignored", false, false, true, Crc::Differs, 1, 0, 1, "3:", 0, 0, 1, true, false,
+     Crc::Same},
+    {"only the CRC differs", false, false, false, Crc::Differs, 1, 0, 0, "3:C!:", 0, 0, 1, true, false, Crc::Differs},
+    {"only the CRC differs, bad ones ignored", false, false, false, Crc::Differs, 1, 0, 1, "3:C!:", 0, 0, 1, true,
+     false, Crc::Same},
+    {"only the CRC differs, CRC off", false, false, false, Crc::Differs, 0, 0, 0, "", 1, 0, 0, false, false,
+     Crc::Differs},
+};
+
+class ClassificationTest : public PathComparisonTest, public ::testing::WithParamInterface<ClassificationCase> {};
+
+TEST_P(ClassificationTest, ListsCountsAndWritesBack) {
+  const ClassificationCase& c = GetParam();
+  WriteFiles("d", {"f.txt"});
+  const FileRecord file = Current("d/f.txt");
+  FileRecord stored = file;
+  if (c.timeDiffers) stored.time ^= 0x20;
+  if (c.sizeDiffers) stored.size += 1;
+  if (c.checksumDiffers) stored.checksum += 1;
+  if (c.storedCrc == Crc::Absent) stored.crcValid = 0;
+  if (c.storedCrc == Crc::Differs) stored.crc ^= 1;
+  WriteCheckFile("d", {Line(stored)});
+  const std::string before = Read("d/KORVELIN.CHK");
+  Options().crc32 = c.crc32;
+  Options().timeignore = c.timeignore;
+  Options().badignore = c.badignore;
+
+  EXPECT_FALSE(Compare("d"));
+
+  Lines expectedEntries;
+  if (c.entry[0] != '\0') expectedEntries.push_back(std::string(c.entry) + "c:\\d\\f.txt");
+  EXPECT_EQ(AllEntries(), expectedEntries);
+  EXPECT_EQ(Counts(), CountLines(c.correct, 1, 0, 0, c.changed, c.bad));
+  FileRecord written = file;
+  if (c.writtenStoredChecksum) written.checksum = stored.checksum;
+  written.crcValid = c.writtenCrc != Crc::Absent;
+  if (c.writtenCrc == Crc::Differs) written.crc = stored.crc;
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), c.rewritten ? CheckFile({Line(written)}) : before);
+  EXPECT_EQ(counters.bytesChecked, static_cast<long double>(file.size + before.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClassificationTest, ::testing::ValuesIn(kClassificationCases),
+                         [](const ::testing::TestParamInfo<ClassificationCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.title; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+// ---- The merge ----
+
+TEST_F(PathComparisonTest, MergesFilesWithStoredRecordsInNameOrder) {
+  WriteFiles("d", {"b", "d", "e"});
+  const FileRecord b = Current("d/b");
+  const FileRecord e = Current("d/e");
+  FileRecord a = b, c = b, f = b;
+  std::snprintf(a.name, sizeof a.name, "a");
+  std::snprintf(c.name, sizeof c.name, "c");
+  std::snprintf(f.name, sizeof f.name, "f");
+  WriteCheckFile("d", {Line(a), Line(b), Line(c), Line(e), Line(f)});
+  Options().crc32 = 1;
+
+  EXPECT_FALSE(Compare("d"));
+
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\d", "1:c:\\d\\a", "1:c:\\d\\c", "1:c:\\d\\f"}));
+  EXPECT_EQ(Counts(), CountLines(2, 3, 1, 3, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(b), Line(Current("d/d")), Line(e)}));
+}
+
+TEST_F(PathComparisonTest, NamesThatDifferInCaseDoNotMatch) {
+  WriteFiles("d", {"readme.txt"});
+  FileRecord stored = Current("d/readme.txt");
+  std::snprintf(stored.name, sizeof stored.name, "Readme.txt");
+  WriteCheckFile("d", {Line(stored)});
+  Options().crc32 = 1;
+  Compare("d");
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\readme.txt", "1:c:\\d\\Readme.txt"}));
+}
+
+TEST_F(PathComparisonTest, RecordsOutOfOrderShowAsNewAndDeleted) {
+  WriteFiles("d", {"a", "b"});
+  WriteCheckFile("d", {Line(Current("d/b")), Line(Current("d/a"))});
+  Options().crc32 = 1;
+  Compare("d");
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\a", "1:c:\\d\\a"}));
+  EXPECT_EQ(Counts(), CountLines(1, 2, 1, 1, 0, 0));
+}
+
+TEST_F(PathComparisonTest, BadAndMissingLinesAreReportedWithTheirLineNumbers) {
+  WriteFiles("d", {"a", "b"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  // Four records announced; the second line is damaged and the fourth is missing.
+  Write("d/KORVELIN.CHK", CheckFile({a, "damaged line\n", b}, 4));
+  const std::string before = Read("d/KORVELIN.CHK");
+  Options().crc32 = 1;
+
+  Compare("d");
+
+  EXPECT_EQ(AllEntries(), (Lines{"4:KORVELIN bad line 4 path c:\\d\\", "4:KORVELIN bad line 6 path c:\\d\\"}));
+  EXPECT_EQ(Counts(), CountLines(2, 2, 0, 0, 0, 0));
+  // Bad lines alone do not cause a rewrite.
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), before);
+}
+
+TEST_F(PathComparisonTest, AHugeRecordCountIsNotReportedLineByLine) {
+  WriteFiles("d", {"a"});
+  Write("d/KORVELIN.CHK", CheckFile({Line(Current("d/a"))}, 4000000000u));
+  Options().crc32 = 1;
+  Compare("d");
+  const Lines errors = Entries(ResultErrors);
+  ASSERT_EQ(errors.size(), kFileTableSize);
+  EXPECT_EQ(errors.front(), "KORVELIN bad line 4 path c:\\d\\");
+  EXPECT_EQ(errors.back(), "KORVELIN bad line 10003 path c:\\d\\");
+  EXPECT_EQ(counters.correct, 1u);
+}
+
+TEST_F(PathComparisonTest, OlderCheckFilesAreReadAndRewrittenWithCrcs) {
+  WriteFiles("d", {"my file"});
+  const FileRecord file = Current("d/my file");
+  const int year = 1980 + static_cast<int>(file.date >> 9);
+  const int hour = static_cast<int>(file.time >> 11);
+  char legacy[400];
+  std::snprintf(legacy, sizeof legacy, "%u %u/%u/%02d %d:%02u:%02u %cM!%u %s\n", file.size, (file.date >> 5) & 15,
+                file.date & 31, year % 100, hour % 12 == 0 ? 12 : hour % 12, (file.time >> 5) & 63,
+                (file.time & 31) * 2, hour >= 12 ? 'P' : 'A', file.checksum, file.name);
+  Write("d/KORVELIN.CHK", OnDisk(std::string("korvelin.chk\n1\n") + legacy));
+  Options().crc32 = 1;
+
+  Compare("d");
+
+  EXPECT_TRUE(AllEntries().empty());
+  EXPECT_EQ(counters.correct, 1u);
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(file)}));
+}
+
+TEST_F(PathComparisonTest, ACheckFileLeftAloneInItsDirectoryIsDeleted) {
+  MakeDirectory("d");
+  FileRecord gone{};
+  gone.date = 33;
+  std::snprintf(gone.name, sizeof gone.name, "gone 1");
+  const std::string first = Line(gone);
+  std::snprintf(gone.name, sizeof gone.name, "gone 2");
+  WriteCheckFile("d", {first, Line(gone)});
+
+  EXPECT_FALSE(Compare("d"));
+
+  EXPECT_EQ(AllEntries(), (Lines{"1:c:\\d\\gone 1", "1:c:\\d\\gone 2"}));
+  EXPECT_EQ(counters.deleted, 2u);
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+}
+
+TEST_F(PathComparisonTest, AnUnreadableCheckFileSkipsThePath) {
+  Write("d/KORVELIN.CHK", OnDisk("something else\n"));
+  Write("d/a", "x");
+  EXPECT_FALSE(Compare("d"));
+  EXPECT_EQ(AllEntries(), (Lines{"4:KORVELIN.CHK incorrect - c:\\d\\"}));
+  EXPECT_EQ(Counts(), CountLines(0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), OnDisk("something else\n"));
+}
+
+// ---- Files that cannot be read ----
+
+TEST_F(PathComparisonTest, AFileThatCannotBeReadKeepsItsStoredRecord) {
+  WriteFiles("d", {"a", "b", "c"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  WriteCheckFile("d", {a, b});
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  // b vanishes after the listing; c becomes a file whose read fails.
+  std::filesystem::remove(root.Path() / "d/b");
+  std::filesystem::remove(root.Path() / "d/c");
+  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/c");
+
+  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+
+  EXPECT_EQ(AllEntries(), (Lines{"4:Can't read file - c:\\d\\b", "4:Can't read file - c:\\d\\c"}));
+  EXPECT_EQ(Counts(), CountLines(1, 1, 0, 0, 0, 0));
+  // Nothing else changed, so the check file stays; it still holds b's record.
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({a, b}));
+}
+
+TEST_F(PathComparisonTest, AnUnreadableFileIsWrittenBackUnchangedWhenThePathIsRewritten) {
+  WriteFiles("d", {"a", "b"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  WriteCheckFile("d", {a, b});
+  WriteFiles("d", {"new"});
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  std::filesystem::remove(root.Path() / "d/b");
+
+  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\new", "4:Can't read file - c:\\d\\b"}));
+  EXPECT_EQ(Counts(), CountLines(1, 2, 1, 0, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({a, b, Line(Current("d/new"))}));
+}
+
+TEST_F(PathComparisonTest, AnUnreadableFileOfANewPathIsNotRecorded) {
+  WriteFiles("d", {"a", "b"});
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  std::filesystem::remove(root.Path() / "d/a");
+
+  RecordNewPath(dialog, counters, "c:\\d\\", scan, nullptr);
+
+  EXPECT_EQ(AllEntries(), (Lines{"4:Can't read file - c:\\d\\a"}));
+  EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(Current("d/b"))}));
+}
+
+// ---- New paths ----
+
+TEST_F(PathComparisonTest, ANewPathGetsACheckFile) {
+  Write("d/Digits.TXT", "123456789");
+  SetTime("d/Digits.TXT", 946684800 + 13 * 3600 + 30 * 60 + 8);  // 2000-01-01 13:30:08
+  Write("d/empty file", "");
+  SetTime("d/empty file", 631152000);  // 1990-01-01 00:00:00
+  Options().crc32 = 1;
+
+  RecordNew("d");
+
+  EXPECT_TRUE(AllEntries().empty());
+  EXPECT_EQ(Counts(), CountLines(0, 2, 2, 0, 0, 0));
+  EXPECT_EQ(counters.bytesChecked, 9.0L);
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), OnDisk("korvelin1.5\n\t2\n"
+                                           "9\t1/1/00\t1:30:08 PM\t477\tcbf43926\tdigits.txt\n"
+                                           "0\t1/1/90\t12:00:00 AM\t0\t0\tempty file\n"));
+
+  // Without the CRC the field stays empty.
+  Options().crc32 = 0;
+  std::filesystem::remove(root.Path() / "d/KORVELIN.CHK");
+  RecordNew("d");
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), OnDisk("korvelin1.5\n\t2\n"
+                                           "9\t1/1/00\t1:30:08 PM\t477\t\tdigits.txt\n"
+                                           "0\t1/1/90\t12:00:00 AM\t0\t\tempty file\n"));
+}
+
+TEST_F(PathComparisonTest, ANewPathThatCannotGetACheckFileCountsNothing) {
+  WriteFiles("d", {"a"});
+  MakeDirectory("d/KORVELIN.CHK.TMP/blocker");
+  RecordNew("d");
+  EXPECT_EQ(AllEntries(), (Lines{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
+  EXPECT_EQ(Counts(), CountLines(0, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+}
+
+TEST_F(PathComparisonTest, StoppingANewPathLeavesNoCheckFile) {
+  WriteFiles("d", {"a", "b", "c"});
+  const DirectoryScan scan = Scan("d");
+  RunInApplication([&] { RecordNewPath(dialog, counters, "c:\\d\\", scan, nullptr); },
+                   [&] { dialog.StopRequested = 1; });
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  // The first file was summed before the stop was seen; the count stands as a whole.
+  EXPECT_EQ(counters.bytesChecked, static_cast<long double>(Current("d/a").size));
+  EXPECT_EQ(counters.added, 3u);
+}
+
+// ---- Stopping and failing writes of compared paths ----
+
+TEST_F(PathComparisonTest, StoppingAComparisonWritesNothing) {
+  WriteFiles("d", {"a", "b", "c"});
+  WriteCheckFile("d", {Line(Current("d/a"))});
+  const std::string before = Read("d/KORVELIN.CHK");
+  const DirectoryScan scan = Scan("d");
+  bool stopped = false;
+  RunInApplication([&] { stopped = CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr); },
+                   [&] { dialog.StopRequested = 1; });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), before);
+  EXPECT_EQ(counters.correct, 1u);
+  EXPECT_EQ(counters.added, 0u);
+}
+
+TEST_F(PathComparisonTest, AFailingRewriteLeavesTheOldCheckFileIntact) {
+  WriteFiles("d", {"a"});
+  for (int k = 0; k < 40; ++k) WriteFiles("d", {"new " + std::to_string(k)});
+  WriteCheckFile("d", {Line(Current("d/a"))});
+  const std::string before = Read("d/KORVELIN.CHK");
+  const DirectoryScan scan = Scan("d");
+
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(Entries(ResultNew).size(), 40u);
+  EXPECT_EQ(Entries(ResultErrors), (Lines{"Can't write to KORVELIN.CHK - c:\\d\\"}));
+  EXPECT_EQ(counters.added, 40u);
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), before);
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+}
+
+// ---- The engine's own files ----
+
+TEST_F(PathComparisonTest, TheCheckFileIsNeitherListedNorStored) {
+  WriteFiles("d", {"a"});
+  WriteCheckFile("d", {});
+  const std::string before = Read("d/KORVELIN.CHK");
+  Options().crc32 = 1;
+  Compare("d");
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\a"}));
+  EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
+  // It is summed all the same.
+  EXPECT_EQ(counters.bytesChecked, static_cast<long double>(Current("d/a").size + before.size()));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(Current("d/a"))}));
+}
+
+TEST_F(PathComparisonTest, AStoredRecordOfTheCheckFileIsClassifiedLikeAnyOther) {
+  WriteFiles("d", {"a"});
+  FileRecord stale{};
+  std::snprintf(stale.name, sizeof stale.name, "korvelin.chk");
+  WriteCheckFile("d", {Line(Current("d/a")), Line(stale)});
+  Options().crc32 = 1;
+  Compare("d");
+  EXPECT_EQ(AllEntries(), (Lines{"2:c:\\d\\korvelin.chk"}));
+  EXPECT_EQ(Counts(), CountLines(1, 2, 0, 0, 1, 0));
+}
+
+class OneFileTest : public PathComparisonTest {
+ protected:
+  OneFileTest() { dialog.StorageMode = OneFile; }
+
+  // Runs one path of a OneFile run against a combined file of the given content; returns the
+  // section the path wrote.
+  std::string CompareSection(const std::string& directory, const std::string& combined) {
+    Write("work/KORVELIN.ALL", OnDisk(combined));
+    CombinedFileReader reader;
+    EXPECT_TRUE(OpenCombinedFile(reader, "c:\\work\\KORVELIN.ALL"));
+    ReadSectionHead(reader);
+    EXPECT_STREQ(reader.sectionPath, DrivePath(directory).c_str());
+    ReplacementFile temporary;
+    EXPECT_TRUE(BeginCombinedTemporary(temporary, "c:\\work\\", "KORVELIN.ALL"));
+    const DirectoryScan scan = Scan(directory);
+    EXPECT_FALSE(CompareOldPath(dialog, counters, DrivePath(directory).c_str(), scan, 0, &reader, &temporary.File()));
+    reader.file.Close();
+    EXPECT_TRUE(temporary.Commit());
+    return Read("work/KORVELIN.ALL");
+  }
+
+  std::string RecordSection(const std::string& directory) {
+    MakeDirectory("work");
+    ReplacementFile temporary;
+    EXPECT_TRUE(BeginCombinedTemporary(temporary, "c:\\work\\", "KORVELIN.ALL"));
+    const DirectoryScan scan = Scan(directory);
+    RecordNewPath(dialog, counters, DrivePath(directory).c_str(), scan, &temporary.File());
+    EXPECT_TRUE(temporary.Commit());
+    return Read("work/KORVELIN.ALL");
+  }
+};
+
+TEST_F(OneFileTest, ASectionIsAlwaysWrittenAndBadLinesAreDropped) {
+  WriteFiles("d", {"a", "b"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  Options().crc32 = 1;
+  const std::string combined = CompareSection("d", "korvelin1.5\n\t3\tc:\\d\\\n" + a + "damaged\n" + b);
+  EXPECT_EQ(AllEntries(), (Lines{"4:KORVELIN bad line 4 path c:\\d\\"}));
+  EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t2\tc:\\d\\\n" + a + b));
+}
+
+TEST_F(OneFileTest, AVanishedDirectoryKeepsAnEmptySection) {
+  FileRecord gone{};
+  std::snprintf(gone.name, sizeof gone.name, "gone");
+  const std::string combined = CompareSection("d", "korvelin1.5\n\t1\tc:\\d\\\n" + Line(gone));
+  EXPECT_EQ(AllEntries(), (Lines{"1:c:\\d\\gone"}));
+  EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t0\tc:\\d\\\n"));
+}
+
+TEST_F(OneFileTest, TheCombinedFilesAreTheEngineFilesOfTheWorkingDirectoryOnly) {
+  WriteFiles("work", {"a", "KORVELIN.ALL", "KORVELIN.TMP", "korvelin.chk"});
+  const std::string a = Line(Current("work/a"));
+  Options().crc32 = 1;
+  const std::string combined = CompareSection("work", "korvelin1.5\n\t1\tc:\\work\\\n" + a);
+  // The check file is a plain file in this mode.
+  EXPECT_EQ(AllEntries(), (Lines{"0:c:\\work\\korvelin.chk"}));
+  EXPECT_EQ(Counts(), CountLines(1, 2, 1, 0, 0, 0));
+  EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t2\tc:\\work\\\n" + a + Line(Current("work/korvelin.chk"))));
+}
+
+TEST_F(OneFileTest, ANewWorkingDirectoryLeavesOutOnlyTheTemporary) {
+  WriteFiles("work", {"a", "KORVELIN.ALL"});
+  const FileRecord a = Current("work/a");
+  const FileRecord all = Current("work/KORVELIN.ALL");
+  Options().crc32 = 1;
+  const std::string combined = RecordSection("work");
+  EXPECT_TRUE(AllEntries().empty());
+  EXPECT_EQ(Counts(), CountLines(0, 2, 2, 0, 0, 0));
+  EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t2\tc:\\work\\\n" + Line(a) + Line(all)));
+}
+
+TEST_F(OneFileTest, OtherDirectoriesRecordFilesOfTheseNames) {
+  WriteFiles("d", {"korvelin.all", "korvelin.tmp"});
+  const std::string all = Line(WithoutCrc(Current("d/korvelin.all")));
+  const std::string temporary = Line(WithoutCrc(Current("d/korvelin.tmp")));
+  const std::string combined = RecordSection("d");
+  EXPECT_EQ(Counts(), CountLines(0, 2, 2, 0, 0, 0));
+  EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t2\tc:\\d\\\n" + all + temporary));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "engine/ReadDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/FileTable.h"
+#include "engine/SortFileTable.h"
+#include "platform/files/FindFile.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+class ReadDirectoryTest : public EngineFixture {
+ protected:
+  FileTable& Table() { return *dialog.processValues.fileTable; }
+
+  std::vector<std::string> Names(const DirectoryScan& scan) {
+    std::vector<std::string> names;
+    for (unsigned k = 0; k < scan.entryCount; ++k) names.emplace_back(Table().slots[k]->name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Makes count empty files in a fresh directory, quickly.
+  void MakeFiles(const std::string& directory, unsigned count) {
+    MakeDirectory(directory);
+    const std::string base = (root.Path() / directory).string() + "/";
+    for (unsigned k = 0; k < count; ++k) {
+      const int fd = open((base + "f" + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0);
+      close(fd);
+    }
+  }
+};
+
+TEST_F(ReadDirectoryTest, TakesPlainFilesWithLowerCasedNamesTimesAndSizes) {
+  Write("d/Readme.TXT", "12345");
+  Write("d/plain", "");
+  SetTime("d/Readme.TXT", 946684800 + 3 * 3600 + 4 * 60 + 6);  // 2000-01-01 03:04:06
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  ASSERT_EQ(scan.entryCount, 2u);
+  SortFileTable(Table(), scan.entryCount);
+  const FileRecord& readme = *Table().slots[1];
+  EXPECT_STREQ(readme.name, "readme.txt");
+  EXPECT_STREQ(readme.listedName, "Readme.TXT");
+  EXPECT_EQ(readme.size, 5u);
+  EXPECT_EQ(readme.date, 20u * 512u + 32u + 1u);
+  EXPECT_EQ(readme.time, 3u * 2048u + 4u * 32u + 3u);
+  EXPECT_STREQ(Table().slots[0]->name, "plain");
+  EXPECT_EQ(scan.checkFileTaken, 0);
+  EXPECT_EQ(scan.tempFileTaken, 0);
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(ReadDirectoryTest, LeavesOutHiddenEntriesDirectoriesAndSpecialFiles) {
+  Write("d/seen.txt", "x");
+  Write("d/.hidden", "x");
+  Write("d/.config/inner.txt", "x");
+  Write("d/sub/inner.txt", "x");
+  Write("other/target.txt", "x");
+  std::filesystem::create_symlink(root.Path() / "other/target.txt", root.Path() / "d/link.txt");
+  std::filesystem::create_directory_symlink(root.Path() / "other", root.Path() / "d/linkdir");
+  std::filesystem::create_symlink(root.Path() / "nowhere", root.Path() / "d/dangling");
+  ASSERT_EQ(mkfifo((root.Path() / "d/pipe").c_str(), 0644), 0);
+
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  EXPECT_EQ(Names(scan), (std::vector<std::string>{"link.txt", "seen.txt"}));
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(ReadDirectoryTest, MissingOrEmptyDirectoryGivesNoEntriesAndNoMessage) {
+  MakeDirectory("empty");
+  EXPECT_EQ(ReadDirectory(dialog, DrivePath("empty").c_str()).entryCount, 0u);
+  EXPECT_EQ(ReadDirectory(dialog, DrivePath("missing").c_str()).entryCount, 0u);
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {
+  Write("work/KORVELIN.CHK", "x");
+  Write("work/korvelin.tmp", "x");
+  Write("d/korvelin.chk", "x");
+  Write("d/KORVELIN.TMP", "x");
+
+  dialog.StorageMode = EveryPath;
+  DirectoryScan scan = ReadDirectory(dialog, DrivePath("work").c_str());
+  EXPECT_EQ(scan.checkFileTaken, 1);
+  EXPECT_EQ(scan.tempFileTaken, 0);
+  EXPECT_EQ(scan.entryCount, 2u);
+
+  dialog.StorageMode = OneFile;
+  scan = ReadDirectory(dialog, DrivePath("work").c_str());
+  EXPECT_EQ(scan.checkFileTaken, 0);
+  EXPECT_EQ(scan.tempFileTaken, 1);
+  // Only the working directory holds the temporary combined file.
+  scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  EXPECT_EQ(scan.checkFileTaken, 0);
+  EXPECT_EQ(scan.tempFileTaken, 0);
+  EXPECT_EQ(scan.entryCount, 2u);
+}
+
+TEST_F(ReadDirectoryTest, TenThousandFilesAreReadWithoutMessage) {
+  MakeFiles("full", kFileTableSize);
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("full").c_str());
+  EXPECT_EQ(scan.entryCount, kFileTableSize);
+  EXPECT_EQ(Table().allocatedCount, kFileTableSize);
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(ReadDirectoryTest, TheTenThousandAndFirstFileStopsTheListing) {
+  MakeFiles("over", kFileTableSize + 1);
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("over").c_str());
+  EXPECT_EQ(scan.entryCount, kFileTableSize);
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Too many files in directory - c:\\over\\"}));
+  // The entries taken are distinct files of the directory.
+  std::vector<std::string> names = Names(scan);
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
+TEST_F(ReadDirectoryTest, RecordsAreAllocatedOnDemandAndReused) {
+  Write("three/a", "");
+  Write("three/b", "");
+  Write("three/c", "");
+  Write("two/a", "");
+  Write("two/b", "");
+  ReadDirectory(dialog, DrivePath("three").c_str());
+  EXPECT_EQ(Table().allocatedCount, 3u);
+  const FileRecord* first = Table().slots[0];
+  EXPECT_EQ(ReadDirectory(dialog, DrivePath("two").c_str()).entryCount, 2u);
+  EXPECT_EQ(Table().allocatedCount, 3u);
+  EXPECT_EQ(Table().slots[0], first);
+}
+
+FileRecord* FailingAllocator() { return nullptr; }
+
+TEST_F(ReadDirectoryTest, AFailedAllocationStopsTheListing) {
+  Write("first/a", "");
+  Write("d/a", "");
+  Write("d/b", "");
+  ReadDirectory(dialog, DrivePath("first").c_str());
+  SetRecordAllocator(FailingAllocator);
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  SetRecordAllocator(nullptr);
+  EXPECT_EQ(scan.entryCount, 1u);
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
+}
+
+TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
+  Write("d/ok.txt", "x");
+  Write("d/Two\nLines\r.txt", "x");
+  Write("d/tab\tname", "x");
+  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  EXPECT_EQ(Names(scan), (std::vector<std::string>{"ok.txt", "tab\tname"}));
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:File name can't be stored - c:\\d\\two?lines?.txt"}));
+}
+
+TEST_F(ReadDirectoryTest, ALeftoverCheckFileTemporaryIsRemovedAndNeverTaken) {
+  Write("d/a.txt", "x");
+  Write("d/KORVELIN.CHK.TMP", "partial");
+  for (int mode : {EveryPath, OneFile}) {
+    dialog.StorageMode = mode;
+    const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+    EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt"}));
+    EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+    Write("d/korvelin.chk.tmp", "partial");
+  }
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+}  // namespace
