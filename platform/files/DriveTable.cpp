@@ -154,13 +154,12 @@ std::string RealPathOf(const std::string& path) {
 }
 
 // Fills in the labels that /dev/disk/by-label gives for the mounts' devices.
-void ReadLabels(std::vector<SystemMount>* mounts) {
-  const char* kLabelDirectory = "/dev/disk/by-label";
-  DIR* directory = opendir(kLabelDirectory);
+void ReadLabels(std::vector<SystemMount>* mounts, const std::string& labelDirectory) {
+  DIR* directory = opendir(labelDirectory.c_str());
   if (directory == nullptr) return;
   while (dirent* entry = readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
-    std::string link = std::string(kLabelDirectory) + "/" + entry->d_name;
+    std::string link = labelDirectory + "/" + entry->d_name;
     struct stat device {};
     if (stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
     std::string devicePath = RealPathOf(link);
@@ -263,18 +262,17 @@ DriveTable DriveTable::FromSystem() {
   std::ifstream file("/proc/self/mountinfo");
   std::stringstream text;
   text << file.rdbuf();
-  std::vector<SystemMount> systemMounts = ParseSystemMounts(text.str());
-  ReadLabels(&systemMounts);
+  std::vector<MountEntry> systemMounts = ReadMountsWithLabels(text.str(), "/dev/disk/by-label");
 
   std::vector<MountEntry> mounts;
   // The root file system first; the last mount on "/" is the one that is visible.
   MountEntry root{"/", "", "", false};
-  for (const SystemMount& mount : systemMounts) {
-    if (mount.entry.mountPoint == "/") root = mount.entry;
+  for (const MountEntry& mount : systemMounts) {
+    if (mount.mountPoint == "/") root = mount;
   }
   mounts.push_back(root);
-  for (const SystemMount& mount : systemMounts) {
-    if (mount.entry.mountPoint != "/") mounts.push_back(mount.entry);
+  for (const MountEntry& mount : systemMounts) {
+    if (mount.mountPoint != "/") mounts.push_back(mount);
   }
 
   std::string working;
@@ -294,6 +292,15 @@ const Drive* DriveTable::Find(char letter) const {
 std::vector<MountEntry> ParseMountInfo(const std::string& text) {
   std::vector<MountEntry> mounts;
   for (SystemMount& mount : ParseSystemMounts(text)) mounts.push_back(std::move(mount.entry));
+  return mounts;
+}
+
+std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
+                                             const std::string& labelDirectory) {
+  std::vector<SystemMount> systemMounts = ParseSystemMounts(mountInfoText);
+  ReadLabels(&systemMounts, labelDirectory);
+  std::vector<MountEntry> mounts;
+  for (SystemMount& mount : systemMounts) mounts.push_back(std::move(mount.entry));
   return mounts;
 }
 

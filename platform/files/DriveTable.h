@@ -50,6 +50,11 @@ class DriveTable {
 /// Parses the text of a mountinfo file into mounts, in file order, with labels not readable.
 std::vector<MountEntry> ParseMountInfo(const std::string& text);
 
+/// Parses the text of a mountinfo file and takes each mount's label from labelDirectory, whose
+/// symbolic links are named after the labels and point at the devices (as /dev/disk/by-label).
+std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
+                                             const std::string& labelDirectory);
+
 /// Makes table the process-wide drive table used by every drive-form path.
 void InstallDriveTable(DriveTable table);
 /// The process-wide drive table; built from the system on first use when none was installed.
