@@ -14,13 +14,16 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   /// Creates the temporary temporaryName (a plain name) beside the drive-form target, after
-  /// removing a leftover of that name; false when it cannot be created.
+  /// removing a leftover of that name; false when it cannot be created. The temporary takes
+  /// the permissions of an existing target.
   bool Begin(const char* targetDrivePath, const char* temporaryName);
   /// The temporary file, to be written in between.
   TextFile& File() { return file_; }
   /// Flushes and syncs the temporary, renames it over the target (a symbolic link there is
-  /// replaced, not followed) and syncs the directory. On failure the temporary is removed, the
-  /// target is left as it was, and the result is false.
+  /// replaced, not followed) and syncs the directory. When writing or renaming fails the
+  /// temporary is removed, the target is left as it was, and the result is false. False also
+  /// when only the final directory sync failed: the new version is then in place, but a crash
+  /// could still bring back the old one.
   bool Commit();
   /// Closes and removes the temporary; the target stays as it was.
   void Abandon();

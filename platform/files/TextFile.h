@@ -26,7 +26,8 @@ class TextFile {
   /// Opens a file by its real path.
   bool OpenReal(const std::string& realPath, TextMode mode);
   /// Reads at most capacity - 1 characters of translated text, up to and including the next
-  /// "\n", and terminates them; false at the end of the file with nothing read, or on error.
+  /// "\n", and terminates them; false at the end of the file with nothing read, on error, and
+  /// for a capacity below 2 (which could never make progress).
   bool ReadLine(char* buffer, size_t capacity);
   /// Writes text with every "\n" written as CR LF; false on error.
   bool Write(const char* text);
@@ -38,9 +39,9 @@ class TextFile {
   bool Flush();
   /// Flushes and forces the file's data to the disk; false on error.
   bool Sync();
-  /// Flushes and closes; false when any write, flush or the close itself failed.
+  /// Flushes and closes; false when anything failed since the file was opened (see HadError).
   bool Close();
-  /// Whether any write, flush or sync has failed since the file was opened.
+  /// Whether any read, write, flush, sync or close has failed since the file was opened.
   bool HadError() const { return error_; }
   /// Whether a file is open.
   bool IsOpen() const { return fd_ >= 0; }
