@@ -1,21 +1,20 @@
 #include "app/MainDialogSetup.h"
 
-#include <cstdio>
+#include "paths/DriveBrowser.h"
+#include "paths/PathListRules.h"
+#include "store/PathListFile.h"
+#include "store/Settings.h"
 
-// Set-up blocks and selection handlers; the path selection and settings layers plug in here.
+// Set-up blocks and selection handlers, handed over to the path selection and settings layers.
 
-void SetupSettings(MainDialogState&) {}
-void SetupBrowser(MainDialogState&) {}
+void SetupSettings(MainDialogState& dialog) { LoadSettings(*dialog.process); }
+void SetupBrowser(MainDialogState& dialog) { FillDriveSelector(dialog); }
+void BuildPathFileNameOf(MainDialogState& dialog) { BuildPathFileName(dialog); }
+void SetupPathList(MainDialogState& dialog) { LoadPathList(dialog); }
 
-void BuildPathFileNameOf(MainDialogState& dialog) {
-  std::snprintf(dialog.PathFileName, sizeof dialog.PathFileName, "%s.PTH",
-                dialog.process->ProfileName);
-}
-
-void SetupPathList(MainDialogState&) {}
-void RecursiveClicked(MainDialogState&) {}
-void SavePathsClicked(MainDialogState&) {}
-void AddPathClicked(MainDialogState&) {}
-void DriveSelectionChanged(MainDialogState&) {}
-void DirectorySelectionChanged(MainDialogState&) {}
-void PathSelectionChanged(MainDialogState&) {}
+void RecursiveClicked(MainDialogState& dialog) { ToggleRecursive(dialog); }
+void SavePathsClicked(MainDialogState& dialog) { ToggleSavePaths(dialog); }
+void AddPathClicked(MainDialogState& dialog) { AddPath(dialog); }
+void DriveSelectionChanged(MainDialogState& dialog) { ChangeDrive(dialog); }
+void DirectorySelectionChanged(MainDialogState& dialog) { ChangeDirectory(dialog); }
+void PathSelectionChanged(MainDialogState& dialog) { DeleteSelectedPath(dialog); }

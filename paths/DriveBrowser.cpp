@@ -1,0 +1,166 @@
+#include "paths/DriveBrowser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/files/DriveTable.h"
+#include "platform/files/FileAttributes.h"
+#include "platform/files/FindFile.h"
+#include "platform/system/StringCompare.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+#include "resources/ControlIds.h"
+
+namespace {
+
+// Directories and system entries; ordinary files are found as well and filtered afterwards.
+constexpr unsigned kListingMask = kAttributeDirectory | kAttributeSystem;
+// Capacity of the volume label buffer, terminator included.
+constexpr size_t kLabelCapacity = 255;
+
+// The text after the drive letter and colon of a `DriveSelector` entry.
+std::string DriveEntryRest(const char* root) {
+  switch (GetDriveType(root)) {
+    case DriveType::Fixed: {
+      char label[kLabelCapacity];
+      if (!GetVolumeLabel(root, label, sizeof label)) return " ";
+      return std::string(" ") + label;
+    }
+    case DriveType::Remote:
+      return " NETWORK";
+    case DriveType::CdRom:
+      return " CD-ROM";
+    case DriveType::RamDisk:
+      return " RAMDISK";
+    default:
+      return " ";
+  }
+}
+
+// A backslash would split the name into two path components and a line break would split a
+// line of the path list file, so such names (possible here, never on the original platform)
+// cannot be represented in a path and are not listed.
+bool RepresentableName(const char* name) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c) {
+    if (*c == '\\' || *c < 0x20 || *c == 0x7f) return false;
+  }
+  return true;
+}
+
+// The `DirectoryList` text of a found entry, or "" when it is not listed.
+std::string ListedText(const FindData& found, bool driveRoot) {
+  if ((found.attributes & kAttributeHidden) != 0) return std::string();
+  if ((found.attributes & kAttributeDirectory) == 0) return std::string();
+  if (!RepresentableName(found.name)) return std::string();
+  std::string text = std::string("[") + found.name;
+  LowerCaseAZ(text.data());
+  text += ']';
+  if (text == "[.]") return std::string();
+  if (text == "[..]") text = driveRoot ? std::string() : std::string(kParentEntry);
+  return text;
+}
+
+// Copies text into `BrowsePath` after lower-casing A-Z and making it end in a backslash; false
+// (leaving `BrowsePath` as it was) when the result would not fit.
+bool SetBrowsePath(MainDialogState& dialog, std::string text) {
+  LowerCaseAZ(text.data());
+  if (text.empty() || text.back() != '\\') text += '\\';
+  if (!FitsPathBuffer(text)) return false;
+  std::memcpy(dialog.BrowsePath, text.c_str(), text.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool IsDriveRoot(const char* path) { return std::strlen(path) == 3; }
+
+bool SubdirectoryPath(const char* directory, const std::string& entry, std::string* path) {
+  if (entry.size() < 3 || entry.front() != '[' || entry.back() != ']') return false;
+  path->assign(directory);
+  path->append(entry, 1, entry.size() - 2);
+  path->push_back('\\');
+  return true;
+}
+
+bool FitsPathBuffer(const std::string& path) { return path.size() <= kLongestPath; }
+
+void FillDriveSelector(MainDialogState& dialog) {
+  TDialog& window = *dialog.window;
+  window.ResetContent(kIdDriveSelector);
+  for (char letter : GetDriveLetters()) {
+    char root[4] = {letter, ':', '\\', '\0'};
+    std::string entry = std::string(1, letter) + ":" + DriveEntryRest(root);
+    window.AddString(kIdDriveSelector, entry.c_str());
+  }
+  int count = window.GetCount(kIdDriveSelector);
+  for (int i = 0; i < count; ++i) {
+    if (window.GetText(kIdDriveSelector, i)[0] == dialog.BrowsePath[0]) {
+      window.SetSelIndex(kIdDriveSelector, i);
+      break;
+    }
+  }
+  FillDirectoryList(dialog, dialog.BrowsePath);
+}
+
+void FillDirectoryList(MainDialogState& dialog, const char* path) {
+  TDialog& window = *dialog.window;
+  // path may be `BrowsePath` itself; everything needed of it is taken before the list changes.
+  std::string pattern = std::string(path) + "*.*";
+  bool driveRoot = IsDriveRoot(path);
+  window.SetItemText(kIdBrowsePath, path);
+  window.ResetContent(kIdDirectoryList);
+  FindFile search;
+  FindData found{};
+  if (!search.First(pattern.c_str(), kListingMask, &found)) return;
+  do {
+    std::string text = ListedText(found, driveRoot);
+    if (!text.empty()) window.AddString(kIdDirectoryList, text.c_str());
+  } while (search.Next(&found));
+}
+
+void ChangeDrive(MainDialogState& dialog) {
+  if (dialog.Busy) return;
+  TDialog& window = *dialog.window;
+  int selected = window.GetSelIndex(kIdDriveSelector);
+  if (selected == LB_ERR) return;
+  std::string entry = window.GetText(kIdDriveSelector, selected);
+  if (entry.empty()) return;
+  char letter = entry[0];
+  std::string root = std::string(1, letter) + ":\\";
+  char directory[kPathCapacity];
+  std::string browse = root;
+  // A drive whose current directory is unknown (gone since start-up) or too long for a path is
+  // browsed at its root.
+  if (GetDriveCurrentDirectory(letter, directory, sizeof directory)) browse += directory;
+  if (!SetBrowsePath(dialog, browse)) SetBrowsePath(dialog, root);
+  FillDirectoryList(dialog, dialog.BrowsePath);
+}
+
+void ChangeDirectory(MainDialogState& dialog) {
+  if (dialog.Busy) return;
+  TDialog& window = *dialog.window;
+  int selected = window.GetSelIndex(kIdDirectoryList);
+  if (selected == LB_ERR) return;
+  std::string entry = window.GetText(kIdDirectoryList, selected);
+  if (entry == kParentEntry) {
+    size_t length = std::strlen(dialog.BrowsePath);
+    if (length < 2) return;
+    for (size_t i = length - 1; i-- > 0;) {
+      if (dialog.BrowsePath[i] == '\\') {
+        dialog.BrowsePath[i + 1] = '\0';
+        break;
+      }
+    }
+  } else {
+    std::string path;
+    if (!SubdirectoryPath(dialog.BrowsePath, entry, &path)) return;
+    if (!FitsPathBuffer(path)) {
+      // Too long for a path: the browser stays where it is.
+      window.SetSelIndex(kIdDirectoryList, -1);
+      return;
+    }
+    std::memcpy(dialog.BrowsePath, path.c_str(), path.size() + 1);
+  }
+  FillDirectoryList(dialog, dialog.BrowsePath);
+}

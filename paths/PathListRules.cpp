@@ -1,0 +1,139 @@
+#include "paths/PathListRules.h"
+
+#include <cstring>
+#include <string>
+
+#include "paths/DriveBrowser.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+#include "resources/ControlIds.h"
+
+namespace {
+
+constexpr char kErrorTitle[] = "Korvelin Error";
+
+// Disabled in this order while the list is expanded, and enabled again in the same order.
+constexpr int kExpansionDisabledIds[] = {kIdBegin, kIdAddPath, kIdDriveSelector,
+                                         kIdDirectoryList, kIdAdvancedOptions};
+
+void EnableExpansionControls(TDialog& window, bool enable) {
+  for (int id : kExpansionDisabledIds) window.EnableItem(id, enable);
+}
+
+// Whether entry begins with cover (case-sensitive).
+bool BeginsWith(const std::string& entry, const std::string& cover) {
+  return entry.compare(0, cover.size(), cover) == 0;
+}
+
+void ReportTooLong(MainDialogState& dialog, const std::string& path) {
+  std::string text = std::string(kPathTooLongMessage) + " " + path.substr(0, kPathTooLongShown);
+  ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
+}
+
+// Inserts the subdirectories listed in `DirectoryList` for `BrowsePath`. False when an
+// insertion failed (and was reported), which ends the expansion.
+bool InsertListedSubdirectories(MainDialogState& dialog, bool* tooLongReported) {
+  TDialog& window = *dialog.window;
+  int count = window.GetCount(kIdDirectoryList);
+  std::string subdirectory;
+  for (int j = 0; j < count; ++j) {
+    std::string entry = window.GetText(kIdDirectoryList, j);
+    // Skips the parent entry, which only a directory other than a drive root has, at entry 0.
+    if (!SubdirectoryPath(dialog.BrowsePath, entry, &subdirectory)) continue;
+    if (!FitsPathBuffer(subdirectory)) {
+      if (!*tooLongReported) ReportTooLong(dialog, subdirectory);
+      *tooLongReported = true;
+      continue;
+    }
+    int result = InsertPath(dialog, subdirectory.c_str());
+    if (result == LB_ERRSPACE) {
+      ShowMessageBox(dialog.window, kListOutOfSpaceMessage, kErrorTitle);
+      return false;
+    }
+    if (result < 0) {
+      ShowMessageBox(dialog.window, kListErrorMessage, kErrorTitle);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int InsertPath(MainDialogState& dialog, const char* path) {
+  return dialog.window->AddString(kIdPathList, path);
+}
+
+void AddPath(MainDialogState& dialog) {
+  char path[kPathCapacity];
+  std::memcpy(path, dialog.BrowsePath, sizeof path);
+  InsertPath(dialog, path);
+  RemoveRedundantPaths(dialog);
+}
+
+void RemoveRedundantPaths(MainDialogState& dialog) {
+  TDialog& window = *dialog.window;
+  if (window.GetCount(kIdPathList) < 2) return;
+  std::string kept = window.GetText(kIdPathList, 0);
+  int i = 1;
+  while (i < window.GetCount(kIdPathList)) {
+    std::string entry = window.GetText(kIdPathList, i);
+    if (entry == kept || (dialog.Recursive && BeginsWith(entry, kept))) {
+      window.DeleteString(kIdPathList, i);
+      continue;
+    }
+    kept = std::move(entry);
+    ++i;
+  }
+}
+
+void DeleteSelectedPath(MainDialogState& dialog) {
+  if (dialog.Busy) return;
+  int selected = dialog.window->GetSelIndex(kIdPathList);
+  if (selected == LB_ERR) return;
+  dialog.window->DeleteString(kIdPathList, selected);
+}
+
+void ToggleRecursive(MainDialogState& dialog) {
+  // Switched on again inside an expansion that has not ended yet: a further switch off would
+  // start a second expansion inside the first, so the click is ignored.
+  if (dialog.pumpingLoops > 0 && dialog.Recursive) return;
+  TDialog& window = *dialog.window;
+  // A toggle nested in an expansion leaves Busy set for the expansion around it.
+  int wasBusy = dialog.Busy;
+  dialog.Busy = 1;
+  dialog.Recursive = dialog.Recursive ? 0 : 1;
+  window.SetCheck(kIdRecursive, dialog.Recursive);
+  if (dialog.Recursive) {
+    RemoveRedundantPaths(dialog);
+  } else {
+    EnableExpansionControls(window, false);
+    ExpandPathList(dialog);
+    if (!window.IsWindow()) return;  // Closed during the expansion: nothing is left to restore.
+    EnableExpansionControls(window, true);
+  }
+  dialog.Busy = wasBusy;
+}
+
+void ExpandPathList(MainDialogState& dialog) {
+  TDialog& window = *dialog.window;
+  char remembered[kPathCapacity];
+  std::memcpy(remembered, dialog.BrowsePath, sizeof remembered);
+  bool tooLongReported = false;
+  bool lastPath = false;
+  for (int i = 0; !lastPath && !dialog.Recursive && i < window.GetCount(kIdPathList); ++i) {
+    std::string entry = window.GetText(kIdPathList, i);
+    if (!FitsPathBuffer(entry)) continue;  // Only a hand-edited path list file holds such texts.
+    std::memcpy(dialog.BrowsePath, entry.c_str(), entry.size() + 1);
+    FillDirectoryList(dialog, dialog.BrowsePath);
+    lastPath = !InsertListedSubdirectories(dialog, &tooLongReported);
+    ++dialog.pumpingLoops;
+    PumpWaitingMessages();
+    --dialog.pumpingLoops;
+    if (!window.IsWindow()) return;
+  }
+  std::memcpy(dialog.BrowsePath, remembered, sizeof remembered);
+  FillDirectoryList(dialog, dialog.BrowsePath);
+}

@@ -1,0 +1,181 @@
+#include "store/PathListFile.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "paths/DriveBrowser.h"
+#include "paths/PathListRules.h"
+#include "platform/files/AtomicReplace.h"
+#include "platform/files/TextFile.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+#include "resources/ControlIds.h"
+
+namespace {
+
+// The four mode lines as read, each with its line feed.
+constexpr char kRecursiveLine[] = "Recursive\n";
+constexpr char kNonRecursiveLine[] = "Non-recursive\n";
+constexpr char kRecursiveOneLine[] = "Recursive One\n";
+constexpr char kNonRecursiveOneLine[] = "Non-recursive One\n";
+
+// Room of the line reads: a path line holds at most a path without its trailing backslash and
+// a line feed, which is also kLongestPath characters.
+constexpr size_t kLineCapacity = kLongestPath + 1;
+
+std::string FullPathOf(const MainDialogState& dialog) {
+  return std::string(dialog.process->WorkDirectory) + dialog.PathFileName;
+}
+
+// Reads one line with its line feed (none on a last line without one); false at the end of the
+// file. A line longer than kLongestPath characters is read to its end; its first characters are
+// kept and tooLong is set.
+bool ReadWholeLine(TextFile& file, std::string* line, bool* tooLong) {
+  char buffer[kLineCapacity];
+  line->clear();
+  *tooLong = false;
+  if (!file.ReadLine(buffer, sizeof buffer)) return false;
+  line->assign(buffer);
+  while (line->empty() || line->back() != '\n') {
+    if (!file.ReadLine(buffer, sizeof buffer)) break;
+    *tooLong = true;
+    if (std::strchr(buffer, '\n') != nullptr) break;
+  }
+  return true;
+}
+
+// The leading decimal number of text: blanks skipped, an optional sign, then digits; no digits
+// give 0; values beyond an int are clamped.
+long LeadingNumber(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == '\v' ||
+         *text == '\f') {
+    ++text;
+  }
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > INT_MAX) value = static_cast<long>(INT_MAX) + 1;
+  }
+  if (negative) return value > INT_MAX ? INT_MIN : -value;
+  return value > INT_MAX ? INT_MAX : value;
+}
+
+void ReportImproperFormat(MainDialogState& dialog) {
+  std::string text = std::string(dialog.PathFileName) +
+                     " file improper format - it will be          overwritten if Save Paths is set";
+  std::string title = std::string(dialog.PathFileName) + " Error";
+  ShowMessageBox(dialog.window, text.c_str(), title.c_str());
+}
+
+void ReportCannotWrite(MainDialogState& dialog) {
+  std::string text = std::string("Can't write to ") + dialog.PathFileName;
+  ShowMessageBox(dialog.window, text.c_str(), "Korvelin Error");
+}
+
+// The temporary beside the file: the same name with its last character replaced, so that it
+// stays within the length the file name has and differs for every profile.
+std::string TemporaryNameOf(const char* pathFileName) {
+  std::string name(pathFileName);
+  if (name.empty()) return name;
+  name.back() = name.back() == '~' ? '$' : '~';
+  return name;
+}
+
+// Writes the whole file into file; false when the list cannot be read or a write fails.
+bool WriteContent(MainDialogState& dialog, TextFile& file) {
+  TDialog& window = *dialog.window;
+  int count = window.GetCount(kIdPathList);
+  if (count < 0) return false;
+  bool written = file.Write(dialog.Recursive ? "Recursive" : "Non-recursive");
+  if (dialog.StorageMode == OneFile) written = file.Write(" One") && written;
+  written = file.Printf("\n%d\n", count) && written;
+  char entry[kPathCapacity];
+  for (int i = 0; i < count && written; ++i) {
+    int length = window.GetText(kIdPathList, i, entry, sizeof entry);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof entry) return false;
+    if (length > 3) entry[length - 1] = '\0';
+    written = file.Write(entry) && file.Write("\n");
+  }
+  return written && !file.HadError();
+}
+
+}  // namespace
+
+void BuildPathFileName(MainDialogState& dialog) {
+  std::snprintf(dialog.PathFileName, sizeof dialog.PathFileName, "%s.PTH",
+                dialog.process->ProfileName);
+}
+
+void LoadPathList(MainDialogState& dialog) {
+  std::string path = FullPathOf(dialog);
+  TextFile file;
+  if (!file.Open(path.c_str(), TextMode::Read)) return;
+  std::string line;
+  bool tooLong = false;
+  if (!ReadWholeLine(file, &line, &tooLong)) return;
+
+  if (tooLong) {
+    ReportImproperFormat(dialog);
+    return;
+  }
+  if (line == kNonRecursiveLine) {
+    dialog.Recursive = 0;
+  } else if (line == kRecursiveOneLine) {
+    dialog.StorageMode = OneFile;
+  } else if (line == kNonRecursiveOneLine) {
+    dialog.Recursive = 0;
+    dialog.StorageMode = OneFile;
+  } else if (line != kRecursiveLine) {
+    ReportImproperFormat(dialog);
+    return;
+  }
+
+  if (!ReadWholeLine(file, &line, &tooLong)) {
+    ReportImproperFormat(dialog);
+    return;
+  }
+  long count = LeadingNumber(line.c_str());
+  for (long i = 0; i < count; ++i) {
+    if (!ReadWholeLine(file, &line, &tooLong)) {
+      ReportImproperFormat(dialog);
+      return;
+    }
+    // A line too long for a path is no path of this program; it is passed over like a path
+    // that cannot be inserted.
+    if (tooLong) continue;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.empty() || line.back() != '\\') line.push_back('\\');
+    if (!FitsPathBuffer(line)) continue;
+    InsertPath(dialog, line.c_str());
+  }
+}
+
+bool SavePathList(MainDialogState& dialog) {
+  if (!dialog.SavePaths) return true;
+  std::string path = FullPathOf(dialog);
+  std::string temporary = TemporaryNameOf(dialog.PathFileName);
+  ReplacementFile replacement;
+  if (!replacement.Begin(path.c_str(), temporary.c_str())) {
+    ReportCannotWrite(dialog);
+    return false;
+  }
+  if (!WriteContent(dialog, replacement.File())) {
+    replacement.Abandon();
+    ReportCannotWrite(dialog);
+    return false;
+  }
+  if (!replacement.Commit()) {
+    ReportCannotWrite(dialog);
+    return false;
+  }
+  return true;
+}
+
+void ToggleSavePaths(MainDialogState& dialog) {
+  dialog.SavePaths = dialog.SavePaths ? 0 : 1;
+  dialog.window->SetCheck(kIdSavePaths, dialog.SavePaths);
+}

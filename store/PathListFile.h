@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/MainDialogState.h"
+
+// The path list file `ProfileName` + ".PTH" in `WorkDirectory`: the mode line ("Recursive" or
+// "Non-recursive", then " One" for `OneFile`), the number of paths, and one path per line, each
+// without its trailing backslash unless it is a drive root.
+
+/// Builds `PathFileName`: `ProfileName` followed by ".PTH".
+void BuildPathFileName(MainDialogState& dialog);
+
+/// Loads the path list file into `PathList`: the mode line may clear `Recursive` and may set
+/// `StorageMode` to `OneFile` (never back). A missing or empty file, and a count of 0 or less,
+/// are silent; an unknown mode line, a missing count line or missing path lines show the
+/// improper-format message. Paths are inserted as they are, not checked or reduced.
+void LoadPathList(MainDialogState& dialog);
+
+/// When `SavePaths` is set, writes `Recursive`, `StorageMode` and `PathList` to the path list
+/// file, replacing the old file in one step. When it cannot be written, shows "Can't write to "
+/// followed by `PathFileName`, leaves the old file as it was and answers false.
+bool SavePathList(MainDialogState& dialog);
+
+/// Handler of the Save Paths check box: inverts `SavePaths` and shows it in the check box.
+void ToggleSavePaths(MainDialogState& dialog);
