@@ -1,0 +1,282 @@
+#include "paths/DriveBrowser.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/WindowConstants.h"
+#include "resources/ControlIds.h"
+#include "tests/paths/SelectionFixture.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+// ---- Drive selector ----------------------------------------------------------------------
+
+struct DriveEntryCase {
+  const char* fileSystemType;
+  const char* label;
+  bool labelReadable;
+  const char* expected;  // entry of drive d:
+};
+
+class DriveEntryTest : public SelectionTest, public ::testing::WithParamInterface<DriveEntryCase> {};
+
+TEST_P(DriveEntryTest, EntryTextFollowsTheDriveType) {
+  const DriveEntryCase& drive = GetParam();
+  UseDrives({MountEntry{"/mnt/second", drive.fileSystemType, drive.label, drive.labelReadable}}, "");
+  Browse("c:\\");
+  FillDriveSelector(main);
+  EXPECT_EQ(main.Entries(kIdDriveSelector), (Entries{"c: KORVELIN", drive.expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriveTypes, DriveEntryTest,
+    ::testing::Values(DriveEntryCase{"ext4", "SYSTEM", true, "d: SYSTEM"},
+                      DriveEntryCase{"ext4", "", true, "d: "},
+                      DriveEntryCase{"xfs", "DATA", false, "d: "},
+                      DriveEntryCase{"nfs4", "ignored", true, "d: NETWORK"},
+                      DriveEntryCase{"cifs", "", false, "d: NETWORK"},
+                      DriveEntryCase{"iso9660", "DISC", true, "d: CD-ROM"},
+                      DriveEntryCase{"udf", "", false, "d: CD-ROM"},
+                      DriveEntryCase{"tmpfs", "", false, "d: RAMDISK"},
+                      DriveEntryCase{"ramfs", "", false, "d: RAMDISK"}));
+
+TEST_F(SelectionTest, LabelTooLongForItsBufferShowsALoneBlank) {
+  UseDrives({MountEntry{"/mnt/second", "ext4", std::string(254, 'L'), true},
+             MountEntry{"/mnt/third", "ext4", std::string(255, 'L'), true}},
+            "");
+  Browse("c:\\");
+  FillDriveSelector(main);
+  EXPECT_EQ(main.Entries(kIdDriveSelector),
+            (Entries{"c: KORVELIN", "d: " + std::string(254, 'L'), "e: "}));
+}
+
+TEST_F(SelectionTest, DriveSelectorSelectsTheDriveOfTheBrowsedPathAndListsIt) {
+  MakeDirectories({"work/Sub"});
+  UseDrives({MountEntry{"/mnt/b", "ext4", "B", true}, MountEntry{"/mnt/a", "tmpfs", "", false}},
+            "work");
+  Browse("c:\\work\\");
+  FillDriveSelector(main);
+  // Drives are lettered in the order of their mount points.
+  EXPECT_EQ(main.Entries(kIdDriveSelector), (Entries{"c: KORVELIN", "d: RAMDISK", "e: B"}));
+  EXPECT_EQ(main.window->GetSelIndex(kIdDriveSelector), 0);
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\work\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[sub]"}));
+  EXPECT_TRUE(PathList().empty());
+
+  Browse("e:\\");
+  FillDriveSelector(main);
+  EXPECT_EQ(main.Entries(kIdDriveSelector).size(), 3u);
+  EXPECT_EQ(main.window->GetSelIndex(kIdDriveSelector), 2);
+
+  Browse("q:\\");
+  FillDriveSelector(main);
+  EXPECT_EQ(main.window->GetSelIndex(kIdDriveSelector), LB_ERR);
+}
+
+// ---- Directory list ----------------------------------------------------------------------
+
+class DirectoryListTest : public SelectionTest {
+ protected:
+  DirectoryListTest() {
+    MakeDirectories({"tree/Alpha/Inner", "tree/beta", "tree/0", "tree/aaa", "tree/MiXeD Case",
+                     "tree/\xC3\x9Cn\xC3\xAF" "Code", "tree/.hidden", "tree/ReadOnly",
+                     "tree/back\\slash", "tree/line\nbreak", "Top"});
+    root.WriteFile("tree/file.txt", "f");
+    root.WriteFile("tree/Upper.TXT", "u");
+    root.WriteFile("tree/.profile", "p");
+    chmod((root.Path() / "tree/ReadOnly").c_str(), 0555);
+    std::filesystem::create_directory_symlink("Alpha", root.Path() / "tree/linkdir");
+    std::filesystem::create_directory_symlink("..", root.Path() / "tree/loop");
+    std::filesystem::create_symlink("file.txt", root.Path() / "tree/linkfile");
+    mkfifo((root.Path() / "tree/fifo").c_str(), 0644);
+  }
+};
+
+TEST_F(DirectoryListTest, ListsVisibleSubdirectoriesInLowerCaseBehindTheParentEntry) {
+  Browse("c:\\tree\\");
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\tree\\");
+  // Files, hidden directories, symbolic links, pipes and names that no path can hold are left
+  // out; letters other than A-Z keep their case.
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[0]", "[aaa]", "[alpha]", "[beta]",
+                                      "[mixed case]", "[readonly]",
+                                      "[\xC3\x9Cn\xC3\xAF" "code]"}));
+}
+
+TEST_F(DirectoryListTest, DriveRootHasNoParentEntry) {
+  Browse("c:\\");
+  EXPECT_EQ(DirectoryList(), (Entries{"[top]", "[tree]"}));
+}
+
+TEST_F(DirectoryListTest, UpperCaseDirectoriesAreFoundThroughTheirLowerCasePath) {
+  Browse("c:\\tree\\alpha\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[inner]"}));
+  Browse("C:\\TREE\\MIXED CASE\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
+}
+
+TEST_F(DirectoryListTest, MissingDirectoryGivesAnEmptyListButShowsThePath) {
+  Browse("c:\\tree\\");
+  Browse("c:\\missing\\");
+  EXPECT_TRUE(DirectoryList().empty());
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\missing\\");
+}
+
+TEST_F(DirectoryListTest, RefillingClearsTheSelection) {
+  Browse("c:\\tree\\");
+  main.window->SetSelIndex(kIdDirectoryList, 2);
+  Browse("c:\\tree\\");
+  EXPECT_EQ(main.window->GetSelIndex(kIdDirectoryList), LB_ERR);
+}
+
+// ---- Walking the tree --------------------------------------------------------------------
+
+// Chooses the entry text in `DirectoryList` and runs its handler, as a click does.
+void ChooseDirectory(MainDialogFixture& main, const std::string& text) {
+  std::vector<std::string> entries = main.Entries(kIdDirectoryList);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] != text) continue;
+    main.window->SetSelIndex(kIdDirectoryList, static_cast<int>(i));
+    ChangeDirectory(main);
+    return;
+  }
+  ADD_FAILURE() << "no entry " << text;
+}
+
+TEST_F(DirectoryListTest, GoingDownAndUpAgain) {
+  Browse("c:\\");
+  ChooseDirectory(main, "[tree]");
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\");
+  ChooseDirectory(main, "[alpha]");
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\alpha\\");
+  ChooseDirectory(main, "[inner]");
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\alpha\\inner\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\tree\\alpha\\inner\\");
+  ChooseDirectory(main, " <..>");
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\alpha\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[inner]"}));
+  ChooseDirectory(main, " <..>");
+  ChooseDirectory(main, " <..>");
+  EXPECT_STREQ(main.BrowsePath, "c:\\");
+  EXPECT_EQ(DirectoryList(), (Entries{"[top]", "[tree]"}));
+  EXPECT_EQ(main.window->GetSelIndex(kIdDirectoryList), LB_ERR);
+}
+
+TEST_F(DirectoryListTest, NoSelectionOrBusyDoesNothing) {
+  Browse("c:\\tree\\");
+  ChangeDirectory(main);
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\");
+  main.Busy = 1;
+  main.window->SetSelIndex(kIdDirectoryList, 1);
+  ChangeDirectory(main);
+  EXPECT_STREQ(main.BrowsePath, "c:\\tree\\");
+  EXPECT_EQ(main.window->GetSelIndex(kIdDirectoryList), 1);
+}
+
+TEST_F(SelectionTest, SubdirectoryThatWouldMakeThePathTooLongIsNotEntered) {
+  // c:\ + 200 characters + \ is 204 characters; a name of 55 more reaches 260.
+  std::string longName(200, 'd');
+  MakeDirectories({longName + "/" + std::string(54, 'a'), longName + "/" + std::string(55, 'b')});
+  std::string directory = "c:\\" + longName + "\\";
+  Browse(directory.c_str());
+  ASSERT_EQ(DirectoryList(), (Entries{" <..>", "[" + std::string(54, 'a') + "]",
+                                      "[" + std::string(55, 'b') + "]"}));
+  ChooseDirectory(main, "[" + std::string(55, 'b') + "]");
+  EXPECT_EQ(main.BrowsePath, directory);
+  EXPECT_EQ(main.window->GetSelIndex(kIdDirectoryList), LB_ERR);
+
+  ChooseDirectory(main, "[" + std::string(54, 'a') + "]");
+  std::string entered = directory + std::string(54, 'a') + "\\";
+  EXPECT_EQ(entered.size(), 259u);
+  EXPECT_EQ(main.BrowsePath, entered);
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
+}
+
+// ---- Changing drives ---------------------------------------------------------------------
+
+class ChangeDriveTest : public SelectionTest {
+ protected:
+  ChangeDriveTest() {
+    MakeDirectories({"Work/Sub/deeper", "other"});
+    second.WriteFile("Disk Two/x", "x");
+    UseDrives({MountEntry{second.Path().string(), "ext4", "TWO", true},
+               MountEntry{"/korvelin-not-mounted", "ext4", "GONE", true}},
+              "Work/Sub");
+    Browse("c:\\work\\sub\\");
+    FillDriveSelector(main);
+  }
+
+  void ChooseDrive(int index) {
+    main.window->SetSelIndex(kIdDriveSelector, index);
+    ChangeDrive(main);
+  }
+
+  TemporaryDirectory second;
+};
+
+TEST_F(ChangeDriveTest, ChoosingADriveShowsItsCurrentDirectory) {
+  ASSERT_EQ(main.Entries(kIdDriveSelector), (Entries{"c: KORVELIN", "d: GONE", "e: TWO"}));
+  ChooseDrive(2);
+  EXPECT_STREQ(main.BrowsePath, "e:\\");
+  EXPECT_EQ(DirectoryList(), (Entries{"[disk two]"}));
+  ChooseDirectory(main, "[disk two]");
+  EXPECT_STREQ(main.BrowsePath, "e:\\disk two\\");
+  // The start drive shows the working directory again, not the directory last browsed there.
+  Browse("c:\\other\\");
+  ChooseDrive(0);
+  EXPECT_STREQ(main.BrowsePath, "c:\\work\\sub\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[deeper]"}));
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\work\\sub\\");
+}
+
+TEST_F(ChangeDriveTest, DriveThatIsNotReadyGivesAnEmptyList) {
+  ChooseDrive(1);
+  EXPECT_STREQ(main.BrowsePath, "d:\\");
+  EXPECT_TRUE(DirectoryList().empty());
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "d:\\");
+}
+
+TEST_F(ChangeDriveTest, NoSelectionOrBusyDoesNothing) {
+  main.window->SetSelIndex(kIdDriveSelector, -1);
+  ChangeDrive(main);
+  EXPECT_STREQ(main.BrowsePath, "c:\\work\\sub\\");
+  main.Busy = 1;
+  ChooseDrive(1);
+  EXPECT_STREQ(main.BrowsePath, "c:\\work\\sub\\");
+}
+
+TEST_F(SelectionTest, CurrentDirectoryTooLongForAPathIsBrowsedAtTheDriveRoot) {
+  std::string deep = std::string(200, 'x') + "/" + std::string(60, 'y');
+  MakeDirectories({deep});
+  UseDrives({}, deep);
+  FillDriveSelector(main);
+  main.window->SetSelIndex(kIdDriveSelector, 0);
+  ChangeDrive(main);
+  EXPECT_STREQ(main.BrowsePath, "c:\\");
+}
+
+// ---- Helpers used by the expansion and the run -------------------------------------------
+
+TEST(SubdirectoryPathTest, BuildsThePathOfAnEntryAndRefusesOtherTexts) {
+  std::string path;
+  EXPECT_TRUE(SubdirectoryPath("c:\\a\\", "[b c]", &path));
+  EXPECT_EQ(path, "c:\\a\\b c\\");
+  EXPECT_TRUE(SubdirectoryPath("c:\\", "[x]", &path));
+  EXPECT_EQ(path, "c:\\x\\");
+  for (const char* text : {" <..>", "[]", "x", "[x", "x]", ""}) {
+    EXPECT_FALSE(SubdirectoryPath("c:\\a\\", text, &path)) << text;
+  }
+  EXPECT_TRUE(FitsPathBuffer(std::string(259, 'p')));
+  EXPECT_FALSE(FitsPathBuffer(std::string(260, 'p')));
+  EXPECT_TRUE(IsDriveRoot("c:\\"));
+  EXPECT_FALSE(IsDriveRoot("c:\\a\\"));
+}
+
+}  // namespace
