@@ -3,19 +3,17 @@
 #include "core/ProgramTypes.h"
 #include "engine/ByteSum.h"
 #include "engine/Crc32.h"
+#include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/ui/Application.h"
 
-ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer) {
+ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+                                         const uint32_t* listedSize) {
   ChecksumResult result;
+  result.status = ChecksumStatus::Complete;
   uint32_t sum = 0;
   uint32_t crcRegister = 0xFFFFFFFFu;
-  WholeFileReader file;
-  if (!file.Open(filePath)) {
-    result.status = ChecksumStatus::CannotOpen;
-    return result;
-  }
-  result.status = ChecksumStatus::Complete;
+  uint64_t total = 0;
   for (;;) {
     const long count = file.Read(readBuffer, kReadBufferSize);
     if (count < 0) {
@@ -27,12 +25,32 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
     const size_t length = static_cast<size_t>(count);
     if (crcEnabled) crcRegister = UpdateCrc(crcRegister, readBuffer, length);
     sum = ByteSum(sum, readBuffer, length);
+    total += length;
     PumpWaitingMessages();
-    // A short block normally ends the file; reading on tells that apart from a read that failed
-    // after part of the block.
+    // A short block ends the file, unless it stops before the listed size: then a read may have
+    // failed after part of the block, and the next read tells.
+    if (length < kReadBufferSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
   }
   file.Close();
   result.checksum = sum;
   result.crc = ~crcRegister;
   return result;
+}
+
+ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer) {
+  WholeFileReader file;
+  if (!file.Open(filePath)) return ChecksumResult();
+  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, nullptr);
+}
+
+DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
+  mapped_ = MapToRealPath(path, &realPath_);
+}
+
+ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const {
+  WholeFileReader file;
+  const bool opened = mapped_ ? file.OpenReal(realPath_ + slot.listedName)
+                              : file.Open((drivePath_ + slot.listedName).c_str());
+  if (!opened) return ChecksumResult();
+  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/FileRecord.h"
+
+class WholeFileReader;
 
 /// How far ComputeChecksum got with a file.
 enum class ChecksumStatus {
@@ -20,3 +25,25 @@ struct ChecksumResult {
 /// its bytes, with the CRC-32 as well when crcEnabled; pumps pending window messages once after
 /// every block read.
 ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer);
+
+/// ComputeChecksum of a file already open. listedSize, when given, is the size from the
+/// directory listing: a short block that brings the count read to it ends the file; otherwise
+/// one more read tells the end of the file from a read that failed part-way.
+ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+                                         const uint32_t* listedSize);
+
+/// The files of one checked directory: the directory is found once, and each file is opened by
+/// the name its listing gave, so that checking many small files costs no lookups.
+class DirectoryFiles {
+ public:
+  /// path is the checked directory in drive form, ending in a backslash.
+  explicit DirectoryFiles(const char* path);
+
+  /// ComputeChecksum of the file of slot.
+  ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const;
+
+ private:
+  std::string drivePath_;
+  std::string realPath_;
+  bool mapped_ = false;
+};

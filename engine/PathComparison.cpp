@@ -28,10 +28,10 @@ void AddEntry(MainDialogState& dialog, int category, const char* prefix, const c
 }
 
 // Checksums one slot; an unreadable file is reported and leaves the slot as it is.
-bool ChecksumSlot(MainDialogState& dialog, RunCounters& counters, const char* path, FileRecord& slot) {
+bool ChecksumSlot(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryFiles& files,
+                  FileRecord& slot) {
   const ProcessValues& process = *dialog.process;
-  const std::string filePath = std::string(path) + slot.listedName;
-  const ChecksumResult result = ComputeChecksum(filePath.c_str(), process.settings.crc32, process.ReadBuffer);
+  const ChecksumResult result = files.Checksum(slot, process.settings.crc32, process.ReadBuffer);
   if (result.status != ChecksumStatus::Complete) {
     AddEntry(dialog, ResultErrors, "Can't read file - ", path, slot.name);
     return false;
@@ -162,6 +162,7 @@ void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* p
   const bool oneFile = dialog.StorageMode == OneFile;
   ReplacementFile checkFile;
   if (!oneFile && !BeginCheckFile(dialog, checkFile, path)) return;
+  const DirectoryFiles files(path);
 
   uint32_t count = scan.entryCount - (scan.tempFileTaken ? 1u : 0u);
   counters.added += count;
@@ -172,7 +173,7 @@ void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* p
     FileRecord& slot = *table.slots[k];
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
       slot.name[0] = '\0';
-    } else if (!ChecksumSlot(dialog, counters, path, slot)) {
+    } else if (!ChecksumSlot(dialog, counters, path, files, slot)) {
       slot.name[0] = '\0';
       --count;
       --counters.added;
@@ -202,6 +203,7 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
   const Settings& settings = dialog.process->settings;
   const bool oneFile = dialog.StorageMode == OneFile;
   const EngineFiles engineFiles(dialog, path);
+  const DirectoryFiles files(path);
 
   CheckFileHead head;
   LineReader* source;
@@ -245,7 +247,7 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
     FileRecord* slot = tableIndex < scan.entryCount ? table.slots[tableIndex] : nullptr;
     if (slot != nullptr && needChecksum) {
       needChecksum = false;
-      slotReadable = ChecksumSlot(dialog, counters, path, *slot);
+      slotReadable = ChecksumSlot(dialog, counters, path, files, *slot);
     }
 
     const bool haveStored = storedIndex < storedCount && !needRecord;

@@ -67,6 +67,29 @@ TEST_F(ComputeChecksumTest, FindsTheFileWhateverTheCaseOfItsName) {
   EXPECT_EQ(Checksum("mixed.txt", 1).crc, 0xCBF43926u);
 }
 
+TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
+  // Where case is distinguished, two listed files may share one lower-cased name.
+  Write("d/README", "123456789");
+  Write("d/readme", "x");
+  FileRecord upper{};
+  std::snprintf(upper.listedName, sizeof upper.listedName, "README");
+  upper.size = 9;
+  FileRecord lower{};
+  std::snprintf(lower.listedName, sizeof lower.listedName, "readme");
+  lower.size = 1;
+  const DirectoryFiles files("c:\\d\\");
+  unsigned char* buffer = dialog.processValues.ReadBuffer;
+  EXPECT_EQ(files.Checksum(upper, 1, buffer).crc, 0xCBF43926u);
+  EXPECT_EQ(files.Checksum(lower, 1, buffer).checksum, static_cast<uint32_t>('x'));
+
+  // A file that grew after it was listed is summed to its real end.
+  upper.size = 4;
+  EXPECT_EQ(files.Checksum(upper, 1, buffer).checksum, 477u);
+  FileRecord gone{};
+  std::snprintf(gone.listedName, sizeof gone.listedName, "gone");
+  EXPECT_EQ(files.Checksum(gone, 1, buffer).status, ChecksumStatus::CannotOpen);
+}
+
 TEST_F(ComputeChecksumTest, PumpsOnceAfterEveryBlockRead) {
   const struct {
     size_t size;

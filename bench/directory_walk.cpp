@@ -1,0 +1,173 @@
+// Checks 100,000 small files the way a run does (ReadDirectory, SortFileTable and a checksum
+// with CRC for every file) and compares it with a bare walk that lists, stats and reads the
+// same files.
+//
+//   directory_walk [--files=100000] [--directories=20] [--max_size=4096] [benchmark flags]
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/checksum_support.h"
+#include "engine/ComputeChecksum.h"
+#include "engine/Crc32.h"
+#include "engine/FileTable.h"
+#include "engine/ReadDirectory.h"
+#include "engine/SortFileTable.h"
+
+namespace {
+
+constexpr size_t kBlock = 32768;
+
+struct Tree {
+  std::vector<std::string> realDirectories;
+  std::vector<std::string> driveDirectories;
+  long files = 0;
+};
+
+void MakeTree(const BenchDirectory& directory, long files, long directories, long maxSize, Tree* tree) {
+  std::mt19937 generator(5);
+  std::vector<char> content(static_cast<size_t>(maxSize) + 1);
+  for (char& c : content) c = static_cast<char>(generator());
+  for (long d = 0; d < directories; ++d) {
+    const std::string name = "dir" + std::to_string(d);
+    const std::string real = directory.Real() + "/" + name;
+    mkdir(real.c_str(), 0755);
+    tree->realDirectories.push_back(real);
+    tree->driveDirectories.push_back("c:\\" + name + "\\");
+  }
+  for (long k = 0; k < files; ++k) {
+    const std::string path = tree->realDirectories[static_cast<size_t>(k % directories)] + "/File_" + std::to_string(k) + ".dat";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const size_t size = generator() % static_cast<size_t>(maxSize + 1);
+    if (fd < 0 || write(fd, content.data(), size) != static_cast<ssize_t>(size)) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+    close(fd);
+  }
+  tree->files = files;
+}
+
+uint64_t BareWalk(const Tree& tree, unsigned char* buffer) {
+  uint64_t result = 0;
+  for (const std::string& path : tree.realDirectories) {
+    DIR* directory = opendir(path.c_str());
+    const int directoryFd = dirfd(directory);
+    while (dirent* entry = readdir(directory)) {
+      if (entry->d_name[0] == '.') continue;
+      struct stat status {};
+      if (fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;
+      result += static_cast<uint64_t>(status.st_mtime);
+      const int fd = openat(directoryFd, entry->d_name, O_RDONLY);
+      ssize_t got;
+      while ((got = read(fd, buffer, kBlock)) > 0) result += buffer[0];
+      close(fd);
+    }
+    closedir(directory);
+  }
+  return result;
+}
+
+uint64_t EngineWalk(const Tree& tree, BenchRun& run) {
+  MainDialogState& state = run.State();
+  FileTable& table = *state.process->fileTable;
+  uint64_t result = 0;
+  for (const std::string& path : tree.driveDirectories) {
+    const DirectoryScan scan = ReadDirectory(state, path.c_str());
+    SortFileTable(table, scan.entryCount);
+    // The files of a path are opened as the path comparison opens them.
+    const DirectoryFiles files(path.c_str());
+    for (unsigned k = 0; k < scan.entryCount; ++k) {
+      FileRecord& slot = *table.slots[k];
+      const ChecksumResult checksum = files.Checksum(slot, 1, run.ReadBuffer());
+      slot.checksum = checksum.checksum;
+      slot.crc = checksum.crc;
+      result += slot.crc;
+    }
+  }
+  return result;
+}
+
+class BestTimes : public benchmark::ConsoleReporter {
+ public:
+  BestTimes() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations == 0) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const std::string name = run.run_name.function_name;
+      if (best.count(name) == 0 || seconds < best[name]) best[name] = seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> best;
+};
+
+long FlagValue(int* argc, char** argv, const char* flag, long fallback) {
+  const size_t length = std::strlen(flag);
+  long value = fallback;
+  int kept = 1;
+  for (int k = 1; k < *argc; ++k) {
+    if (std::strncmp(argv[k], flag, length) == 0 && argv[k][length] == '=') {
+      value = std::strtol(argv[k] + length + 1, nullptr, 10);
+    } else {
+      argv[kept++] = argv[k];
+    }
+  }
+  *argc = kept;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long files = FlagValue(&argc, argv, "--files", 100000);
+  const long directories = FlagValue(&argc, argv, "--directories", 20);
+  const long maxSize = FlagValue(&argc, argv, "--max_size", 4096);
+  benchmark::Initialize(&argc, argv);
+  PinToOneProcessor();
+
+  BenchDirectory directory("directories");
+  BenchRun run;
+  Tree tree;
+  MakeTree(directory, files, directories, maxSize, &tree);
+  unsigned char* bareBuffer = new unsigned char[kBlock];
+  BareWalk(tree, bareBuffer);  // into the cache
+  BuildCrcTable();
+  std::printf("%ld files in %ld directories, sizes 0 to %ld bytes\n", files, directories, maxSize);
+
+  for (int round = 0; round < 3; ++round) {
+    benchmark::RegisterBenchmark("BareWalk", [&](benchmark::State& state) {
+      for (auto _ : state) KeepValue(BareWalk(tree, bareBuffer));
+      state.SetItemsProcessed(state.iterations() * tree.files);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark("ReadDirectorySortChecksum", [&](benchmark::State& state) {
+      for (auto _ : state) KeepValue(EngineWalk(tree, run));
+      state.SetItemsProcessed(state.iterations() * tree.files);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+  }
+  BestTimes reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const double bare = reporter.best["BareWalk"];
+  const double engine = reporter.best["ReadDirectorySortChecksum"];
+  if (bare > 0 && engine > 0) {
+    std::printf("\nbest of three rounds: bare walk %.0f files/s, engine %.0f files/s\n",
+                static_cast<double>(tree.files) / bare, static_cast<double>(tree.files) / engine);
+    std::printf("engine / bare walk: %.3f (target at least 0.8)\n", bare / engine);
+  }
+  delete[] bareBuffer;
+  return 0;
+}
