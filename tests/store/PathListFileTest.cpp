@@ -1,0 +1,252 @@
+#include "store/PathListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "resources/ControlIds.h"
+#include "tests/paths/SelectionFixture.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+constexpr char kImproperFormat[] =
+    "KORVELIN.PTH file improper format - it will be          overwritten if Save Paths is set";
+
+// The main dialog with the start values of the set-up, working directory c:\work\.
+class PathListFileTest : public SelectionTest {
+ protected:
+  PathListFileTest() {
+    MakeDirectories({"work"});
+    std::snprintf(main.processValues.WorkDirectory, sizeof main.processValues.WorkDirectory,
+                  "c:\\work\\");
+    UseProfile("KORVELIN", EveryPath);
+  }
+
+  void UseProfile(const char* profile, int startMode) {
+    std::snprintf(main.processValues.ProfileName, sizeof main.processValues.ProfileName, "%s",
+                  profile);
+    BuildPathFileName(main);
+    main.Recursive = 1;
+    main.StorageMode = startMode;
+    main.SavePaths = 1;
+  }
+
+  void WriteFile(const std::string& content) { root.WriteFile("work/KORVELIN.PTH", content); }
+  std::string ReadFile() const { return root.ReadFile("work/KORVELIN.PTH"); }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const MessageBoxRecord& box : main.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+};
+
+TEST_F(PathListFileTest, FileNameIsTheProfileNameWithPth) {
+  EXPECT_STREQ(main.PathFileName, "KORVELIN.PTH");
+  UseProfile("daily", OneFile);
+  EXPECT_STREQ(main.PathFileName, "daily.PTH");
+}
+
+struct LoadCase {
+  const char* name;
+  const char* content;  // nullptr: no file
+  int recursive;
+  int storageMode;
+  Entries paths;
+  bool improper;
+};
+
+class LoadPathListTest : public PathListFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadPathListTest, LoadsSwitchesAndPaths) {
+  const LoadCase& load = GetParam();
+  if (load.content != nullptr) WriteFile(load.content);
+  LoadPathList(main);
+  EXPECT_EQ(main.Recursive, load.recursive);
+  EXPECT_EQ(main.StorageMode, load.storageMode);
+  EXPECT_EQ(main.SavePaths, 1);
+  EXPECT_EQ(PathList(), load.paths);
+  if (load.improper) {
+    ASSERT_EQ(main.MessageBoxes().size(), 1u);
+    EXPECT_EQ(main.MessageBoxes()[0].text, kImproperFormat);
+    EXPECT_EQ(main.MessageBoxes()[0].title, "KORVELIN.PTH Error");
+  } else {
+    EXPECT_TRUE(main.MessageBoxes().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, LoadPathListTest,
+    ::testing::Values(
+        LoadCase{"NoFile", nullptr, 1, EveryPath, {}, false},
+        LoadCase{"EmptyFile", "", 1, EveryPath, {}, false},
+        LoadCase{"Recursive", "Recursive\r\n1\r\nc:\\data\r\n", 1, EveryPath, {"c:\\data\\"}, false},
+        LoadCase{"NonRecursive", "Non-recursive\r\n1\r\nc:\\data\r\n", 0, EveryPath,
+                 {"c:\\data\\"}, false},
+        LoadCase{"RecursiveOne", "Recursive One\r\n1\r\nc:\\data\r\n", 1, OneFile,
+                 {"c:\\data\\"}, false},
+        LoadCase{"NonRecursiveOne", "Non-recursive One\r\n2\r\nc:\\\r\nc:\\data\r\n", 0, OneFile,
+                 {"c:\\", "c:\\data\\"}, false},
+        LoadCase{"PlainLineFeeds", "Non-recursive\n1\nc:\\data\n", 0, EveryPath, {"c:\\data\\"},
+                 false},
+        LoadCase{"ModeInOtherCase", "recursive\r\n1\r\nc:\\data\r\n", 1, EveryPath, {}, true},
+        LoadCase{"ModeWithTrailingBlank", "Non-recursive \r\n1\r\nc:\\data\r\n", 1, EveryPath, {},
+                 true},
+        LoadCase{"ModeWithoutLineFeed", "Non-recursive", 1, EveryPath, {}, true},
+        LoadCase{"UnknownMode", "Recursive Two\r\n1\r\nc:\\data\r\n", 1, EveryPath, {}, true},
+        LoadCase{"CountMissing", "Non-recursive One\r\n", 0, OneFile, {}, true},
+        LoadCase{"CountZero", "Non-recursive\r\n0\r\nc:\\data\r\n", 0, EveryPath, {}, false},
+        LoadCase{"CountNegative", "Recursive One\r\n-2\r\nc:\\data\r\n", 1, OneFile, {}, false},
+        LoadCase{"CountWithoutDigits", "Non-recursive\r\nmany\r\nc:\\data\r\n", 0, EveryPath, {},
+                 false},
+        LoadCase{"CountWithBlanksAndText", "Recursive\r\n  +2 paths\r\nc:\\b\r\nc:\\a\r\nc:\\c\r\n",
+                 1, EveryPath, {"c:\\a\\", "c:\\b\\"}, false},
+        LoadCase{"FewerPathsThanAnnounced", "Non-recursive\r\n3\r\nc:\\b\r\nc:\\a\r\n", 0,
+                 EveryPath, {"c:\\a\\", "c:\\b\\"}, true},
+        LoadCase{"HugeCount", "Recursive\r\n99999999999999999999\r\nc:\\a\r\n", 1, EveryPath,
+                 {"c:\\a\\"}, true},
+        LoadCase{"PathWithItsBackslash", "Recursive\r\n1\r\nc:\\data\\\r\n", 1, EveryPath,
+                 {"c:\\data\\"}, false},
+        LoadCase{"LastLineWithoutLineFeed", "Recursive\r\n2\r\nc:\\b\r\nc:\\data", 1, EveryPath,
+                 {"c:\\b\\", "c:\\data\\"}, false},
+        LoadCase{"NeitherCheckedNorReduced",
+                 "Recursive\r\n4\r\nC:\\Data\r\nc:\\a\r\nc:\\a\r\nc:\\a\\b\r\n", 1, EveryPath,
+                 {"c:\\a\\", "c:\\a\\", "c:\\a\\b\\", "C:\\Data\\"}, false}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+TEST_F(PathListFileTest, ModeLineNeverSelectsEveryPathForAnotherProfile) {
+  UseProfile("daily", OneFile);
+  root.WriteFile("work/daily.PTH", "Recursive\r\n1\r\nc:\\data\r\n");
+  LoadPathList(main);
+  EXPECT_EQ(main.StorageMode, OneFile);
+  EXPECT_EQ(main.Recursive, 1);
+  EXPECT_EQ(PathList(), (Entries{"c:\\data\\"}));
+}
+
+TEST_F(PathListFileTest, LinesTooLongForAPathArePassedOver) {
+  std::string longest = "c:\\" + std::string(255, 'p');  // 258 characters, 259 with backslash
+  WriteFile("Recursive\r\n3\r\nc:\\" + std::string(256, 'q') + "\r\n" + longest +
+            "\r\nc:\\" + std::string(400, 'r') + "\r\n");
+  LoadPathList(main);
+  EXPECT_EQ(PathList(), (Entries{longest + "\\"}));
+  EXPECT_TRUE(main.MessageBoxes().empty());
+}
+
+TEST_F(PathListFileTest, OverlongModeLineIsImproper) {
+  WriteFile("Recursive" + std::string(300, ' ') + "\r\n0\r\n");
+  LoadPathList(main);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kImproperFormat}));
+}
+
+// ---- Saving ------------------------------------------------------------------------------
+
+TEST_F(PathListFileTest, SavesTheExampleAndLoadsItBack) {
+  FillPathList({"c:\\data\\", "c:\\"});
+  main.Recursive = 0;
+  main.StorageMode = OneFile;
+  EXPECT_TRUE(SavePathList(main));
+  EXPECT_EQ(ReadFile(), "Non-recursive One\r\n2\r\nc:\\\r\nc:\\data\r\n");
+  EXPECT_TRUE(main.MessageBoxes().empty());
+
+  UseProfile("KORVELIN", EveryPath);
+  main.window->ResetContent(kIdPathList);
+  LoadPathList(main);
+  EXPECT_EQ(main.Recursive, 0);
+  EXPECT_EQ(main.StorageMode, OneFile);
+  EXPECT_EQ(PathList(), (Entries{"c:\\", "c:\\data\\"}));
+  EXPECT_TRUE(main.MessageBoxes().empty());
+}
+
+struct SaveCase {
+  int recursive;
+  int storageMode;
+  const char* modeLine;
+};
+
+class SaveModeTest : public PathListFileTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveModeTest, EmptyListIsSavedAsModeAndZeroAndLoadsSilently) {
+  main.Recursive = GetParam().recursive;
+  main.StorageMode = GetParam().storageMode;
+  EXPECT_TRUE(SavePathList(main));
+  EXPECT_EQ(ReadFile(), std::string(GetParam().modeLine) + "\r\n0\r\n");
+
+  UseProfile("KORVELIN", EveryPath);
+  LoadPathList(main);
+  EXPECT_EQ(main.Recursive, GetParam().recursive);
+  EXPECT_EQ(main.StorageMode, GetParam().storageMode);
+  EXPECT_TRUE(PathList().empty());
+  EXPECT_TRUE(main.MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveModeTest,
+                         ::testing::Values(SaveCase{1, EveryPath, "Recursive"},
+                                           SaveCase{0, EveryPath, "Non-recursive"},
+                                           SaveCase{1, OneFile, "Recursive One"},
+                                           SaveCase{0, OneFile, "Non-recursive One"}));
+
+TEST_F(PathListFileTest, LongestPathsAndMixedCaseRoundTrip) {
+  std::string longest = "c:\\" + std::string(255, 'p') + "\\";
+  ASSERT_EQ(longest.size(), 259u);
+  FillPathList({longest, "C:\\Data\\", "d:\\", "c:\\a\\"});
+  ASSERT_TRUE(SavePathList(main));
+  main.window->ResetContent(kIdPathList);
+  LoadPathList(main);
+  EXPECT_EQ(PathList(), (Entries{"c:\\a\\", "C:\\Data\\", longest, "d:\\"}));
+  EXPECT_TRUE(main.MessageBoxes().empty());
+}
+
+TEST_F(PathListFileTest, WithSavePathsOffTheFileIsLeftAlone) {
+  WriteFile("Recursive\r\n1\r\nc:\\old\r\n");
+  FillPathList({"c:\\new\\"});
+  main.SavePaths = 0;
+  EXPECT_TRUE(SavePathList(main));
+  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
+}
+
+TEST_F(PathListFileTest, FileThatCannotBeCreatedIsReported) {
+  std::snprintf(main.processValues.WorkDirectory, sizeof main.processValues.WorkDirectory,
+                "c:\\missing\\");
+  FillPathList({"c:\\new\\"});
+  EXPECT_FALSE(SavePathList(main));
+  ASSERT_EQ(main.MessageBoxes().size(), 1u);
+  EXPECT_EQ(main.MessageBoxes()[0].text, "Can't write to KORVELIN.PTH");
+  EXPECT_EQ(main.MessageBoxes()[0].title, "Korvelin Error");
+}
+
+TEST_F(PathListFileTest, FailedWriteLeavesTheOldFileWhole) {
+  WriteFile("Recursive\r\n1\r\nc:\\old\r\n");
+  FillPathList({"c:\\a\\", "c:\\b\\", "c:\\c\\"});
+  PathListControl().textFailsAt = 2;
+  EXPECT_FALSE(SavePathList(main));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
+  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "work"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(PathListFileTest, ReplacesAnOlderFileOfAnyCaseCompletely) {
+  root.WriteFile("work/Korvelin.pth", "Recursive\r\n5\r\nc:\\1\r\nc:\\2\r\nc:\\3\r\nc:\\4\r\nc:\\5\r\n");
+  FillPathList({"c:\\x\\"});
+  ASSERT_TRUE(SavePathList(main));
+  EXPECT_EQ(root.ReadFile("work/Korvelin.pth"), "Recursive\r\n1\r\nc:\\x\r\n");
+  EXPECT_FALSE(root.Exists("work/KORVELIN.PTH"));
+}
+
+TEST_F(PathListFileTest, SavePathsCheckBoxFollowsTheFlag) {
+  main.window->SetCheck(kIdSavePaths, 1);
+  ToggleSavePaths(main);
+  EXPECT_EQ(main.SavePaths, 0);
+  EXPECT_EQ(main.window->GetCheck(kIdSavePaths), 0);
+  ToggleSavePaths(main);
+  EXPECT_EQ(main.SavePaths, 1);
+  EXPECT_EQ(main.window->GetCheck(kIdSavePaths), 1);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "store/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/files/DriveTable.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+// A working directory c:\work dir\ on a drive c: that is a fresh temporary directory.
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() {
+    std::filesystem::create_directories(root.Path() / "work dir");
+    InstallDriveTable(DriveTable::FromMounts({MountEntry{root.Path().string(), "ext4", "", false}},
+                                             root.Path().string()));
+    std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\work dir\\");
+  }
+
+  void WriteIni(const std::string& content) { root.WriteFile("work dir/korvelin.ini", content); }
+  std::string ReadIni() const { return root.ReadFile("work dir/korvelin.ini"); }
+
+  void SetProfile(const char* name) {
+    std::snprintf(process.ProfileName, sizeof process.ProfileName, "%s", name);
+  }
+
+  Settings Loaded() {
+    ProcessValues fresh;
+    std::snprintf(fresh.ProfileName, sizeof fresh.ProfileName, "%s", process.ProfileName);
+    std::snprintf(fresh.WorkDirectory, sizeof fresh.WorkDirectory, "%s", process.WorkDirectory);
+    LoadSettings(fresh);
+    return fresh.settings;
+  }
+
+  TemporaryDirectory root;
+  ProcessValues process;
+};
+
+void ExpectSettings(const Settings& actual, const Settings& expected) {
+  for (const SettingsKey& key : kSettingsKeys) {
+    EXPECT_EQ(actual.*key.flag, expected.*key.flag) << key.name;
+  }
+}
+
+TEST_F(SettingsTest, WithoutAFileEveryOptionIsOff) {
+  process.settings = Settings{1, 1, 1, 1, 1};
+  LoadSettings(process);
+  ExpectSettings(process.settings, Settings{});
+  EXPECT_FALSE(root.Exists("work dir/korvelin.ini"));
+}
+
+TEST_F(SettingsTest, FirstSaveCreatesTheSectionWithTheFiveKeysInOrder) {
+  process.settings.timeignore = 1;
+  EXPECT_TRUE(SaveSettings(process));
+  EXPECT_EQ(ReadIni(),
+            "[KORVELIN]\r\ncrc32=N\r\ntextout=N\r\ntimeignore=Y\r\nbadignore=N\r\nlogfile=N\r\n");
+}
+
+struct ValueCase {
+  const char* value;
+  int set;
+};
+
+class SettingsValueTest : public SettingsTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(SettingsValueTest, OnlyAnUpperCaseYAtTheStartSetsTheFlag) {
+  for (const SettingsKey& key : kSettingsKeys) {
+    WriteIni(std::string("[KORVELIN]\r\n") + key.name + "=" + GetParam().value + "\r\n");
+    Settings expected;
+    expected.*key.flag = GetParam().set;
+    ExpectSettings(Loaded(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsValueTest,
+                         ::testing::Values(ValueCase{"Y", 1}, ValueCase{"Yes", 1},
+                                           ValueCase{"YES", 1}, ValueCase{" Y ", 1},
+                                           ValueCase{"Yxxxxxxxxxxxxxxxxxxxxxxxxxx", 1},
+                                           ValueCase{"N", 0}, ValueCase{"y", 0},
+                                           ValueCase{"yes", 0}, ValueCase{"1", 0},
+                                           ValueCase{"true", 0}, ValueCase{"", 0},
+                                           ValueCase{"xY", 0}));
+
+TEST_F(SettingsTest, EachFlagRoundTripsOnItsOwn) {
+  for (const SettingsKey& key : kSettingsKeys) {
+    process.settings = Settings{};
+    process.settings.*key.flag = 1;
+    ASSERT_TRUE(SaveSettings(process));
+    ExpectSettings(Loaded(), process.settings);
+    EXPECT_NE(ReadIni().find(std::string("\r\n") + key.name + "=Y\r\n"), std::string::npos)
+        << key.name;
+  }
+}
+
+TEST_F(SettingsTest, WritingKeepsEveryOtherSectionKeyAndLineByteForByte) {
+  WriteIni(
+      "; Korvelin settings\r\n"
+      "[Other]\r\n"
+      "crc32=Y\r\n"
+      "keep = this \r\n"
+      "\r\n"
+      "[korvelin]\r\n"
+      "CRC32 = yes\r\n"
+      "colour=blue\r\n"
+      "logfile=Yes please\r\n"
+      "; trailing comment\r\n"
+      "[Third]\r\n"
+      "x=1");
+  // A lower-case yes is off, a Yes with an upper-case Y is on.
+  ExpectSettings(Loaded(), Settings{0, 0, 0, 0, 1});
+
+  process.settings = Settings{1, 0, 1, 0, 1};
+  EXPECT_TRUE(SaveSettings(process));
+  EXPECT_EQ(ReadIni(),
+            "; Korvelin settings\r\n"
+            "[Other]\r\n"
+            "crc32=Y\r\n"
+            "keep = this \r\n"
+            "\r\n"
+            "[korvelin]\r\n"
+            "crc32=Y\r\n"
+            "colour=blue\r\n"
+            "logfile=Y\r\n"
+            "textout=N\r\n"
+            "timeignore=Y\r\n"
+            "badignore=N\r\n"
+            "; trailing comment\r\n"
+            "[Third]\r\n"
+            "x=1");
+  ExpectSettings(Loaded(), process.settings);
+}
+
+TEST_F(SettingsTest, ProfilesKeepIndependentOptions) {
+  SetProfile("daily");
+  process.settings = Settings{1, 0, 0, 0, 0};
+  ASSERT_TRUE(SaveSettings(process));
+  SetProfile("weekly");
+  process.settings = Settings{0, 0, 0, 0, 1};
+  ASSERT_TRUE(SaveSettings(process));
+
+  SetProfile("DAILY");  // section names match without regard to case
+  ExpectSettings(Loaded(), Settings{1, 0, 0, 0, 0});
+  SetProfile("weekly");
+  ExpectSettings(Loaded(), Settings{0, 0, 0, 0, 1});
+  SetProfile("KORVELIN");
+  ExpectSettings(Loaded(), Settings{});
+}
+
+TEST_F(SettingsTest, FileNameIsFoundWithoutRegardToCase) {
+  root.WriteFile("work dir/Korvelin.INI", "[KORVELIN]\r\ncrc32=Y\r\n");
+  ExpectSettings(Loaded(), Settings{1, 0, 0, 0, 0});
+  process.settings = Settings{0, 1, 0, 0, 0};
+  ASSERT_TRUE(SaveSettings(process));
+  EXPECT_FALSE(root.Exists("work dir/korvelin.ini"));
+  EXPECT_EQ(root.ReadFile("work dir/Korvelin.INI"),
+            "[KORVELIN]\r\ncrc32=N\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n");
+}
+
+TEST_F(SettingsTest, FileThatCannotBeWrittenIsAnsweredFalseAndLoadsAsDefaults) {
+  std::filesystem::create_directories(root.Path() / "work dir/korvelin.ini");
+  process.settings = Settings{1, 1, 1, 1, 1};
+  EXPECT_FALSE(SaveSettings(process));
+  ExpectSettings(Loaded(), Settings{});
+}
+
+}  // namespace
