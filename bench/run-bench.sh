@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# Whole-run benchmarks: Korvelin against the read limit and against the tools a user would pick.
+#
+#   bench/run-bench.sh [--runs N] [--trees "big many mixed"] [DIR]
+#   bench/run-bench.sh scale [--runs N] [DIR]
+#
+# DIR holds the trees written by bench/make-trees.sh (default /tmp/korvelin-trees). For each
+# tree, with the file cache warm, every command runs N times (default 5) in alternating rounds
+# (the order rotates from round to round) and the median counts:
+#   - the read limit (korvelin-read-limit over the file list, and over its own listing),
+#   - the bare walk (korvelin-bare-walk: list, stat and read),
+#   - Korvelin unattended ("korvelin -a"), first run (no stored data) and second run (stored
+#     and unchanged), in both storage modes (EveryPath, OneFile), CRC on and off,
+#   - rhash --crc32 -r, hashdeep -r -c md5 with one thread and with one per core, and cksum
+#     over the files of "big".
+# The scale mode runs Korvelin in OneFile mode over the "scale" tree (make-trees.sh scale DIR)
+# and reports the peak memory of its first and second run (/usr/bin/time -v).
+#
+# Results go to bench/results.md (between the generated markers; the notes around them stay)
+# and the raw timings to DIR/bench-out/. Korvelin runs in DIR/work-every and DIR/work-one,
+# its working directories, with its own korvelin.ini and KORVELIN.PTH.
+set -euo pipefail
+export LC_ALL=C
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$repo/build}
+case "$build_dir" in /*) ;; *) build_dir=$repo/$build_dir ;; esac
+
+mode=trees
+runs=5
+trees=(big many mixed)
+if [ "${1:-}" = "scale" ]; then
+  mode=scale
+  runs=1
+  trees=(scale)
+  shift
+fi
+while (($# > 0)); do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --trees) read -r -a trees <<<"$2"; shift 2 ;;
+    -*) echo "run-bench: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+dir=${1:-/tmp/korvelin-trees}
+dir=$(cd "$dir" && pwd -P)
+results=$repo/bench/results.md
+
+# ---- Tools -------------------------------------------------------------------------------------
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  ((${#missing[@]} > 0)) || return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+install_missing rhash hashdeep hyperfine time coreutils
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S "$repo" -B "$build_dir" -G Ninja >/dev/null
+fi
+cmake --build "$build_dir" --target korvelin korvelin-read-limit korvelin-bare-walk \
+  korvelin-drivepath >/dev/null
+korvelin=$build_dir/app/korvelin
+tools=$build_dir/bench
+cores=$(nproc)
+
+out=$dir/bench-out
+mkdir -p "$out"
+times=$out/times-$mode.tsv
+: >"$times"
+: >"$out/stderr.log"
+
+# ---- Korvelin's working directories -------------------------------------------------------------
+work_every=$dir/work-every
+work_one=$dir/work-one
+mkdir -p "$work_every" "$work_one"
+
+write_settings() {  # WORKDIR Y|N
+  printf '[KORVELIN]\r\ncrc32=%s\r\ntextout=N\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n' \
+    "$2" >"$1/korvelin.ini"
+}
+write_paths() {  # WORKDIR MODELINE DRIVEPATH
+  printf '%s\r\n1\r\n%s\r\n' "$2" "$3" >"$1/KORVELIN.PTH"
+}
+clean_check_files() {  # TREE: the check files and any temporary the program left beside them
+  find "$1" -type f -iname 'korvelin.*' -delete
+}
+clean_combined() {  # WORKDIR
+  find "$1" -maxdepth 1 -type f \( -iname 'korvelin.all' -o -iname 'korvelin.tmp' \) -delete
+}
+
+# ---- Timing -------------------------------------------------------------------------------------
+# timed TREE LABEL ROUND CWD COMMAND...: wall time from the shell's clock around the command,
+# processor times and peak memory from /usr/bin/time; one line in $times.
+timed() {
+  local tree=$1 label=$2 round=$3 cwd=$4
+  shift 4
+  local timefile=$out/time.last start end rc=0
+  start=$EPOCHREALTIME
+  (cd "$cwd" && exec /usr/bin/time -f '%U %S %M' -o "$timefile" "$@") >/dev/null \
+    2>>"$out/stderr.log" || rc=$?
+  end=$EPOCHREALTIME
+  local user sys rss
+  read -r user sys rss < <(tail -n 1 "$timefile")
+  if ((rc != 0)); then echo "run-bench: $label on $tree exited with $rc" >&2; fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$tree" "$label" "$round" \
+    "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')" "$user" "$sys" "$rss" "$rc" \
+    >>"$times"
+}
+
+# ---- One tree -----------------------------------------------------------------------------------
+declare -A tree_files tree_bytes tree_dirs korvelin_checks
+
+# verify_first_run TREE MODE: whether the run just made really recorded the tree.
+verify_first_run() {
+  local tree=$1 storage=$2 path=$dir/$1
+  if [ "$storage" = every ]; then
+    local made
+    made=$(find "$path" -type f -iname 'korvelin.chk' | wc -l)
+    [ "$made" -eq "${tree_dirs[$tree]}" ]
+  else
+    local records
+    records=$(find "$work_one" -maxdepth 1 -iname 'korvelin.all' -exec cat {} + 2>/dev/null | wc -l)
+    [ "$records" -ge "${tree_files[$tree]}" ]
+  fi
+}
+
+unit_korvelin() {  # TREE ROUND every|one Y|N
+  local tree=$1 round=$2 storage=$3 crc=$4 path=$dir/$1 work label
+  local drive
+  drive=$("$tools/korvelin-drivepath" "$path")
+  if [ "$storage" = every ]; then
+    work=$work_every
+    label="Korvelin EveryPath"
+    write_paths "$work" "Recursive" "$drive"
+    clean_check_files "$path"
+  else
+    work=$work_one
+    label="Korvelin OneFile"
+    write_paths "$work" "Recursive One" "$drive"
+    clean_combined "$work"
+  fi
+  write_settings "$work" "$crc"
+  [ "$crc" = Y ] && label+=", CRC on" || label+=", CRC off"
+  timed "$tree" "$label, first run" "$round" "$work" "$korvelin" -a
+  if ! verify_first_run "$tree" "$storage"; then
+    korvelin_checks[$tree]=no
+  fi
+  timed "$tree" "$label, second run" "$round" "$work" "$korvelin" -a
+  if [ "$storage" = every ]; then clean_check_files "$path"; else clean_combined "$work"; fi
+}
+
+run_unit() {  # TREE ROUND UNIT
+  local tree=$1 round=$2 path=$dir/$1
+  case "$3" in
+    limit) timed "$tree" "read limit (file list)" "$round" "$dir" "$tools/korvelin-read-limit" --list "$out/$tree.list" ;;
+    limitwalk) timed "$tree" "read limit (own listing)" "$round" "$dir" "$tools/korvelin-read-limit" "$path" ;;
+    bare) timed "$tree" "bare walk (list, stat, read)" "$round" "$dir" "$tools/korvelin-bare-walk" "$path" ;;
+    rhash) timed "$tree" "rhash --crc32 -r" "$round" "$dir" rhash --crc32 -r "$path" ;;
+    hashdeep1) timed "$tree" "hashdeep -r -c md5 -j1" "$round" "$dir" hashdeep -r -c md5 -j1 "$path" ;;
+    hashdeepN) timed "$tree" "hashdeep -r -c md5 -j$cores" "$round" "$dir" hashdeep -r -c md5 -j"$cores" "$path" ;;
+    # shellcheck disable=SC2046  # the generated names hold no blanks
+    cksum) timed "$tree" "cksum" "$round" "$dir" cksum $(cat "$out/$tree.list") ;;
+    every-Y) unit_korvelin "$tree" "$round" every Y ;;
+    every-N) unit_korvelin "$tree" "$round" every N ;;
+    one-Y) unit_korvelin "$tree" "$round" one Y ;;
+    one-N) unit_korvelin "$tree" "$round" one N ;;
+  esac
+}
+
+prepare_tree() {  # TREE: file list in the program's order, counts, caches warmed
+  local tree=$1 path=$dir/$1 line
+  if [ ! -d "$path" ]; then
+    echo "run-bench: no tree $path; write it with bench/make-trees.sh" >&2
+    exit 1
+  fi
+  clean_check_files "$path"
+  line=$("$tools/korvelin-bare-walk" --print "$path" 2>&1 >"$out/$tree.list")
+  tree_files[$tree]=$(awk '{ print $4 }' <<<"$line")
+  tree_bytes[$tree]=$(awk '{ print $6 }' <<<"$line")
+  # Directories that hold files: the ones that get a check file.
+  tree_dirs[$tree]=$(sed 's|/[^/]*$||' "$out/$tree.list" | sort -u | wc -l)
+  korvelin_checks[$tree]=yes
+  "$tools/korvelin-read-limit" "$path" 2>/dev/null
+  "$tools/korvelin-bare-walk" "$path" 2>/dev/null
+}
+
+machine_lines() {
+  local model
+  model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+  echo "- Processor: $model, $cores cores (nproc); $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory"
+  echo "- Kernel $(uname -r); file system of the trees: $(df -P -T "$dir" | awk 'NR == 2 { print $2 }')"
+  echo "- Korvelin $(git -C "$repo" rev-parse --short HEAD)$(git -C "$repo" diff --quiet HEAD -- . 2>/dev/null || echo ' (with uncommitted changes)'), build type $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt"), $(g++ --version | head -n 1)"
+  echo "- $(rhash --version | head -n 1); hashdeep $(hashdeep -V 2>&1 | head -n 1); $(cksum --version | head -n 1)"
+  echo "- Measured $(date -u '+%Y-%m-%d %H:%M UTC'), file cache warm, $runs alternating rounds, median"
+}
+
+# Replaces the block between the markers NAME in results.md by standard input.
+replace_block() {
+  local name=$1 block begin end
+  block=$(cat)
+  begin="<!-- run-bench $name: begin -->"
+  end="<!-- run-bench $name: end -->"
+  if [ ! -f "$results" ]; then
+    printf '# Korvelin whole-run benchmarks\n\n<!-- run-bench trees: begin -->\n<!-- run-bench trees: end -->\n\n<!-- run-bench scale: begin -->\n<!-- run-bench scale: end -->\n\n## Notes\n' >"$results"
+  fi
+  if ! grep -qF "$begin" "$results"; then printf '\n%s\n%s\n' "$begin" "$end" >>"$results"; fi
+  BLOCK=$block awk -v begin="$begin" -v end="$end" '
+    $0 == begin { print; print ENVIRON["BLOCK"]; skip = 1; next }
+    $0 == end { skip = 0 }
+    !skip { print }' "$results" >"$results.new"
+  mv "$results.new" "$results"
+}
+
+# ---- The figures --------------------------------------------------------------------------------
+# Medians per tree and label: TREE LABEL MEDIAN MIN MAX CPU(user+sys median) RSS(max, KiB) N
+summarize() {
+  sort -t $'\t' -k1,1 -k2,2 -k4,4g "$times" | awk -F'\t' '
+    function isort(a, n,   i, j, v) {
+      for (i = 2; i <= n; i++) { v = a[i]; for (j = i - 1; j >= 1 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
+    }
+    function flush() {
+      if (n == 0) return
+      m = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
+      isort(c, n); mc = (n % 2) ? c[(n + 1) / 2] : (c[n / 2] + c[n / 2 + 1]) / 2
+      printf "%s\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%d\t%d\n", key1, key2, m, t[1], t[n], mc, rss, n
+      n = 0; rss = 0; delete t; delete c
+    }
+    { if ($1 != key1 || $2 != key2) { flush(); key1 = $1; key2 = $2 }
+      t[++n] = $4; c[n] = $5 + $6; if ($7 > rss) rss = $7 }
+    END { flush() }'
+}
+
+tree_table() {  # TREE, with the summary on standard input
+  local tree=$1
+  awk -F'\t' -v tree="$tree" -v files="${tree_files[$tree]}" -v bytes="${tree_bytes[$tree]}" '
+    $1 == tree { label[++n] = $2; med[n] = $3; lo[n] = $4; hi[n] = $5; cpu[n] = $6; rss[n] = $7
+                 if ($2 == "read limit (file list)") limit = $3 }
+    END {
+      order = "read limit (file list)|read limit (own listing)|bare walk (list, stat, read)"
+      printf "| Command | Seconds (median) | Min - max | CPU s | Peak MiB | MB/s | Files/s | Ratio to read limit |\n"
+      printf "|---|---:|---:|---:|---:|---:|---:|---:|\n"
+      for (pass = 1; pass <= 3; pass++)
+        for (i = 1; i <= n; i++) {
+          isbase = index(order, label[i]) > 0
+          iskorv = label[i] ~ /^Korvelin/
+          if ((pass == 1 && !isbase) || (pass == 2 && !iskorv) || (pass == 3 && (isbase || iskorv))) continue
+          printf "| %s | %.3f | %.3f - %.3f | %.2f | %.1f | %.0f | %.0f | %.3f |\n", label[i], med[i], lo[i], hi[i], cpu[i], rss[i] / 1024, bytes / 1e6 / med[i], files / med[i], limit / med[i]
+        }
+    }'
+}
+
+targets_table() {  # NOT-CHECKED-TREES, with the summary on standard input
+  awk -F'\t' -v unchecked=" $1 " '
+    { if ($2 ~ /^Korvelin/ && index(unchecked, " " $1 " ")) next
+      med[$1 "|" $2] = $3; if ($2 ~ /^hashdeep .*-j[0-9]+$/ && $2 != "hashdeep -r -c md5 -j1") hdn[$1] = $2 }
+    function verdict(ok) { return ok ? "met" : "**missed**" }
+    END {
+      printf "| Target | Tree | Korvelin run | Measured | Verdict |\n|---|---|---|---:|---|\n"
+      split("EveryPath OneFile", modes, " ")
+      for (mi = 1; mi <= 2; mi++) {
+        m = "Korvelin " modes[mi]
+        k = "big|" m ", CRC on, first run"
+        if (k in med) {
+          r = med["big|read limit (file list)"] / med[k]
+          printf "| CRC on, big files: >= 0.45 of the read limit | big | %s, CRC on, first run | %.3f | %s |\n", modes[mi], r, verdict(r >= 0.45)
+          r = med["big|cksum"] / med[k]
+          printf "| CRC on, big files: faster than cksum | big | %s, CRC on, first run | %.2f x cksum | %s |\n", modes[mi], r, verdict(r > 1)
+        }
+        for (crc = 1; crc <= 2; crc++) {
+          c = crc == 1 ? "CRC on" : "CRC off"
+          k = "many|" m ", " c ", first run"
+          if (k in med) {
+            r = med["many|read limit (file list)"] / med[k]
+            printf "| many: >= 0.8 of the read limit (files/s) | many | %s, %s, first run | %.3f | %s |\n", modes[mi], c, r, verdict(r >= 0.8)
+          }
+        }
+      }
+      for (key in med) {
+        split(key, part, "|")
+        if (part[2] !~ /^Korvelin .*, first run$/) continue
+        second = part[2]; sub(/first run$/, "second run", second)
+        if (!((part[1] "|" second) in med)) continue
+        r = med[part[1] "|" second] / med[key]
+        line[++nl] = sprintf("| second run / first run: <= 1.1 | %s | %s | %.3f | %s |", part[1], substr(part[2], 10, length(part[2]) - 20), r, verdict(r <= 1.1))
+        if (part[2] ~ /CRC on/) {
+          r = med[part[1] "|rhash --crc32 -r"] / med[key]
+          line[++nl] = sprintf("| >= 3 x faster than rhash --crc32 | %s | %s | %.2f x | %s |", part[1], substr(part[2], 10), r, verdict(r >= 3))
+          if (part[1] in hdn) {
+            r = med[part[1] "|" hdn[part[1]]] / med[key]
+            line[++nl] = sprintf("| faster than %s | %s | %s | %.2f x | %s |", hdn[part[1]], part[1], substr(part[2], 10), r, verdict(r > 1))
+          }
+        }
+      }
+      fflush()
+      for (i = 1; i <= nl; i++) print line[i] | "sort"
+      close("sort")
+    }'
+}
+
+# ---- Scale mode ---------------------------------------------------------------------------------
+if [ "$mode" = scale ]; then
+  tree=scale
+  prepare_tree "$tree"
+  path=$dir/$tree
+  drive=$("$tools/korvelin-drivepath" "$path")
+  write_paths "$work_one" "Recursive One" "$drive"
+  write_settings "$work_one" Y
+  report=$out/scale-time.txt
+  : >"$report"
+  for ((round = 1; round <= runs; round++)); do
+    run_unit "$tree" "$round" limit
+    run_unit "$tree" "$round" bare
+    clean_combined "$work_one"
+    for which in first second; do
+      start=$EPOCHREALTIME
+      (cd "$work_one" && exec /usr/bin/time -v "$korvelin" -a) >/dev/null 2>"$out/scale-$which.txt" || true
+      end=$EPOCHREALTIME
+      rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$out/scale-$which.txt")
+      printf '%s\tKorvelin OneFile, CRC on, %s run\t%s\t%s\t%s\t%s\t%s\t0\n' "$tree" "$which" "$round" \
+        "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')" \
+        "$(awk -F': ' '/User time/ { print $2 }' "$out/scale-$which.txt")" \
+        "$(awk -F': ' '/System time/ { print $2 }' "$out/scale-$which.txt")" "$rss" >>"$times"
+      if [ "$which" = first ] && ! verify_first_run "$tree" one; then korvelin_checks[$tree]=no; fi
+      echo "$which run, round $round: $(grep -E 'Elapsed|Maximum resident' "$out/scale-$which.txt" | tr -s ' \t' ' ' | paste -sd ';')" >>"$report"
+    done
+    combined_bytes=$(find "$work_one" -maxdepth 1 -iname 'korvelin.all' -printf '%s\n')
+  done
+  clean_combined "$work_one"
+  {
+    echo "## Scale: ${tree_files[$tree]} files in ${tree_dirs[$tree]} directories, OneFile mode, CRC on"
+    echo
+    machine_lines
+    echo "- Combined file after the run: ${combined_bytes:-0} bytes"
+    [ "${korvelin_checks[$tree]}" = yes ] || echo "- **Korvelin did not record the tree: its rows show a run that checked nothing.**"
+    echo
+    summarize | tree_table "$tree"
+  } | replace_block scale
+  cat "$report"
+  summarize | tree_table "$tree"
+  exit 0
+fi
+
+# ---- Tree mode ----------------------------------------------------------------------------------
+units_base=(limit limitwalk bare rhash hashdeep1 hashdeepN every-Y every-N one-Y one-N)
+for tree in "${trees[@]}"; do
+  prepare_tree "$tree"
+  units=("${units_base[@]}")
+  [ "$tree" = big ] && units+=(cksum)
+  count=${#units[@]}
+  for ((round = 1; round <= runs; round++)); do
+    for ((k = 0; k < count; k++)); do
+      run_unit "$tree" "$round" "${units[(k + round - 1) % count]}"
+    done
+    echo "$tree: round $round of $runs done" >&2
+  done
+  clean_check_files "$dir/$tree"
+done
+
+summary=$(summarize)
+{
+  echo "## Trees"
+  echo
+  machine_lines
+  echo "- Ratio to read limit: the read limit's time (over the file list) divided by the command's"
+  echo "  time, so the same for MB/s and files/s; above 1 is faster than the read limit."
+  for tree in "${trees[@]}"; do
+    echo
+    echo "### $tree: ${tree_files[$tree]} files, $(awk -v b="${tree_bytes[$tree]}" 'BEGIN { printf "%.1f MB", b / 1e6 }'), ${tree_dirs[$tree]} directories with files"
+    echo
+    if [ "${korvelin_checks[$tree]}" != yes ]; then
+      echo "**Korvelin did not record this tree: its rows show runs that checked nothing.**"
+      echo
+    fi
+    tree_table "$tree" <<<"$summary"
+  done
+  echo
+  echo "### Targets"
+  echo
+  unchecked=""
+  for tree in "${trees[@]}"; do
+    [ "${korvelin_checks[$tree]}" = yes ] || unchecked+=" $tree"
+  done
+  [ -z "$unchecked" ] || echo "Not judged (Korvelin did not record the tree):$unchecked"
+  echo
+  targets_table "$unchecked" <<<"$summary"
+} | replace_block trees
+awk '/run-bench trees: begin/,/run-bench trees: end/' "$results"
