@@ -5,7 +5,8 @@
 //
 //   korvelin-bare-walk DIR            walk and read; totals to standard error
 //   korvelin-bare-walk --print DIR    walk without reading; print each file's path, in order
-//   korvelin-bare-walk --sum DIR      walk and read, and print the byte sum of every file
+//   korvelin-bare-walk --sum DIR      walk and read, and print each file's path, size, byte sum
+//                                     and CRC-32 (hexadecimal), to check what a run stored
 
 #include <cinttypes>
 #include <cstdio>
@@ -18,22 +19,35 @@ namespace {
 
 enum class Mode { Read, Print, Sum };
 
-uint32_t AddBytes(uint32_t sum, const unsigned char* data, size_t length) {
-  for (size_t k = 0; k < length; ++k) sum += data[k];
-  return sum;
-}
+struct CrcTable {
+  uint32_t entries[256];
+  CrcTable() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t value = i;
+      for (int step = 0; step < 8; ++step) value = (value >> 1) ^ ((value & 1u) ? 0xEDB88320u : 0u);
+      entries[i] = value;
+    }
+  }
+};
 
-// Like ReadWholeFile, keeping the byte sum; used to cross-check the trees, not timed.
-int64_t SumWholeFile(const char* path, unsigned char* buffer, uint32_t* sum) {
+// Like ReadWholeFile, keeping the byte sum and the CRC-32 the plain way, so that the figures a
+// run stored can be checked against an independent computation; not timed.
+int64_t SumWholeFile(const char* path, unsigned char* buffer, uint32_t* sum, uint32_t* crc) {
+  static const CrcTable table;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return -1;
   int64_t total = 0;
+  uint32_t crcRegister = 0xFFFFFFFFu;
   size_t got;
   while ((got = std::fread(buffer, 1, kBenchReadSize, file)) > 0) {
-    *sum = AddBytes(*sum, buffer, got);
+    for (size_t k = 0; k < got; ++k) {
+      *sum += buffer[k];
+      crcRegister = (crcRegister >> 8) ^ table.entries[(crcRegister ^ buffer[k]) & 0xFFu];
+    }
     total += static_cast<int64_t>(got);
   }
   std::fclose(file);
+  *crc = ~crcRegister;
   return total;
 }
 
@@ -66,14 +80,17 @@ int main(int argc, char* argv[]) {
       return;
     }
     uint32_t sum = 0;
-    const int64_t got = mode == Mode::Sum ? SumWholeFile(path.c_str(), buffer, &sum)
+    uint32_t crc = 0;
+    const int64_t got = mode == Mode::Sum ? SumWholeFile(path.c_str(), buffer, &sum, &crc)
                                           : ReadWholeFile(path.c_str(), buffer);
     if (got < 0) {
       ++unreadable;
       return;
     }
     totals.bytes += static_cast<uint64_t>(got);
-    if (mode == Mode::Sum) std::printf("%s %" PRIu32 "\n", path.c_str(), sum);
+    if (mode == Mode::Sum) {
+      std::printf("%s %" PRId64 " %" PRIu32 " %" PRIx32 "\n", path.c_str(), got, sum, crc);
+    }
   }, &totals);
   std::fprintf(stderr, "directories %llu files %llu bytes %llu unreadable %llu\n",
                static_cast<unsigned long long>(totals.directories),

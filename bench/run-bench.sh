@@ -118,7 +118,7 @@ timed() {
 }
 
 # ---- One tree -----------------------------------------------------------------------------------
-declare -A tree_files tree_bytes tree_dirs korvelin_checks
+declare -A tree_files tree_bytes tree_dirs korvelin_checks korvelin_figures
 
 # verify_first_run TREE MODE: whether the run just made really recorded the tree.
 verify_first_run() {
@@ -131,6 +131,24 @@ verify_first_run() {
     local records
     records=$(find "$work_one" -maxdepth 1 -iname 'korvelin.all' -exec cat {} + 2>/dev/null | wc -l)
     [ "$records" -ge "${tree_files[$tree]}" ]
+  fi
+}
+
+# verify_stored_figures TREE: whether the combined file just written holds, file after file in
+# the walk order, the sizes, byte sums and CRCs that an independent plain computation gives.
+verify_stored_figures() {
+  local tree=$1
+  if [ ! -f "$out/$tree.sums" ]; then
+    "$tools/korvelin-bare-walk" --sum "$dir/$tree" 2>/dev/null | awk '{ print $2, $3, $4 }' >"$out/$tree.sums"
+  fi
+  find "$work_one" -maxdepth 1 -iname 'korvelin.all' -exec cat {} + | tr -d '\r' |
+    awk -F'\t' 'NR > 1 && $1 != "" { print $1, $4, $5 }' >"$out/$tree.stored"
+  if cmp -s "$out/$tree.sums" "$out/$tree.stored"; then
+    korvelin_figures[$tree]=right
+  else
+    korvelin_figures[$tree]=wrong
+    echo "run-bench: the figures Korvelin stored for $tree differ from the plain computation:" >&2
+    diff "$out/$tree.sums" "$out/$tree.stored" | head -n 5 >&2 || true
   fi
 }
 
@@ -154,6 +172,8 @@ unit_korvelin() {  # TREE ROUND every|one Y|N
   timed "$tree" "$label, first run" "$round" "$work" "$korvelin" -a
   if ! verify_first_run "$tree" "$storage"; then
     korvelin_checks[$tree]=no
+  elif [ "$storage" = one ] && [ "$crc" = Y ] && [ "${korvelin_figures[$tree]}" = unchecked ]; then
+    verify_stored_figures "$tree"
   fi
   timed "$tree" "$label, second run" "$round" "$work" "$korvelin" -a
   if [ "$storage" = every ]; then clean_check_files "$path"; else clean_combined "$work"; fi
@@ -190,6 +210,7 @@ prepare_tree() {  # TREE: file list in the program's order, counts, caches warme
   # Directories that hold files: the ones that get a check file.
   tree_dirs[$tree]=$(sed 's|/[^/]*$||' "$out/$tree.list" | sort -u | wc -l)
   korvelin_checks[$tree]=yes
+  korvelin_figures[$tree]=unchecked
   "$tools/korvelin-read-limit" "$path" 2>/dev/null
   "$tools/korvelin-bare-walk" "$path" 2>/dev/null
 }
@@ -381,6 +402,10 @@ summary=$(summarize)
       echo "**Korvelin did not record this tree: its rows show runs that checked nothing.**"
       echo
     fi
+    case "${korvelin_figures[$tree]}" in
+      right) echo "Stored sizes, byte sums and CRCs (OneFile, CRC on) agree with a plain computation."; echo ;;
+      wrong) echo "**The sizes, byte sums or CRCs Korvelin stored differ from a plain computation.**"; echo ;;
+    esac
     tree_table "$tree" <<<"$summary"
   done
   echo
