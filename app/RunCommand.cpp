@@ -1,14 +1,30 @@
 #include "app/RunCommand.h"
 
+#include "engine/RunCounters.h"
+#include "engine/RunDriver.h"
+#include "platform/ui/Window.h"
+#include "report/ReportFiles.h"
+#include "report/RunStatistics.h"
 #include "resources/ControlIds.h"
+#include "store/PathListFile.h"
+#include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {
-  // The check itself is not wired in yet: the run goes through its view changes only.
   dialog.Busy = 1;
-  dialog.view->SetStatusText("Preparing paths...");
-  dialog.view->ShowResultView();
-  dialog.view->SetStatusText("Done");
+  dialog.StorageMode = dialog.window->GetCheck(kIdOneFile) ? OneFile : EveryPath;
+  if (dialog.SavePaths) SavePathList(dialog);
+  SaveSettings(*dialog.process);
+
+  // The run pumps messages; a close request from outside is refused until it is over, so that
+  // no step touches a dialog that has gone.
+  ++dialog.pumpingLoops;
+  RunCounters counters;
+  RunCheck(dialog, counters);
   dialog.view->HideRunControls();
+  ShowRunStatistics(dialog, counters);
   dialog.view->ShowCloseButton();
+  WriteReportFiles(dialog);
+  --dialog.pumpingLoops;
+
   if (dialog.process->AutoRun) dialog.view->CloseMainDialog();
 }

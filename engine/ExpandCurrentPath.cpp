@@ -1,0 +1,40 @@
+#include "engine/ExpandCurrentPath.h"
+
+#include <string>
+
+#include "paths/DriveBrowser.h"
+#include "paths/PathListRules.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+#include "report/ResultLists.h"
+#include "resources/ControlIds.h"
+
+void ExpandCurrentPath(MainDialogState& dialog) {
+  TDialog& window = *dialog.window;
+  // The current path is copied first: the list operations below leave `BrowsePath` alone, but
+  // the subdirectory paths are built from it.
+  const std::string current = dialog.BrowsePath;
+  FillDirectoryList(dialog, current.c_str());
+  const int count = window.GetCount(kIdDirectoryList);
+  for (int i = IsDriveRoot(current.c_str()) ? 0 : 1; i < count; ++i) {
+    std::string subdirectory;
+    if (!SubdirectoryPath(current.c_str(), window.GetText(kIdDirectoryList, i), &subdirectory)) {
+      continue;
+    }
+    if (!FitsPathBuffer(subdirectory)) {
+      const std::string message =
+          kRunPathTooLongMessage + subdirectory.substr(0, kRunPathTooLongShown);
+      AddResultEntry(dialog, ResultErrors, message.c_str());
+      continue;
+    }
+    const int result = InsertPath(dialog, subdirectory.c_str());
+    if (result == LB_ERRSPACE) {
+      AddResultEntry(dialog, ResultErrors, ("Out of space when expanding " + current).c_str());
+      return;
+    }
+    if (result < 0) {
+      AddResultEntry(dialog, ResultErrors, kListErrorMessage);
+      return;
+    }
+  }
+}
