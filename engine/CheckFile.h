@@ -18,8 +18,8 @@ inline constexpr size_t kHeadLineCapacity = 20;
 
 /// A check file opened for reading, positioned at its first record line.
 struct CheckFileHead {
-  LineReader file;
-  RecordForm form = CurrentForm;
+  LineReader file;                ///< the open check file
+  RecordForm form = CurrentForm;  ///< the form its head line gives
   uint32_t count = 0;  ///< the record count of the head
 };
 

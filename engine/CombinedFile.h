@@ -10,7 +10,7 @@ class TextFile;
 
 /// The state of reading the old combined file during a OneFile run.
 struct CombinedFileReader {
-  LineReader file;
+  LineReader file;         ///< the old combined file, read strictly forward
   int open = 0;            ///< the file is open and a section is in hand
   int legacy = 1;          ///< the file is read in the older form until its first line proves otherwise
   int sectionPending = 0;  ///< the next section head must be read before the section in hand is used

@@ -152,6 +152,8 @@ const ClassificationCase kClassificationCases[] = {
      Crc::Differs},
 };
 
+void PrintTo(const ClassificationCase& c, std::ostream* out) { *out << c.title; }
+
 class ClassificationTest : public PathComparisonTest, public ::testing::WithParamInterface<ClassificationCase> {};
 
 TEST_P(ClassificationTest, ListsCountsAndWritesBack) {
