@@ -169,13 +169,13 @@ unit_korvelin() {  # TREE ROUND every|one Y|N
   fi
   write_settings "$work" "$crc"
   [ "$crc" = Y ] && label+=", CRC on" || label+=", CRC off"
-  timed "$tree" "$label, first run" "$round" "$work" "$korvelin" -a
+  timed "$tree" "$label, first run" "$round" "$work" "$korvelin" KORVELIN -a
   if ! verify_first_run "$tree" "$storage"; then
     korvelin_checks[$tree]=no
   elif [ "$storage" = one ] && [ "$crc" = Y ] && [ "${korvelin_figures[$tree]}" = unchecked ]; then
     verify_stored_figures "$tree"
   fi
-  timed "$tree" "$label, second run" "$round" "$work" "$korvelin" -a
+  timed "$tree" "$label, second run" "$round" "$work" "$korvelin" KORVELIN -a
   if [ "$storage" = every ]; then clean_check_files "$path"; else clean_combined "$work"; fi
 }
 
@@ -344,7 +344,7 @@ if [ "$mode" = scale ]; then
     clean_combined "$work_one"
     for which in first second; do
       start=$EPOCHREALTIME
-      (cd "$work_one" && exec /usr/bin/time -v "$korvelin" -a) >/dev/null 2>"$out/scale-$which.txt" || true
+      (cd "$work_one" && exec /usr/bin/time -v "$korvelin" KORVELIN -a) >/dev/null 2>"$out/scale-$which.txt" || true
       end=$EPOCHREALTIME
       rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$out/scale-$which.txt")
       printf '%s\tKorvelin OneFile, CRC on, %s run\t%s\t%s\t%s\t%s\t%s\t0\n' "$tree" "$which" "$round" \
