@@ -1,0 +1,334 @@
+#include "engine/RunDriver.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/ExpandCurrentPath.h"
+#include "engine/FileTable.h"
+#include "engine/RunCounters.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/PathMapping.h"
+#include "report/ResultLists.h"
+#include "resources/ControlIds.h"
+#include "tests/support/MainDialogFixture.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// 2021-03-04 15:06:08 UTC, as a record line shows it.
+constexpr int64_t kFileTime = 1614870368;
+constexpr char kFileTimeFields[] = "3/4/21\t3:06:08 PM";
+
+// The byte sum of a text.
+uint32_t Sum(const std::string& content) {
+  uint32_t sum = 0;
+  for (unsigned char c : content) sum += c;
+  return sum;
+}
+
+// The record line of a file written by the fixture, CR LF and all, without a CRC.
+std::string Record(const std::string& name, const std::string& content) {
+  return std::to_string(content.size()) + "\t" + kFileTimeFields + "\t" +
+         std::to_string(Sum(content)) + "\t\t" + name + "\r\n";
+}
+
+// A temporary drive c: with the working directory c:\work\, the main dialog, and the work areas
+// of the process: what a run works with. Local time is UTC.
+class RunDriverTest : public ::testing::Test {
+ protected:
+  RunDriverTest() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    InstallDriveTable(DriveTable::FromMounts({MountEntry{root.Path().string(), "ext4", "", false}},
+                                             root.Path().string()));
+    ClearPathMappingCache();
+    std::filesystem::create_directory(root.Path() / "work");
+    ProcessValues& process = dialog.processValues;
+    process.fileTable = AllocateFileTable();
+    process.ReadBuffer = new unsigned char[kReadBufferSize];
+    std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\work\\");
+    dialog.Recursive = 1;
+    dialog.StorageMode = OneFile;
+  }
+  ~RunDriverTest() override {
+    FreeFileTable(dialog.processValues.fileTable);
+    delete[] dialog.processValues.ReadBuffer;
+    ClearPathMappingCache();
+  }
+
+  // Writes a file with the fixture's time.
+  void Write(const std::string& relative, const std::string& content) {
+    root.WriteFile(relative, content);
+    const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root.Path() / relative).c_str(), times, 0), 0);
+  }
+  void MakeDirectory(const std::string& relative) {
+    std::filesystem::create_directories(root.Path() / relative);
+  }
+  void SetPathList(const Texts& paths) {
+    dialog.Dialog().ResetContent(kIdPathList);
+    for (const std::string& path : paths) dialog.Dialog().AddString(kIdPathList, path.c_str());
+  }
+  void Run() {
+    for (int& enabled : dialog.listEnabled) enabled = 1;
+    for (int id : ResultListIds) dialog.Dialog().ResetContent(id);
+    dialog.statusTexts.clear();
+    RunCheck(dialog, counters);
+  }
+  Texts List(int category) const { return dialog.Entries(ResultListIds[category]); }
+  std::string Combined() const { return root.ReadFile("work/KORVELIN.ALL"); }
+  std::string FinalStatus() const {
+    return dialog.statusTexts.empty() ? std::string() : dialog.statusTexts.back();
+  }
+  Texts MessageTexts() const {
+    Texts texts;
+    for (const MessageBoxRecord& box : dialog.MessageBoxes()) {
+      EXPECT_EQ(box.title, "Korvelin Error");
+      texts.push_back(box.text);
+    }
+    return texts;
+  }
+
+  // c:\data\ with a file, a subdirectory a\ with two files, an empty subdirectory b\, and a
+  // subdirectory c\ with a file.
+  void MakeTree() {
+    Write("data/top.txt", "top");
+    Write("data/a/one.txt", "1");
+    Write("data/a/two.txt", "22");
+    MakeDirectory("data/b");
+    Write("data/c/three.txt", "333");
+  }
+
+  TemporaryDirectory root;
+  MainDialogFixture dialog;
+  RunCounters counters;
+};
+
+const std::string kTreeCombined =
+    "korvelin1.5\r\n"
+    "\t1\tc:\\data\\\r\n" + Record("top.txt", "top") +
+    "\t2\tc:\\data\\a\\\r\n" + Record("one.txt", "1") + Record("two.txt", "22") +
+    "\t1\tc:\\data\\c\\\r\n" + Record("three.txt", "333");
+
+TEST_F(RunDriverTest, AFirstOneFileRunRecordsEveryPathWithFilesInProcessingOrder) {
+  MakeTree();
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(dialog.viewCalls, Texts{"ShowResultView"});
+  EXPECT_EQ(dialog.statusTexts,
+            (Texts{"Preparing paths...", "Processing New path c:\\data\\",
+                   "Processing New path c:\\data\\a\\", "Processing New path c:\\data\\c\\",
+                   "Done"}));
+  EXPECT_EQ(List(ResultNew), (Texts{"c:\\data\\*.*", "c:\\data\\a\\*.*", "c:\\data\\c\\*.*"}));
+  EXPECT_EQ(Combined(), kTreeCombined);
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  EXPECT_EQ(counters.pathsChecked, 4u);
+  EXPECT_EQ(counters.added, 4u);
+  EXPECT_EQ(counters.current, 4u);
+  EXPECT_EQ(counters.bytesChecked, 9.0L);
+  EXPECT_EQ(dialog.Dialog().GetCount(kIdPathList), 0);
+  EXPECT_TRUE(dialog.MessageBoxes().empty());
+}
+
+TEST_F(RunDriverTest, SectionsOfPathsNoLongerCheckedAreListedOnceAndDropped) {
+  MakeTree();
+  Write("gone/x.txt", "x");
+  Write("last/y.txt", "y");
+  SetPathList({"c:\\data\\", "c:\\gone\\", "c:\\last\\"});
+  Run();
+  // The subdirectory a\ vanishes from the tree, the directory of c:\gone\ vanishes while the
+  // path stays listed, and c:\last\ is taken off the list.
+  std::filesystem::remove_all(root.Path() / "data/a");
+  std::filesystem::remove_all(root.Path() / "gone");
+  SetPathList({"c:\\data\\", "c:\\gone\\"});
+  Run();
+  EXPECT_EQ(List(ResultDeleted),
+            (Texts{"c:\\data\\a\\*.*", "c:\\gone\\x.txt", "c:\\last\\*.*"}));
+  EXPECT_TRUE(List(ResultNew).empty());
+  EXPECT_EQ(counters.deleted, 1u);
+  EXPECT_EQ(counters.correct, 2u);
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n"
+                        "\t1\tc:\\data\\\r\n" + Record("top.txt", "top") +
+                        "\t1\tc:\\data\\c\\\r\n" + Record("three.txt", "333") +
+                        "\t0\tc:\\gone\\\r\n");
+  EXPECT_EQ(FinalStatus(), "Done");
+}
+
+TEST_F(RunDriverTest, AnOlderFormCombinedFileIsReadAndWrittenBackInTheCurrentForm) {
+  Write("data/top.txt", "top");
+  Write("old/z.txt", "zz");
+  root.WriteFile("work/KORVELIN.ALL",
+                 "c:\\data\\\r\n1\r\n3 3/4/21 3:06:08 PM!" + std::to_string(Sum("top")) +
+                     " top.txt\r\n"
+                     "c:\\old\\\r\n1\r\n2 3/4/21 3:06:08 PM!" + std::to_string(Sum("zz")) +
+                     " z.txt\r\n");
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(counters.correct, 1u);
+  EXPECT_EQ(List(ResultDeleted), Texts{"c:\\old\\*.*"});
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top"));
+}
+
+TEST_F(RunDriverTest, AFailingRenameKeepsBothFilesAndSaysSo) {
+  Write("data/top.txt", "top");
+  // A directory under the combined file's name cannot be replaced by a file.
+  MakeDirectory("work/KORVELIN.ALL/inside");
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(MessageTexts(), Texts{"Error renaming KORVELIN.TMP to KORVELIN.ALL"});
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "work/KORVELIN.ALL/inside"));
+  EXPECT_EQ(root.ReadFile("work/KORVELIN.TMP"),
+            "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top"));
+  EXPECT_EQ(FinalStatus(), "Done");
+}
+
+TEST_F(RunDriverTest, AFullDiskKeepsTheOldCombinedFileAndRemovesTheTemporary) {
+  MakeTree();
+  SetPathList({"c:\\data\\"});
+  Run();
+  const std::string old = Combined();
+  for (int i = 0; i < 200; ++i) Write("data/many/file" + std::to_string(i) + ".txt", "new");
+  SetPathList({"c:\\data\\"});
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limited = saved;
+  limited.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Run();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(MessageTexts(), Texts{"Error writing KORVELIN.TMP - old data kept"});
+  EXPECT_EQ(Combined(), old);
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  EXPECT_EQ(FinalStatus(), "Done");
+}
+
+TEST_F(RunDriverTest, TheTemporaryIsCreatedNewAndNeverWrittenThroughALink) {
+  Write("data/top.txt", "top");
+  root.WriteFile("victim.txt", "keep me");
+  std::filesystem::create_symlink(root.Path() / "victim.txt", root.Path() / "work/KORVELIN.TMP");
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(root.ReadFile("victim.txt"), "keep me");
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path() / "work/KORVELIN.ALL"));
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top"));
+  EXPECT_TRUE(dialog.MessageBoxes().empty());
+}
+
+TEST_F(RunDriverTest, WithoutATemporaryNoPathIsTaken) {
+  Write("data/top.txt", "top");
+  MakeDirectory("work/KORVELIN.TMP");
+  root.WriteFile("work/KORVELIN.ALL", "korvelin1.5\r\n");
+  SetPathList({"c:\\data\\", "c:\\other\\"});
+  Run();
+  EXPECT_EQ(MessageTexts(), Texts{"Can't write to KORVELIN.TMP - Aborting"});
+  EXPECT_EQ(dialog.statusTexts, (Texts{"Preparing paths...", "Done - Stopped early due to error."}));
+  EXPECT_EQ(dialog.Entries(kIdPathList), (Texts{"c:\\data\\", "c:\\other\\"}));
+  EXPECT_EQ(counters.pathsChecked, 0u);
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n");
+}
+
+TEST_F(RunDriverTest, AFullErrorsListStopsTheRunAndKeepsTheOldData) {
+  Write("data/top.txt", "top");
+  Write("more/m.txt", "m");
+  root.WriteFile("work/KORVELIN.ALL",
+                 "korvelin1.5\r\n\t3\tc:\\data\\\r\nbad one\r\nbad two\r\nbad three\r\n");
+  dialog.Dialog().FindControl(kIdErrorsList)->capacity = 1;
+  SetPathList({"c:\\data\\", "c:\\more\\"});
+  Run();
+  EXPECT_EQ(MessageTexts(), Texts{"Error list full - too many errors - program aborted."});
+  EXPECT_EQ(List(ResultErrors), Texts{"KORVELIN bad line 3 path c:\\data\\"});
+  EXPECT_EQ(FinalStatus(), "Done - Stopped early due to too many errors.");
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n\t3\tc:\\data\\\r\nbad one\r\nbad two\r\nbad three\r\n");
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  EXPECT_EQ(dialog.Entries(kIdPathList), Texts{"c:\\more\\"});
+}
+
+TEST_F(RunDriverTest, EveryPathRunsKeepTheirDataInEachDirectory) {
+  dialog.StorageMode = EveryPath;
+  MakeTree();
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(root.ReadFile("data/a/KORVELIN.CHK"),
+            "korvelin1.5\r\n\t2\r\n" + Record("one.txt", "1") + Record("two.txt", "22"));
+  EXPECT_FALSE(root.Exists("data/b/KORVELIN.CHK"));
+  EXPECT_FALSE(root.Exists("work/KORVELIN.ALL"));
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+
+  // A vanished directory is not reported in this mode.
+  std::filesystem::remove_all(root.Path() / "data/c");
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(dialog.statusTexts,
+            (Texts{"Preparing paths...", "Updating old path c:\\data\\",
+                   "Updating old path c:\\data\\a\\", "Done"}));
+  for (int category = 0; category < kResultCategoryCount; ++category) {
+    EXPECT_TRUE(List(category).empty()) << category;
+  }
+  EXPECT_EQ(counters.correct, 3u);
+  EXPECT_EQ(counters.pathsChecked, 3u);
+}
+
+// The expansion of one path during the run.
+class ExpandCurrentPathTest : public RunDriverTest {
+ protected:
+  void Expand(const char* path) {
+    std::snprintf(dialog.BrowsePath, sizeof dialog.BrowsePath, "%s", path);
+    ExpandCurrentPath(dialog);
+  }
+};
+
+TEST_F(ExpandCurrentPathTest, ADriveRootHasNoParentEntryToSkip) {
+  MakeDirectory("alpha");
+  Expand("c:\\");
+  EXPECT_EQ(dialog.Entries(kIdPathList), (Texts{"c:\\alpha\\", "c:\\work\\"}));
+  SetPathList({});
+  MakeDirectory("alpha/sub");
+  MakeDirectory("alpha/.hidden");
+  Expand("c:\\alpha\\");
+  EXPECT_EQ(dialog.Entries(kIdPathList), Texts{"c:\\alpha\\sub\\"});
+}
+
+TEST_F(ExpandCurrentPathTest, FailedInsertionsEndTheStepWithAnErrorsEntry) {
+  for (const char* name : {"a", "b", "c"}) MakeDirectory(std::string("data/") + name);
+  Control& pathList = *dialog.Dialog().FindControl(kIdPathList);
+  pathList.capacity = 1;
+  Expand("c:\\data\\");
+  EXPECT_EQ(dialog.Entries(kIdPathList), Texts{"c:\\data\\a\\"});
+  pathList.capacity = SIZE_MAX;
+  pathList.insertErrorAt = 2;
+  Expand("c:\\data\\");
+  EXPECT_EQ(dialog.Entries(kIdPathList), (Texts{"c:\\data\\a\\", "c:\\data\\a\\"}));
+  EXPECT_EQ(List(ResultErrors), (Texts{"Out of space when expanding c:\\data\\",
+                                       "Error writing to file list"}));
+}
+
+TEST_F(ExpandCurrentPathTest, SubdirectoriesWhosePathWouldPass259CharactersAreLeftOut) {
+  const std::string deep(250, 'd');
+  MakeDirectory(deep + "/" + std::string(10, 'x'));
+  MakeDirectory(deep + "/y");
+  const std::string current = "c:\\" + deep + "\\";
+  Expand(current.c_str());
+  const std::string tooLong = current + std::string(10, 'x') + "\\";
+  EXPECT_EQ(List(ResultErrors), Texts{"Path too long - " + tooLong.substr(0, 200)});
+  EXPECT_EQ(dialog.Entries(kIdPathList), Texts{current + "y\\"});
+}
+
+}  // namespace
