@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ (or the directory given as BUILD_DIR) and runs every test there. Any memory error,
+# leak or undefined behaviour fails the test that caused it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+build_dir=${BUILD_DIR:-build-asan}
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVELIN_WERROR="$werror" -DKORVELIN_SANITIZE=ON -DKORVELIN_BENCH=OFF "$@"
+cmake --build "$build_dir"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
