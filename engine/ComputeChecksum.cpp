@@ -1,7 +1,7 @@
 #include "engine/ComputeChecksum.h"
 
 #include "core/ProgramTypes.h"
-#include "engine/ByteSum.h"
+#include "platform/system/ByteSum.h"
 #include "engine/Crc32.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"

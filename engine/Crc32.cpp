@@ -1,8 +1,6 @@
 #include "engine/Crc32.h"
 
-#if defined(KORVELIN_HAVE_ISAL)
-#include <isa-l/crc.h>
-#endif
+#include "platform/system/HardwareCrc32.h"
 
 namespace {
 
@@ -42,18 +40,8 @@ uint32_t UpdateCrcByTable(uint32_t crcRegister, const unsigned char* data, size_
 }
 
 uint32_t UpdateCrc(uint32_t crcRegister, const unsigned char* data, size_t length) {
-#if defined(KORVELIN_HAVE_ISAL)
-  // ISA-L takes and returns the complemented value, so the register is its complement.
-  return ~crc32_gzip_refl(~crcRegister, data, length);
-#else
+  if (HasHardwareCrc32()) return UpdateHardwareCrc32(crcRegister, data, length);
   return UpdateCrcByTable(crcRegister, data, length);
-#endif
 }
 
-bool CrcIsAccelerated() {
-#if defined(KORVELIN_HAVE_ISAL)
-  return true;
-#else
-  return false;
-#endif
-}
+bool CrcIsAccelerated() { return HasHardwareCrc32(); }

@@ -1,4 +1,4 @@
-#include "engine/ByteSum.h"
+#include "platform/system/ByteSum.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

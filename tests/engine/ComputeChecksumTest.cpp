@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/ByteSum.h"
+#include "platform/system/ByteSum.h"
 #include "engine/Crc32.h"
 #include "tests/engine/EngineFixture.h"
 

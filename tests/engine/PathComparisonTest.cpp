@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ByteSum.h"
+#include "platform/system/ByteSum.h"
 #include "engine/CombinedFile.h"
 #include "engine/Crc32.h"
 #include "engine/FileTable.h"

@@ -1,4 +1,4 @@
-#include "engine/ByteSum.h"
+#include "platform/system/ByteSum.h"
 
 #include <gtest/gtest.h>
 
