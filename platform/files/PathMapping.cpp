@@ -28,6 +28,9 @@ struct DirectoryCache {
   ino_t inode = 0;
   timespec modified{};
   std::unordered_map<std::string, std::string> index;  // Lower-cased name -> name on disk.
+  // Where each directory component ends in key and in realDir, its backslash or "/" included.
+  std::vector<size_t> keyEnds;
+  std::vector<size_t> realEnds;
 };
 
 std::mutex cacheMutex;
@@ -143,12 +146,43 @@ bool MapToRealPath(const char* drivePath, std::string* realPath) {
     hit = stat(cache.realDir.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   }
   if (!hit) {
+    // A walk down a tree asks for a directory that shares all but its last component with the
+    // one asked for before; those are taken as resolved then, if they are still a directory,
+    // instead of being looked up again one by one from the root.
+    size_t shared = 0;
+    if (cache.root == root) {
+      while (shared < cache.keyEnds.size() && shared < directories.size() &&
+             key.compare(0, cache.keyEnds[shared], cache.key, 0, cache.keyEnds[shared]) == 0) {
+        ++shared;
+      }
+    }
     std::string directory = root;
-    for (const std::string& name : directories) directory += ResolveComponent(directory, name) + "/";
+    std::vector<size_t> keyEnds;
+    std::vector<size_t> realEnds;
+    if (shared > 0) {
+      directory = cache.realDir.substr(0, cache.realEnds[shared - 1]);
+      struct stat status {};
+      if (stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        keyEnds.assign(cache.keyEnds.begin(), cache.keyEnds.begin() + shared);
+        realEnds.assign(cache.realEnds.begin(), cache.realEnds.begin() + shared);
+      } else {
+        shared = 0;
+        directory = root;
+      }
+    }
+    size_t keyEnd = shared > 0 ? keyEnds.back() : 3;
+    for (size_t i = shared; i < directories.size(); ++i) {
+      directory += ResolveComponent(directory, directories[i]) + "/";
+      keyEnd += directories[i].size() + 1;
+      keyEnds.push_back(keyEnd);
+      realEnds.push_back(directory.size());
+    }
     cache = DirectoryCache();
     cache.key = key;
     cache.root = root;
     cache.realDir = directory;
+    cache.keyEnds = std::move(keyEnds);
+    cache.realEnds = std::move(realEnds);
   }
   *realPath = finalName.empty() ? cache.realDir : cache.realDir + ResolveInCachedDirectory(finalName);
   return true;

@@ -112,6 +112,23 @@ TEST_F(PathMappingTest, ManyNamesOfOneDirectoryResolveThroughTheIndex) {
   EXPECT_EQ(Real("Big/missing.txt"), Map("c:\\big\\missing.txt"));
 }
 
+TEST_F(PathMappingTest, WalkingDownATreeReusesOnlyDirectoriesThatStillExist) {
+  MakeDirectory("Top/Mid/One");
+  MakeDirectory("Top/Mid/Two/Deep");
+  MakeDirectory("Top/Other");
+  EXPECT_EQ(Real("Top/Mid/One/"), Map("c:\\top\\mid\\one\\"));
+  EXPECT_EQ(Real("Top/Mid/Two/"), Map("c:\\top\\mid\\two\\"));
+  EXPECT_EQ(Real("Top/Mid/Two/Deep/"), Map("c:\\top\\mid\\two\\deep\\"));
+  EXPECT_EQ(Real("Top/Mid/"), Map("c:\\top\\mid\\"));
+  EXPECT_EQ(Real("Top/Other/x.txt"), Map("c:\\top\\other\\x.txt"));
+  EXPECT_EQ(Real("Top/Mid/One/"), Map("c:\\TOP\\MID\\ONE\\"));
+  // A shared directory that has gone since is looked up again from the root.
+  std::filesystem::rename(Real("Top"), Real("Gone"));
+  MakeDirectory("top/MID/two");
+  EXPECT_EQ(Real("top/MID/two/"), Map("c:\\TOP\\MID\\two\\"));
+  EXPECT_EQ(Real("top/MID/"), Map("c:\\TOP\\mid\\"));
+}
+
 TEST_F(PathMappingTest, SecondDriveMapsBelowItsMountPoint) {
   MakeDirectory("Other/Deep");
   InstallDriveTable(DriveTable::FromMounts(
