@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TTestDialog.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
+#include "report/ResultLists.h"
+#include "resources/ControlIds.h"
+#include "tests/support/ProgramDriver.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr size_t kBlock = 32768;
+
+// The real program over a temporary drive c:, started in c:\work\ with a saved path list.
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& pathList, std::vector<std::string> arguments = {}) {
+    std::filesystem::create_directories(root.Path() / "work");
+    root.WriteFile("work/" + profile + ".PTH", pathList);
+    ProgramOptions options;
+    options.arguments = std::move(arguments);
+    options.driveRoot = root.Path();
+    options.workingDirectory = "work";
+    program = std::make_unique<ProgramDriver>(options);
+    program->Start();
+  }
+  Texts List(int category) {
+    Texts entries;
+    TDialog& dialog = program->Main();
+    for (int i = 0; i < dialog.GetCount(ResultListIds[category]); ++i) {
+      entries.push_back(dialog.GetText(ResultListIds[category], i));
+    }
+    return entries;
+  }
+  std::string Statistics(int line) { return program->Main().ItemText(kStatisticsIds[line]); }
+
+  // c:\before\ and c:\data\, whose large file takes 32 blocks; c:\data\ sorts after c:\before\.
+  void MakeTree() {
+    root.WriteFile("before/b.txt", "b");
+    root.WriteFile("data/a.txt", "aaa");
+    root.WriteFile("data/big.bin", std::string(32 * kBlock, 'x'));
+    root.WriteFile("data/z.txt", "z");
+  }
+  // Presses Abort while the large file is being summed: at the pump after its fifth block.
+  void AbortInsideTheLargeFile() {
+    program->OnPump([this](ProgramDriver& driver) {
+      if (driver.Caption() == "Processing New path c:\\data\\" && ++dataPumps == 1 + 5) {
+        pumpsAtAbort = driver.Pumps();
+        driver.ClickNow(kIdAbort);
+      }
+    });
+  }
+
+  TemporaryDirectory root;
+  std::string profile = "KORVELIN";
+  std::unique_ptr<ProgramDriver> program;
+  int dataPumps = 0;
+  long pumpsAtAbort = 0;
+};
+
+TEST_F(RunCommandTest, BeginSavesTakesTheModeFromTheRadioButtonsAndEndsWithTheResults) {
+  root.WriteFile("data/a.txt", "abc");
+  Start("Recursive\n1\nc:\\data\n");
+  ASSERT_EQ(program->Main().StorageMode, EveryPath);
+  program->Click(kIdOneFile);
+  EXPECT_EQ(program->Main().StorageMode, EveryPath) << "read at the start of the run only";
+  program->Click(kIdBegin);
+  ASSERT_TRUE(program->Running());
+  TTestDialog& dialog = program->Main();
+  EXPECT_EQ(dialog.StorageMode, OneFile);
+  EXPECT_EQ(program->Caption(), "Done");
+  EXPECT_EQ(root.ReadFile("work/KORVELIN.PTH"), "Recursive One\r\n1\r\nc:\\data\r\n");
+  EXPECT_EQ(root.ReadFile("work/korvelin.ini"),
+            "[KORVELIN]\r\ncrc32=N\r\ntextout=N\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n");
+  EXPECT_TRUE(root.Exists("work/KORVELIN.ALL"));
+  EXPECT_FALSE(root.Exists("data/KORVELIN.CHK"));
+  EXPECT_EQ(List(ResultNew), Texts{"c:\\data\\*.*"});
+  EXPECT_EQ(Statistics(0),
+            "Number of files compared correctly:0   Total number of current files:1");
+  EXPECT_EQ(Statistics(1), "Number of New files added:1    Number of Old files deleted:0");
+  EXPECT_FALSE(dialog.IsItemVisible(kIdAbort));
+  EXPECT_FALSE(dialog.IsItemVisible(kIdVersion));
+  EXPECT_TRUE(dialog.IsItemVisible(kIdClose));
+  EXPECT_EQ(dialog.FocusedItem(), kIdClose);
+  EXPECT_EQ(dialog.pumpingLoops, 0);
+  EXPECT_TRUE(program->MessageBoxes().empty());
+  program->Click(kIdClose);
+  EXPECT_FALSE(program->Running());
+}
+
+TEST_F(RunCommandTest, WithSavePathsOffThePathListFileStaysAsItWas) {
+  Start("Non-recursive\n0\n");
+  program->Click(kIdSavePaths);
+  program->Click(kIdBegin);
+  EXPECT_EQ(root.ReadFile("work/KORVELIN.PTH"), "Non-recursive\n0\n");
+  EXPECT_TRUE(root.Exists("work/korvelin.ini"));
+  EXPECT_EQ(program->Caption(), "Done");
+  EXPECT_EQ(Statistics(4), "Paths checked:0");
+}
+
+TEST_F(RunCommandTest, AnAutoRunChecksByItselfAndClosesTheProgram) {
+  profile = "Nightly";
+  root.WriteFile("data/a.txt", "abc");
+  Start("Recursive\n1\nc:\\data\n", {"Nightly", "-a"});
+  EXPECT_FALSE(program->Running());
+  EXPECT_EQ(program->ExitCode(), 0);
+  EXPECT_EQ(program->Waits(), 0) << "nothing waited for the user";
+  EXPECT_EQ(root.ReadFile("work/Nightly.PTH"), "Recursive One\r\n1\r\nc:\\data\r\n");
+  EXPECT_NE(root.ReadFile("work/Nightly.ALL").find("\t1\tc:\\data\\\r\n"), std::string::npos);
+}
+
+TEST_F(RunCommandTest, AbortInsideALargeFileFinishesItAndKeepsNoHalfWrittenCheckFile) {
+  MakeTree();
+  Start("Recursive\n2\nc:\\before\nc:\\data\n");
+  AbortInsideTheLargeFile();
+  program->Click(kIdBegin);
+  TTestDialog& dialog = program->Main();
+  EXPECT_EQ(program->Caption(), "Done - Stopped early at user request.");
+  EXPECT_EQ(dialog.StopRequested, 1);
+  // The large file was read to its end after the click, and nothing after it.
+  EXPECT_EQ(program->Pumps() - pumpsAtAbort, 32 - 5);
+  EXPECT_EQ(Statistics(3).substr(Statistics(3).find("Number of bytes")),
+            "Number of bytes checked:1,048,580");
+  EXPECT_TRUE(root.Exists("before/KORVELIN.CHK"));
+  EXPECT_FALSE(root.Exists("data/KORVELIN.CHK"));
+  EXPECT_EQ(List(ResultNew), (Texts{"c:\\before\\*.*", "c:\\data\\*.*"}));
+  EXPECT_FALSE(dialog.IsItemVisible(kIdAbort));
+  EXPECT_TRUE(dialog.IsItemVisible(kIdClose));
+}
+
+TEST_F(RunCommandTest, AbortInAOneFileRunLeavesTheOldCombinedFileUntouched) {
+  MakeTree();
+  profile = "daily";
+  const std::string old = "korvelin1.5\r\n\t1\tc:\\before\\\r\n1\t1/1/20\t12:00:00 AM\t98\t\tb.txt\r\n";
+  root.WriteFile("work/daily.ALL", old);
+  Start("Recursive One\n2\nc:\\before\nc:\\data\n", {"daily"});
+  AbortInsideTheLargeFile();
+  program->Click(kIdBegin);
+  EXPECT_EQ(program->Caption(), "Done - Stopped early at user request.");
+  EXPECT_EQ(root.ReadFile("work/daily.ALL"), old);
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  EXPECT_EQ(List(ResultChanged), Texts{"c:\\before\\b.txt"});
+  EXPECT_TRUE(List(ResultDeleted).empty()) << "the rest of the old file is not looked at";
+}
+
+TEST_F(RunCommandTest, ACloseFromOutsideIsRefusedWhileTheRunPumps) {
+  MakeTree();
+  Start("Recursive\n1\nc:\\data\n");
+  program->OnPump([](ProgramDriver& driver) {
+    if (driver.Pumps() == 3) RequestClose(driver.Frame());
+  });
+  program->Click(kIdBegin);
+  ASSERT_TRUE(program->Running());
+  EXPECT_EQ(program->Caption(), "Done");
+  EXPECT_TRUE(root.Exists("data/KORVELIN.CHK"));
+  // Once the run is over, a close from outside ends the program.
+  program->RequestCloseFromOutside();
+  EXPECT_FALSE(program->Running());
+}
+
+}  // namespace
