@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/ui/Renderer.h"
 #include "resources/ControlIds.h"
+#if KORVELIN_HAVE_QT
+#include "platform/renderers/qt/QtFrontEnd.h"
+#endif
 
 namespace {
 bool DisplayAvailable() {
@@ -20,6 +24,15 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if KORVELIN_HAVE_QT
+  if (DisplayAvailable()) {
+    std::unique_ptr<Renderer> window = StartQtFrontEnd(argc > 0 ? argv[0] : nullptr);
+    SetRenderer(window.get());
+    int result = OwlMain(argc, argv);
+    SetRenderer(nullptr);
+    return result;
+  }
+#endif
   HeadlessRenderer headless;
   SetRenderer(&headless);
   ProcessValues process;

@@ -1,0 +1,768 @@
+#include "platform/renderers/qt/QtRenderer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdio>
+
+#include "platform/renderers/qt/ControlListModel.h"
+#include "platform/renderers/qt/ControlWidgets.h"
+#include "platform/renderers/qt/ProgramIcon.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+
+namespace {
+const char* const kControlIndexProperty = "korvelinControlIndex";
+
+QString FromText(const std::string& text) { return QString::fromUtf8(text); }
+
+// Qt treats "[*]" in a window title as the place of a modification mark; doubling it shows it.
+QString WindowTitle(const std::string& caption) {
+  QString title = FromText(caption);
+  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return title;
+}
+
+// A carriage return in a message starts a new line.
+QString MessageText(const char* text) {
+  QString message = QString::fromUtf8(text ? text : "");
+  message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  message.replace(u'\r', u'\n');
+  return message;
+}
+
+bool IsCheckable(ControlKind kind) {
+  return kind == ControlKind::CheckBox || kind == ControlKind::AutoCheckBox ||
+         kind == ControlKind::AutoRadioButton;
+}
+
+Qt::Alignment StaticAlignment(unsigned style) {
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (style & kStyleAlignRight) horizontal = Qt::AlignRight;
+  if (style & kStyleAlignCenter) horizontal = Qt::AlignHCenter;
+  return horizontal | Qt::AlignTop;
+}
+}  // namespace
+
+// ---- views of the layer's windows ------------------------------------------------------------
+
+struct QtRenderer::ControlView {
+  QWidget* widget = nullptr;
+  ControlListModel* model = nullptr;
+  int closedHeight = 0;        // a drop-down list's height without its list
+  int shownSelection = -2;     // the selection last scrolled into view
+  std::string shownIcon;       // the icon resource last drawn
+  bool dirty = false;
+};
+
+struct QtRenderer::WindowView {
+  TWindow* window = nullptr;
+  TDialog* dialog = nullptr;       // when the window is a dialog
+  TFrameWindow* frame = nullptr;   // when the window is a frame
+  QPointer<LayerWindow> widget;    // gone with its owner's widget when the owner goes first
+  bool topLevel = false;
+  const DialogFont* font = nullptr;
+  std::vector<ControlView> controls;
+  std::vector<size_t> dirty;
+  bool windowDirty = true;
+  QObject* filter = nullptr;
+};
+
+namespace {
+// Turns the keys that dialogs answer themselves into the layer's input: Alt and a letter,
+// Enter and Escape. It also keeps the layer's focus where the user moved it.
+class DialogKeys : public QObject {
+ public:
+  DialogKeys(TDialog& dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
+
+  std::function<void()> onInput;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+        // Taken before any shortcut of Qt's own (a button's mnemonic) can act.
+        if (Answers(*static_cast<QKeyEvent*>(event))) {
+          event->accept();
+          return true;
+        }
+        return false;
+      case QEvent::KeyPress: {
+        const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
+        if (!Answers(key)) return false;
+        Deliver(key);
+        return true;
+      }
+      case QEvent::FocusIn: {
+        QVariant index = object->property(kControlIndexProperty);
+        if (!index.isValid() || !dialog_.IsWindow()) return false;
+        std::span<Control> controls = dialog_.Controls();
+        size_t i = index.toULongLong();
+        if (i < controls.size() && dialog_.FocusedItem() != controls[i].id) {
+          dialog_.SetFocusItem(controls[i].id);
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static bool Answers(const QKeyEvent& key) {
+    Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+      return modifiers == Qt::NoModifier;
+    }
+    if (key.key() == Qt::Key_Escape) return modifiers == Qt::NoModifier;
+    if (modifiers != Qt::AltModifier) return false;
+    return (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) ||
+           (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
+  }
+
+  void Deliver(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+      PressEnter(dialog_);
+    } else if (key.key() == Qt::Key_Escape) {
+      PressEscape(dialog_);
+    } else {
+      char letter = key.key() <= Qt::Key_9 ? static_cast<char>('0' + (key.key() - Qt::Key_0))
+                                            : static_cast<char>('a' + (key.key() - Qt::Key_A));
+      PressMnemonic(dialog_, letter);
+    }
+    if (onInput) onInput();
+  }
+
+  TDialog& dialog_;
+};
+}  // namespace
+
+// ---- the renderer ----------------------------------------------------------------------------
+
+QtRenderer::QtRenderer(std::unique_ptr<QApplication> application)
+    : application_(std::move(application)) {}
+
+QtRenderer::~QtRenderer() {
+  // Client widgets belong to their frames; drop the frames' views last.
+  std::vector<const TWindow*> order;
+  for (auto& [window, view] : views_) {
+    if (!view->topLevel) order.push_back(window);
+  }
+  for (auto& [window, view] : views_) {
+    if (view->topLevel) order.push_back(window);
+  }
+  for (const TWindow* window : order) DropView(*window);
+}
+
+QtRenderer::WindowView* QtRenderer::Find(const TWindow& window) const {
+  auto found = views_.find(&window);
+  return found == views_.end() ? nullptr : found->second.get();
+}
+
+const DialogFont& QtRenderer::FontOf(const DialogTemplate& dialogTemplate) {
+  auto found = fonts_.find(&dialogTemplate);
+  if (found != fonts_.end()) return found->second;
+  DialogFont font = ChooseDialogFont(dialogTemplate, *QApplication::style());
+  if (!font.textsFit) {
+    std::fprintf(stderr, "korvelin: some texts of the dialog \"%s\" do not fit their controls\n",
+                 dialogTemplate.name ? dialogTemplate.name : "");
+  }
+  return fonts_.emplace(&dialogTemplate, font).first->second;
+}
+
+DialogMetrics QtRenderer::FrameMargins() const {
+  DialogMetrics margins;
+  margins.frameLeft = margins.frameTop = margins.frameRight = margins.frameBottom = 0;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    return margins;  // Windows there have no frame.
+  }
+  // The window manager's frame is known only once a window is on the screen; the style's idea of
+  // a title bar and border is close to it.
+  const QStyle* style = QApplication::style();
+  int border = std::max(1, style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+  margins.frameLeft = margins.frameRight = margins.frameBottom = border;
+  margins.frameTop = std::max(24, style->pixelMetric(QStyle::PM_TitleBarHeight)) + border;
+  return margins;
+}
+
+DialogMetrics QtRenderer::Metrics(const DialogTemplate& dialogTemplate) {
+  DialogMetrics metrics = FontOf(dialogTemplate).metrics;
+  DialogMetrics margins = FrameMargins();
+  metrics.frameLeft = margins.frameLeft;
+  metrics.frameTop = margins.frameTop;
+  metrics.frameRight = margins.frameRight;
+  metrics.frameBottom = margins.frameBottom;
+  return metrics;
+}
+
+Rect QtRenderer::DesktopRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return Rect{0, 0, 1280, 1024};
+  QRect available = screen->availableGeometry();
+  return Rect{available.left(), available.top(), available.left() + available.width(),
+              available.top() + available.height()};
+}
+
+void QtRenderer::WindowCreated(TWindow& window) {
+  DropView(window);  // A window object that was never destroyed left its view behind.
+  auto view = std::make_unique<WindowView>();
+  view->window = &window;
+  view->frame = dynamic_cast<TFrameWindow*>(&window);
+  view->dialog = dynamic_cast<TDialog*>(&window);
+
+  if (view->frame != nullptr) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (view->frame->Attr.Style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (view->frame->Attr.Style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    view->widget = new LayerWindow(nullptr, flags);
+    view->topLevel = true;
+    TFrameWindow* frame = view->frame;
+    view->widget->onCloseRequest = [frame] { RequestClose(*frame); };
+    if (!frame->Icon().empty()) {
+      view->widget->setWindowIcon(ProgramIcon(FromText(frame->Icon())));
+    }
+  } else if (view->dialog != nullptr) {
+    TDialog* dialog = view->dialog;
+    auto* frame = dynamic_cast<TFrameWindow*>(dialog->Parent());
+    WindowView* owner = dialog->Parent() ? Find(*dialog->Parent()) : nullptr;
+    view->font = &FontOf(dialog->Template());
+    if (frame != nullptr && frame->Client() == dialog && owner != nullptr) {
+      // The client of a frame fills the frame's client area.
+      view->widget = new LayerWindow(owner->widget, Qt::Widget);
+      view->widget->move(0, 0);
+    } else {
+      QWidget* parent = owner != nullptr ? owner->widget->window() : nullptr;
+      view->widget = new LayerWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint |
+                                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                 Qt::WindowCloseButtonHint);
+      view->topLevel = true;
+      view->widget->onCloseRequest = [dialog] { RequestClose(*dialog); };
+      if (QWidget* main = parent) view->widget->setWindowIcon(main->windowIcon());
+    }
+    view->widget->setFont(view->font->font);
+    const DialogTemplate& source = dialog->Template();
+    QRect client = PixelRect(RectFromPosition(0, 0, source.width, source.height),
+                             view->font->metrics);
+    view->widget->setFixedSize(client.size());
+    auto* keys = new DialogKeys(*dialog, view->widget);
+    WindowView* raw = view.get();
+    keys->onInput = [this, raw] {
+      for (size_t i = 0; i < raw->controls.size(); ++i) MarkDirty(*raw, i);
+    };
+    view->filter = keys;
+    view->widget->installEventFilter(keys);
+    // Keys that reach the frame itself (no control has the focus) are the client's.
+    if (!view->topLevel) owner->widget->installEventFilter(keys);
+    if (view->topLevel) {
+      // Placed relative to the owner's client area, kept on the screen.
+      QPoint origin(0, 0);
+      if (owner != nullptr) {
+        QWidget* ownerArea = owner->widget;
+        if (owner->frame != nullptr && owner->frame->Client() != nullptr) {
+          if (WindowView* client = Find(*owner->frame->Client())) ownerArea = client->widget;
+        }
+        origin = ownerArea->mapToGlobal(QPoint(0, 0));
+      }
+      QRect placed(origin + PixelRect(RectFromPosition(source.x, source.y, 0, 0),
+                                      view->font->metrics).topLeft(),
+                   client.size());
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect available = screen->availableGeometry();
+        if (owner == nullptr) placed.moveCenter(available.center());
+        if (placed.right() > available.right()) placed.moveRight(available.right());
+        if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
+        if (placed.left() < available.left()) placed.moveLeft(available.left());
+        if (placed.top() < available.top()) placed.moveTop(available.top());
+      }
+      view->widget->move(placed.topLeft());
+    } else {
+      view->widget->show();  // Seen once its frame is shown.
+    }
+    BuildControls(*view);
+  } else {
+    return;  // A plain window has nothing to show.
+  }
+  view->windowDirty = true;
+  anyDirty_ = true;
+  views_.emplace(&window, std::move(view));
+}
+
+void QtRenderer::BuildControls(WindowView& view) {
+  TDialog& dialog = *view.dialog;
+  std::span<Control> controls = dialog.Controls();
+  view.controls.assign(controls.size(), ControlView{});
+  TDialog* target = &dialog;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& control = controls[i];
+    ControlView& shown = view.controls[i];
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+      case ControlKind::PushButton: {
+        auto* button = new QPushButton(view.widget);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [target, id = control.id] { ClickControl(*target, id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::CheckBox:
+      case ControlKind::AutoCheckBox:
+      case ControlKind::AutoRadioButton: {
+        QAbstractButton* button = nullptr;
+        if (control.kind == ControlKind::AutoRadioButton) {
+          auto* radio = new LayerRadioButton(view.widget);
+          radio->setAutoExclusive(false);
+          button = radio;
+        } else {
+          button = new LayerCheckBox(view.widget);
+        }
+        WindowView* raw = &view;
+        QObject::connect(button, &QAbstractButton::clicked, button, [this, raw, target, i] {
+          ClickControl(*target, target->Controls()[i].id);
+          MarkDirty(*raw, i);
+        });
+        widget = button;
+        break;
+      }
+      case ControlKind::OwnerDrawButton: {
+        auto* button = new InvisibleButton(view.widget);
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [target, id = control.id] { ClickControl(*target, id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::StaticText: {
+        auto* label = new QLabel(view.widget);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(StaticAlignment(control.style));
+        label->setWordWrap((control.style & kStyleNoWrap) == 0);
+        label->setMargin(0);
+        widget = label;
+        break;
+      }
+      case ControlKind::Icon: {
+        auto* label = new QLabel(view.widget);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case ControlKind::ListBox: {
+        auto* list = new QListView(view.widget);
+        shown.model = new ControlListModel(control, list);
+        list->setModel(shown.model);
+        list->setUniformItemSizes(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setWordWrap(false);
+        // No horizontal extent is ever set, so wide entries are cut off at the right edge.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((control.style & kStyleVerticalScroll)
+                                             ? Qt::ScrollBarAsNeeded
+                                             : Qt::ScrollBarAlwaysOff);
+        if ((control.style & kStyleBorder) == 0) list->setFrameShape(QFrame::NoFrame);
+        WindowView* raw = &view;
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                         [this, raw, i](const QItemSelection& selected, const QItemSelection&) {
+                           if (applying_ > 0) return;
+                           int row = selected.indexes().isEmpty()
+                                         ? -1
+                                         : selected.indexes().first().row();
+                           ListSelectionChosen(*raw->dialog, i, row);
+                           MarkDirty(*raw, i);
+                         });
+        widget = list;
+        break;
+      }
+      case ControlKind::DropDownList: {
+        auto* combo = new QComboBox(view.widget);
+        shown.model = new ControlListModel(control, combo);
+        combo->setModel(shown.model);
+        if (auto* popup = qobject_cast<QListView*>(combo->view())) popup->setUniformItemSizes(true);
+        shown.closedHeight = combo->sizeHint().height();
+        WindowView* raw = &view;
+        QObject::connect(combo, &QComboBox::activated, combo, [this, raw, i](int row) {
+          if (applying_ > 0) return;
+          ListSelectionChosen(*raw->dialog, i, row);
+          MarkDirty(*raw, i);
+        });
+        widget = combo;
+        break;
+      }
+    }
+    widget->setProperty(kControlIndexProperty, QVariant::fromValue<qulonglong>(i));
+    widget->installEventFilter(view.filter);
+    const bool focusable = control.kind == ControlKind::PushButton ||
+                           IsCheckable(control.kind) || control.IsList() ||
+                           control.kind == ControlKind::OwnerDrawButton;
+    if (!focusable) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else if (control.style & kStyleTabStop) {
+      widget->setFocusPolicy(Qt::StrongFocus);
+    } else if (control.kind == ControlKind::OwnerDrawButton) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else {
+      widget->setFocusPolicy(Qt::ClickFocus);
+    }
+    widget->setVisible(false);
+    shown.widget = widget;
+    MarkDirty(view, i);
+  }
+  // Template order is the tab order (the order of creation) and the stacking order from the top:
+  // the first control lies above the others.
+  for (ControlView& shown : view.controls) shown.widget->lower();
+}
+
+void QtRenderer::ListSelectionChosen(TDialog& dialog, size_t index, int row) {
+  std::span<Control> controls = dialog.Controls();
+  if (index >= controls.size() || row < 0) return;
+  if (controls[index].selection == row) return;  // Choosing the selected entry changes nothing.
+  ChooseListEntry(dialog, controls[index].id, row);
+}
+
+void QtRenderer::MarkDirty(WindowView& view, size_t index) {
+  if (index >= view.controls.size()) return;
+  ControlView& shown = view.controls[index];
+  if (!shown.dirty) {
+    shown.dirty = true;
+    view.dirty.push_back(index);
+  }
+  anyDirty_ = true;
+}
+
+void QtRenderer::WindowShown(TWindow& window) {
+  WindowView* view = Find(window);
+  if (view == nullptr) return;
+  Synchronize();
+  if (view->topLevel) {
+    view->widget->show();
+    view->widget->raise();
+    view->widget->activateWindow();
+  }
+}
+
+void QtRenderer::DropView(const TWindow& window) {
+  auto found = views_.find(&window);
+  if (found == views_.end()) return;
+  std::unique_ptr<WindowView> view = std::move(found->second);
+  views_.erase(found);
+  // Views whose widgets belong to this one's (its client, dialogs it owns) go with it.
+  if (view->widget != nullptr) {
+    std::vector<const TWindow*> owned;
+    for (auto& [other, otherView] : views_) {
+      for (QObject* up = otherView->widget; up != nullptr; up = up->parent()) {
+        if (up == view->widget) {
+          owned.push_back(other);
+          break;
+        }
+      }
+    }
+    for (const TWindow* other : owned) DropView(*other);
+  }
+  if (view->widget != nullptr) {
+    ++applying_;
+    view->widget->hide();
+    delete view->widget;
+    --applying_;
+  }
+}
+
+void QtRenderer::WindowDestroyed(TWindow& window) {
+  modals_.erase(std::remove(modals_.begin(), modals_.end(), &window), modals_.end());
+  DropView(window);
+}
+
+void QtRenderer::WindowChanged(TWindow& window) {
+  if (WindowView* view = Find(window)) {
+    view->windowDirty = true;
+    anyDirty_ = true;
+  }
+}
+
+void QtRenderer::ApplyWindow(WindowView& view) {
+  view.windowDirty = false;
+  if (view.frame != nullptr) {
+    TFrameWindow& frame = *view.frame;
+    view.widget->setWindowTitle(WindowTitle(frame.Caption()));
+    Rect outer = frame.GetWindowRect();
+    DialogMetrics margins = FrameMargins();
+    QSize client(outer.Width() - margins.frameLeft - margins.frameRight,
+                 outer.Height() - margins.frameTop - margins.frameBottom);
+    if (TDialog* dialog = frame.Client()) {
+      if (WindowView* inner = Find(*dialog)) client = inner->widget->size();
+    }
+    if (client.isValid() && !client.isEmpty()) {
+      if (frame.Attr.Style & WS_THICKFRAME) {
+        view.widget->resize(client);
+      } else {
+        view.widget->setFixedSize(client);
+      }
+    }
+    view.widget->move(outer.left, outer.top);
+    return;
+  }
+  if (view.topLevel && view.dialog != nullptr) {
+    view.widget->setWindowTitle(WindowTitle(view.dialog->Caption()));
+  }
+}
+
+void QtRenderer::ControlChanged(TDialog& dialog, const Control& control) {
+  WindowView* view = Find(dialog);
+  if (view == nullptr) return;
+  std::span<Control> controls = dialog.Controls();
+  if (controls.empty()) return;
+  size_t index = static_cast<size_t>(&control - controls.data());
+  MarkDirty(*view, index);
+}
+
+void QtRenderer::ListInserted(TDialog& dialog, const Control& control, size_t index) {
+  WindowView* view = Find(dialog);
+  if (view == nullptr) return;
+  size_t i = static_cast<size_t>(&control - dialog.Controls().data());
+  if (i >= view->controls.size() || view->controls[i].model == nullptr) return;
+  ++applying_;
+  view->controls[i].model->Inserted(index);
+  --applying_;
+  MarkDirty(*view, i);
+}
+
+void QtRenderer::ListErased(TDialog& dialog, const Control& control, size_t index) {
+  WindowView* view = Find(dialog);
+  if (view == nullptr) return;
+  size_t i = static_cast<size_t>(&control - dialog.Controls().data());
+  if (i >= view->controls.size() || view->controls[i].model == nullptr) return;
+  ++applying_;
+  view->controls[i].model->Erased(index);
+  --applying_;
+  MarkDirty(*view, i);
+}
+
+void QtRenderer::ListCleared(TDialog& dialog, const Control& control) {
+  WindowView* view = Find(dialog);
+  if (view == nullptr) return;
+  size_t i = static_cast<size_t>(&control - dialog.Controls().data());
+  if (i >= view->controls.size() || view->controls[i].model == nullptr) return;
+  ++applying_;
+  view->controls[i].model->Cleared();
+  view->controls[i].shownSelection = -2;
+  --applying_;
+  MarkDirty(*view, i);
+}
+
+void QtRenderer::ApplyControl(WindowView& view, size_t index) {
+  TDialog& dialog = *view.dialog;
+  const Control& control = dialog.Controls()[index];
+  ControlView& shown = view.controls[index];
+  shown.dirty = false;
+  QWidget* widget = shown.widget;
+  const DialogMetrics& metrics = view.font->metrics;
+  QRect rect = PixelRect(control.placement, metrics);
+
+  switch (control.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::OwnerDrawButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox:
+    case ControlKind::AutoRadioButton: {
+      auto* button = static_cast<QAbstractButton*>(widget);
+      QString text = FromText(control.text);
+      if (button->text() != text) {
+        button->setText(text);
+        // The layer answers mnemonics itself; the button must not take them as shortcuts.
+        button->setShortcut(QKeySequence());
+      }
+      if (IsCheckable(control.kind)) {
+        button->setCheckable(true);
+        button->setChecked(control.check != 0);
+      }
+      break;
+    }
+    case ControlKind::StaticText:
+      static_cast<QLabel*>(widget)->setText(DisplayText(FromText(control.text)));
+      break;
+    case ControlKind::Icon:
+      if (shown.shownIcon != control.text || widget->size() != rect.size()) {
+        int side = std::min(rect.width(), rect.height());
+        // An icon is drawn at the size of the platform's icons, within its control.
+        side = std::min(side, QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize) * 2);
+        static_cast<QLabel*>(widget)->setPixmap(ProgramIconPixmap(FromText(control.text), side));
+        shown.shownIcon = control.text;
+      }
+      break;
+    case ControlKind::ListBox: {
+      auto* list = static_cast<QListView*>(widget);
+      bool grew = shown.model->Pending();
+      shown.model->Synchronize();
+      int selection = control.selection;
+      QItemSelectionModel* selectionModel = list->selectionModel();
+      if (selection >= 0 && selection < shown.model->rowCount()) {
+        QModelIndex entry = shown.model->index(selection);
+        if (list->currentIndex() != entry || !selectionModel->isSelected(entry)) {
+          selectionModel->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+        }
+        if (shown.shownSelection != selection || grew) {
+          list->scrollTo(entry, QAbstractItemView::EnsureVisible);
+          shown.shownSelection = selection;
+        }
+      } else {
+        if (selectionModel->hasSelection() || list->currentIndex().isValid()) {
+          selectionModel->clear();
+        }
+        shown.shownSelection = -1;
+      }
+      break;
+    }
+    case ControlKind::DropDownList: {
+      auto* combo = static_cast<QComboBox*>(widget);
+      shown.model->Synchronize();
+      int selection = control.selection < shown.model->rowCount() ? control.selection : -1;
+      if (combo->currentIndex() != selection) combo->setCurrentIndex(selection);
+      // The template's height includes the dropped list.
+      int itemHeight = std::max(1, combo->fontMetrics().height() + 2);
+      combo->setMaxVisibleItems(std::max(1, (rect.height() - shown.closedHeight) / itemHeight));
+      rect.setHeight(shown.closedHeight);
+      break;
+    }
+  }
+
+  if (widget->geometry() != rect) widget->setGeometry(rect);
+  if (widget->isEnabled() != control.enabled) widget->setEnabled(control.enabled);
+  if (widget->isHidden() == control.visible) widget->setVisible(control.visible);
+  if (dialog.FocusedItem() == control.id && control.visible && control.enabled &&
+      widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
+    widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void QtRenderer::Synchronize() {
+  if (!anyDirty_) return;
+  anyDirty_ = false;
+  ++applying_;
+  for (auto& [window, view] : views_) {
+    if (view->windowDirty) ApplyWindow(*view);
+    if (view->dialog == nullptr) continue;
+    // Applying may mark more controls (a focus move); take the list as it is now.
+    std::vector<size_t> dirty;
+    dirty.swap(view->dirty);
+    for (size_t index : dirty) {
+      if (index < view->controls.size()) ApplyControl(*view, index);
+    }
+  }
+  --applying_;
+  // The client of a frame may have changed the frame's size.
+  for (auto& [window, view] : views_) {
+    if (view->windowDirty) ApplyWindow(*view);
+  }
+}
+
+QWidget* QtRenderer::WindowWidget(const TWindow& window) const {
+  WindowView* view = Find(window);
+  return view ? view->widget : nullptr;
+}
+
+QWidget* QtRenderer::ControlWidget(const TDialog& dialog, int id) const {
+  WindowView* view = Find(dialog);
+  if (view == nullptr) return nullptr;
+  std::span<const Control> controls = dialog.Controls();
+  for (size_t i = 0; i < controls.size() && i < view->controls.size(); ++i) {
+    if (controls[i].id == id) return view->controls[i].widget;
+  }
+  return nullptr;
+}
+
+void QtRenderer::EventPass(QEventLoop::ProcessEventsFlags flags) {
+  Synchronize();
+  QCoreApplication::processEvents(flags);
+  Synchronize();
+  ++eventPasses_;
+  lastPass_ = std::chrono::steady_clock::now();
+}
+
+void QtRenderer::Repaint(TWindow&) {
+  // A repaint at once paints everything that changed, but not more often than the pass rate:
+  // the run asks for one after every entry.
+  if (std::chrono::steady_clock::now() - lastPass_ < kPassInterval) return;
+  EventPass(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtRenderer::ModalBegins(TDialog& dialog) {
+  modals_.push_back(&dialog);
+  if (WindowView* view = Find(dialog); view && view->topLevel) {
+    view->widget->setWindowModality(view->widget->parentWidget() ? Qt::WindowModal
+                                                                  : Qt::ApplicationModal);
+  }
+}
+
+void QtRenderer::ModalEnds(TDialog& dialog) {
+  modals_.erase(std::remove(modals_.begin(), modals_.end(), &dialog), modals_.end());
+}
+
+void QtRenderer::DeliverInput(TApplication& application, bool wait) {
+  if (!wait) {
+    // A pump inside long work: cheap until the next pass is due.
+    if (std::chrono::steady_clock::now() - lastPass_ < kPassInterval) return;
+    EventPass(QEventLoop::AllEvents);
+    return;
+  }
+  auto mainAlive = [&application] {
+    TFrameWindow* main = application.GetMainWindow();
+    return main != nullptr && main->IsWindow();
+  };
+  EventPass(QEventLoop::AllEvents);
+  if (onWait) {
+    onWait(application);
+    if (application.PendingMessages() > 0 || !mainAlive()) return;
+  }
+  // Sleep in Qt's event loop until some input has become a message of the layer.
+  while (application.PendingMessages() == 0 && mainAlive()) {
+    Synchronize();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ++eventPasses_;
+  }
+  Synchronize();
+  lastPass_ = std::chrono::steady_clock::now();
+}
+
+void QtRenderer::ShowMessageBox(TWindow* owner, const char* text, const char* title) {
+  messageBoxes_.emplace_back(title ? title : "", text ? text : "");
+  Synchronize();
+  if (answerMessageBoxes_) {
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    return;
+  }
+  QWidget* parent = nullptr;
+  if (owner != nullptr) {
+    if (WindowView* view = Find(*owner)) parent = view->widget->window();
+  }
+  if (parent == nullptr) {
+    if (TDialog* modal = ActiveModal()) {
+      if (WindowView* view = Find(*modal)) parent = view->widget;
+    }
+  }
+  if (parent == nullptr) {
+    if (TApplication* application = TApplication::Current()) {
+      if (TFrameWindow* main = application->GetMainWindow()) {
+        if (WindowView* view = Find(*main)) parent = view->widget;
+      }
+    }
+  }
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title ? title : ""), MessageText(text),
+                  QMessageBox::Ok, parent);
+  box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+  box.exec();
+  lastPass_ = std::chrono::steady_clock::now();
+}

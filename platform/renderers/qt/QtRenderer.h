@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QEventLoop>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/renderers/qt/DialogFont.h"
+#include "platform/ui/Renderer.h"
+
+class QApplication;
+class QWidget;
+class TFrameWindow;
+
+/// The front end with real windows: one Qt widget per control at its template position, user
+/// input turned into the layer's messages through the functions of the input unit.
+///
+/// Changes of the layer's state are collected and shown in one pass before Qt next processes its
+/// events, so that a run that changes lists and texts thousands of times a second pays only for
+/// the passes: at most about 30 a second while the loop is busy, and always one before it waits.
+class QtRenderer : public Renderer {
+ public:
+  /// Draws with the running QApplication; keeps application alive as long as the renderer when
+  /// one is given.
+  explicit QtRenderer(std::unique_ptr<QApplication> application = nullptr);
+  ~QtRenderer() override;
+  QtRenderer(const QtRenderer&) = delete;
+  QtRenderer& operator=(const QtRenderer&) = delete;
+
+  DialogMetrics Metrics(const DialogTemplate& dialogTemplate) override;
+  Rect DesktopRect() override;
+  void WindowCreated(TWindow& window) override;
+  void WindowShown(TWindow& window) override;
+  void WindowDestroyed(TWindow& window) override;
+  void WindowChanged(TWindow& window) override;
+  void ControlChanged(TDialog& dialog, const Control& control) override;
+  void ListInserted(TDialog& dialog, const Control& control, size_t index) override;
+  void ListErased(TDialog& dialog, const Control& control, size_t index) override;
+  void ListCleared(TDialog& dialog, const Control& control) override;
+  void Repaint(TWindow& window) override;
+  void ModalBegins(TDialog& dialog) override;
+  void ModalEnds(TDialog& dialog) override;
+  void DeliverInput(TApplication& application, bool wait) override;
+  void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
+
+  /// Shows every change of the layer's state that the widgets do not show yet.
+  void Synchronize();
+  /// The widget of a window: a frame's or a dialog's own window, or the client area widget of a
+  /// frame's dialog. nullptr when the window has none.
+  QWidget* WindowWidget(const TWindow& window) const;
+  /// The widget of a control of a dialog, or nullptr.
+  QWidget* ControlWidget(const TDialog& dialog, int id) const;
+  /// The font and dialog units a template is drawn with.
+  const DialogFont& FontOf(const DialogTemplate& dialogTemplate);
+  /// The innermost modal dialog now running, or nullptr.
+  TDialog* ActiveModal() const { return modals_.empty() ? nullptr : modals_.back(); }
+  /// How many times Qt has been let process its events (each one paints what changed).
+  long EventPasses() const { return eventPasses_; }
+
+  /// Answers message boxes at once (writing them to standard error) instead of showing them:
+  /// for scripted runs without a user.
+  void SetAnswerMessageBoxes(bool answer) { answerMessageBoxes_ = answer; }
+  /// The message boxes shown so far, as (title, text).
+  const std::vector<std::pair<std::string, std::string>>& MessageBoxes() const {
+    return messageBoxes_;
+  }
+
+  /// Called when the loop is about to wait for input, before it blocks; when the call queued a
+  /// message or closed the main window, the loop does not block. Scripted input goes here.
+  std::function<void(TApplication&)> onWait;
+
+  /// Least time between two passes of Qt's events while the loop is busy.
+  static constexpr std::chrono::milliseconds kPassInterval{33};
+
+ private:
+  struct ControlView;
+  struct WindowView;
+
+  WindowView* Find(const TWindow& window) const;
+  void BuildControls(WindowView& view);
+  void ApplyWindow(WindowView& view);
+  void ApplyControl(WindowView& view, size_t index);
+  void MarkDirty(WindowView& view, size_t index);
+  void ListSelectionChosen(TDialog& dialog, size_t index, int row);
+  void EventPass(QEventLoop::ProcessEventsFlags flags);
+  void DropView(const TWindow& window);
+  DialogMetrics FrameMargins() const;
+
+  std::unique_ptr<QApplication> application_;
+  std::unordered_map<const TWindow*, std::unique_ptr<WindowView>> views_;
+  std::unordered_map<const DialogTemplate*, DialogFont> fonts_;
+  std::vector<TDialog*> modals_;
+  std::vector<std::pair<std::string, std::string>> messageBoxes_;
+  std::chrono::steady_clock::time_point lastPass_{};
+  long eventPasses_ = 0;
+  bool anyDirty_ = false;
+  int applying_ = 0;  // above 0 while the renderer itself changes widgets
+  bool answerMessageBoxes_ = false;
+};
