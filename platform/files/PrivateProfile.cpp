@@ -115,6 +115,12 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t sectionLine) {
   return i;
 }
 
+// The line end that closes an unterminated last line. After a lone CR only CR LF keeps that CR
+// part of the line's text; a plain LF would turn it into the line end and change the value.
+std::string ClosingLineEnd(const std::string& text, const std::string& lineEnd) {
+  return !text.empty() && text.back() == '\r' ? "\r\n" : lineEnd;
+}
+
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
 size_t CopyValue(const std::string& value, char* result, unsigned long capacity) {
@@ -176,7 +182,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   size_t sectionLine = FindSection(lines, section);
   if (sectionLine == lines.size()) {
     updated = bytes;
-    if (!updated.empty() && updated.back() != '\n') updated += lineEnd;
+    if (!updated.empty() && updated.back() != '\n') updated += ClosingLineEnd(updated, lineEnd);
     updated += "[" + std::string(section) + "]" + lineEnd + keyLine + lineEnd;
   } else {
     size_t end = SectionEnd(lines, sectionLine);
@@ -193,7 +199,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     } else {
       const Line& after = lines[lastKey];
       bool ended = after.end > after.contentEnd;
-      updated = bytes.substr(0, after.end) + (ended ? keyLine + lineEnd : lineEnd + keyLine) +
+      const std::string before = bytes.substr(0, after.end);
+      updated = before + (ended ? keyLine + lineEnd : ClosingLineEnd(before, lineEnd) + keyLine) +
                 bytes.substr(after.end);
     }
   }

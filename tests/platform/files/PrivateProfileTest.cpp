@@ -144,6 +144,29 @@ TEST_F(PrivateProfileTest, NewKeyGoesBehindTheLastKeyOrTheSectionLine) {
   EXPECT_EQ("2", Get("End", "b"));
 }
 
+TEST_F(PrivateProfileTest, LoneCarriageReturnEndingTheFileStaysInItsValue) {
+  // The last line "other=N" followed by a CR alone reads as the value N and CR.
+  struct Case {
+    const char* content;
+    const char* otherSection;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"[KORVELIN]\nother=N\r", "KORVELIN", "[KORVELIN]\nother=N\r\r\ncrc32=Y"},
+      {"[KORVELIN]\r\nother=N\r", "KORVELIN", "[KORVELIN]\r\nother=N\r\r\ncrc32=Y"},
+      {"[Other]\nother=N\r", "Other", "[Other]\nother=N\r\r\n[KORVELIN]\ncrc32=Y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteBytes("korvelin.ini", c.content);
+    ASSERT_EQ("N\r", Get(c.otherSection, "other"));
+    EXPECT_TRUE(Put("KORVELIN", "crc32", "Y"));
+    EXPECT_EQ(c.expected, ReadBytes("korvelin.ini"));
+    EXPECT_EQ("N\r", Get(c.otherSection, "other"));
+    EXPECT_EQ("Y", Get("KORVELIN", "crc32"));
+  }
+}
+
 TEST_F(PrivateProfileTest, UnchangedValueLeavesTheFileAlone) {
   WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=Y\r\n");
   ino_t before = Inode("korvelin.ini");
