@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ProgramProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// 2021-03-04 15:06:08 and 2022-01-01 00:00:06, UTC.
+constexpr int64_t kTime0 = 1614870368;
+constexpr int64_t kTime1 = 1640995206;
+
+// Turns the time-dependent parts of statistics and log lines into fixed marks.
+std::string Masked(const std::string& line) {
+  static const std::regex header("^Korvelin Run Finished: \\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$");
+  static const std::regex elapsed("^Time elapsed:\\d+ hrs \\d+ mins [0-9.,]+ secs\\.");
+  static const std::regex rate("   Number of bytes per second:[0-9,]+$");
+  std::string masked = std::regex_replace(line, header, "Korvelin Run Finished: <when>");
+  masked = std::regex_replace(masked, elapsed, "Time elapsed:<time>");
+  return std::regex_replace(masked, rate, "");
+}
+
+Texts MaskedLines(const std::string& text) {
+  Texts lines;
+  for (std::string line : LinesOf(text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(Masked(line));
+  }
+  return lines;
+}
+
+std::string OnDisk(const Texts& lines) {
+  std::string disk;
+  for (const std::string& line : lines) disk += line + "\r\n";
+  return disk;
+}
+
+// A count with groups of three digits, as the C locale shows it.
+std::string Grouped(size_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// The five statistics lines, as printed after masking.
+Texts Statistics(unsigned correct, unsigned current, unsigned added, unsigned deleted,
+                 unsigned changed, unsigned bad, const std::string& bytes, unsigned paths) {
+  return {"Number of files compared correctly:" + std::to_string(correct) +
+              "   Total number of current files:" + std::to_string(current),
+          "Number of New files added:" + std::to_string(added) +
+              "    Number of Old files deleted:" + std::to_string(deleted),
+          "Number of Changed files updated:" + std::to_string(changed) +
+              "    Number of bad files:" + std::to_string(bad),
+          "Time elapsed:<time>  Number of bytes checked:" + bytes,
+          "Paths checked:" + std::to_string(paths)};
+}
+
+// A temporary directory with the working directory work/ and the trees to check beside it.
+class EndToEndTest : public ::testing::Test {
+ protected:
+  EndToEndTest() { std::filesystem::create_directories(root.Path() / "work"); }
+
+  void Write(const std::string& relative, const std::string& content, int64_t time) {
+    SetFileTime(root.WriteFile(relative, content), time);
+  }
+  void Touch(const std::string& relative, int64_t time) { SetFileTime(root.Path() / relative, time); }
+  std::string DriveForm(const std::string& relative) { return DriveFormOf(root.Path() / relative); }
+  std::string Work(const std::string& name) const { return root.ReadFile("work/" + name); }
+
+  // Runs `korvelin profile -a` in work/ and checks that it ended well and quietly.
+  ProgramResult Run(const std::string& profile) {
+    ProgramResult result = RunKorvelin({{profile, "-a"}, root.Path() / "work", {}, 0});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    return result;
+  }
+
+  // The report files of a run: NEW, DEL, CHG, BAD and ERR, their lines.
+  std::vector<Texts> Reports(const std::string& profile) {
+    std::vector<Texts> reports;
+    for (const char* extension : {"NEW", "DEL", "CHG", "BAD", "ERR"}) {
+      const std::string name = profile + "." + extension;
+      EXPECT_TRUE(root.Exists("work/" + name)) << name;
+      const std::string content = Work(name);
+      Texts lines;
+      for (std::string line : LinesOf(content)) {
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << name << ": " << line;
+        if (!line.empty()) line.pop_back();
+        lines.push_back(line);
+      }
+      EXPECT_EQ(OnDisk(lines), content) << name;
+      reports.push_back(lines);
+    }
+    return reports;
+  }
+
+  TemporaryDirectory root;
+};
+
+TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
+  Write("tree/keep.txt", "keep", kTime0);
+  Write("tree/touch.txt", "touch", kTime0);
+  Write("tree/resize.txt", "resize", kTime0);
+  Write("tree/bad.txt", "bad content", kTime0);
+  Write("tree/swap.txt", "ab12", kTime0);
+  Write("tree/gone.txt", "gone", kTime0);
+  Write("tree/Readme.TXT", "read me", kTime0);
+  Write("tree/.hidden", "not listed", kTime0);
+  Write("tree/sub/deep.txt", "deep", kTime1);
+  Write("tree/vanish/v.txt", "v", kTime0);
+  const std::string tree = DriveForm("tree");
+  const std::string treeLine = tree.substr(0, tree.size() - 1);
+  root.WriteFile("work/KORVELIN.PTH", "Recursive\n1\n" + treeLine + "\n");
+  root.WriteFile("work/korvelin.ini", "[KORVELIN]\ncrc32=Y\ntextout=Y\nlogfile=Y\n");
+
+  // First run: every directory with files is new.
+  ProgramResult first = Run("KORVELIN");
+  const std::string treeCheck1 =
+      "korvelin1.5\r\n\t7\r\n" + RecordLineOf("bad.txt", "bad content", kTime0, true) +
+      RecordLineOf("gone.txt", "gone", kTime0, true) +
+      RecordLineOf("keep.txt", "keep", kTime0, true) +
+      RecordLineOf("readme.txt", "read me", kTime0, true) +
+      RecordLineOf("resize.txt", "resize", kTime0, true) +
+      RecordLineOf("swap.txt", "ab12", kTime0, true) +
+      RecordLineOf("touch.txt", "touch", kTime0, true);
+  const std::string subCheck =
+      "korvelin1.5\r\n\t1\r\n" + RecordLineOf("deep.txt", "deep", kTime1, true);
+  EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck1);
+  EXPECT_EQ(root.ReadFile("tree/sub/KORVELIN.CHK"), subCheck);
+  EXPECT_EQ(root.ReadFile("tree/vanish/KORVELIN.CHK"),
+            "korvelin1.5\r\n\t1\r\n" + RecordLineOf("v.txt", "v", kTime0, true));
+  Texts expected = {"Done"};
+  for (const std::string& line : Statistics(0, 9, 9, 0, 0, 0, "46", 3)) expected.push_back(line);
+  EXPECT_EQ(MaskedLines(first.standardOutput), expected);
+  EXPECT_EQ(Reports("KORVELIN"),
+            (std::vector<Texts>{{tree + "*.*", tree + "sub\\*.*", tree + "vanish\\*.*"}, {}, {}, {}, {}}));
+  EXPECT_EQ(Work("KORVELIN.PTH"), "Recursive\r\n1\r\n" + treeLine + "\r\n");
+  EXPECT_FALSE(root.Exists("work/KORVELIN.ALL"));
+
+  // Second run: one change of every kind; the vanished directory is not reported.
+  Write("tree/new.txt", "new", kTime0);
+  std::filesystem::remove(root.Path() / "tree/gone.txt");
+  Touch("tree/touch.txt", kTime1);
+  Write("tree/resize.txt", "resize!", kTime0);
+  Write("tree/bad.txt", "BAD content", kTime0);
+  Write("tree/swap.txt", "ba12", kTime0);
+  std::filesystem::remove_all(root.Path() / "tree/vanish");
+  ProgramResult second = Run("KORVELIN");
+  EXPECT_EQ(Reports("KORVELIN"), (std::vector<Texts>{{tree + "new.txt"},
+                                                     {tree + "gone.txt"},
+                                                     {"L!:" + tree + "resize.txt", tree + "touch.txt"},
+                                                     {tree + "bad.txt", "C!:" + tree + "swap.txt"},
+                                                     {}}));
+  // Bad files keep their stored checksum and CRC; the others are stored as they are now.
+  const std::string treeCheck2 =
+      "korvelin1.5\r\n\t7\r\n" + RecordLineOf("bad.txt", "bad content", kTime0, true) +
+      RecordLineOf("keep.txt", "keep", kTime0, true) +
+      RecordLineOf("new.txt", "new", kTime0, true) +
+      RecordLineOf("readme.txt", "read me", kTime0, true) +
+      RecordLineOf("resize.txt", "resize!", kTime0, true) +
+      RecordLineOf("swap.txt", "ab12", kTime0, true) +
+      RecordLineOf("touch.txt", "touch", kTime1, true);
+  EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck2);
+  EXPECT_EQ(root.ReadFile("tree/sub/KORVELIN.CHK"), subCheck) << "nothing changed: not rewritten";
+  const size_t bytes2 = 11 + 4 + 3 + 7 + 7 + 4 + 5 + treeCheck1.size() + 4 + subCheck.size();
+  expected = {"Done"};
+  for (const std::string& line : Statistics(3, 8, 1, 1, 2, 2, Grouped(bytes2), 2)) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(MaskedLines(second.standardOutput), expected);
+
+  // Third run with timeignore and badignore: a touched file is correct, bad files are stored
+  // as they are now.
+  root.WriteFile("work/korvelin.ini",
+                 "[KORVELIN]\ncrc32=Y\ntextout=Y\nlogfile=Y\ntimeignore=Y\nbadignore=Y\n");
+  Touch("tree/keep.txt", kTime1);
+  Run("KORVELIN");
+  EXPECT_EQ(Reports("KORVELIN"),
+            (std::vector<Texts>{{}, {}, {}, {tree + "bad.txt", "C!:" + tree + "swap.txt"}, {}}));
+  const std::string treeCheck3 =
+      "korvelin1.5\r\n\t7\r\n" + RecordLineOf("bad.txt", "BAD content", kTime0, true) +
+      RecordLineOf("keep.txt", "keep", kTime1, true) +
+      RecordLineOf("new.txt", "new", kTime0, true) +
+      RecordLineOf("readme.txt", "read me", kTime0, true) +
+      RecordLineOf("resize.txt", "resize!", kTime0, true) +
+      RecordLineOf("swap.txt", "ba12", kTime0, true) +
+      RecordLineOf("touch.txt", "touch", kTime1, true);
+  EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck3);
+
+  // Fourth run: everything checks good and no check file is rewritten.
+  ProgramResult fourth = Run("KORVELIN");
+  EXPECT_EQ(Reports("KORVELIN"), (std::vector<Texts>{{}, {}, {}, {}, {}}));
+  EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck3);
+  EXPECT_EQ(MaskedLines(fourth.standardOutput)[1],
+            "Number of files compared correctly:8   Total number of current files:8");
+
+  // The log holds one block per run.
+  const Texts log = MaskedLines(Work("KORVELIN.log"));
+  ASSERT_EQ(log.size(), 4u * 7u);
+  for (size_t block = 0; block < 4; ++block) {
+    EXPECT_EQ(log[block * 7], "Korvelin Run Finished: <when>");
+    EXPECT_EQ(log[block * 7 + 6], "=======================================");
+  }
+  Texts secondBlock(log.begin() + 8, log.begin() + 13);
+  EXPECT_EQ(secondBlock, Statistics(3, 8, 1, 1, 2, 2, Grouped(bytes2), 2));
+  EXPECT_EQ(Work("KORVELIN.log").find("\n\n"), std::string::npos);
+}
+
+TEST_F(EndToEndTest, OneFileRunsWalkTheCombinedFileInStepWithThePaths) {
+  Write("alpha/a.txt", "a", kTime0);
+  Write("alpha/sub/s.txt", "s", kTime0);
+  Write("alpha/empty/.only-hidden", "h", kTime0);
+  Write("beta/b.txt", "b", kTime1);
+  const std::string alpha = DriveForm("alpha");
+  const std::string beta = DriveForm("beta");
+  const std::string alphaLine = alpha.substr(0, alpha.size() - 1);
+  root.WriteFile("work/Daily.PTH",
+                 "Recursive\n2\n" + alphaLine + "\n" + beta.substr(0, beta.size() - 1) + "\n");
+  root.WriteFile("work/korvelin.ini", "[Daily]\ntextout=Y\n");
+
+  ProgramResult first = Run("Daily");
+  EXPECT_EQ(Work("Daily.ALL"), "korvelin1.5\r\n"
+                               "\t1\t" + alpha + "\r\n" + RecordLineOf("a.txt", "a", kTime0, false) +
+                               "\t1\t" + alpha + "sub\\\r\n" + RecordLineOf("s.txt", "s", kTime0, false) +
+                               "\t1\t" + beta + "\r\n" + RecordLineOf("b.txt", "b", kTime1, false));
+  EXPECT_EQ(Reports("Daily"),
+            (std::vector<Texts>{{alpha + "*.*", alpha + "sub\\*.*", beta + "*.*"}, {}, {}, {}, {}}));
+  // A profile of its own always keeps one combined file.
+  EXPECT_EQ(Work("Daily.PTH"), "Recursive One\r\n2\r\n" + alphaLine + "\r\n" +
+                                   beta.substr(0, beta.size() - 1) + "\r\n");
+  EXPECT_FALSE(root.Exists("alpha/KORVELIN.CHK"));
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  Texts expected = {"Done"};
+  for (const std::string& line : Statistics(0, 3, 3, 0, 0, 0, "3", 4)) expected.push_back(line);
+  EXPECT_EQ(MaskedLines(first.standardOutput), expected);
+
+  // The path beta is taken off the list and the directory sub vanishes from the tree: their
+  // sections are listed once and dropped; a changed file is found as before.
+  root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + alphaLine + "\n");
+  std::filesystem::remove_all(root.Path() / "alpha/sub");
+  Write("alpha/a.txt", "A", kTime0);
+  ProgramResult second = Run("Daily");
+  EXPECT_EQ(Reports("Daily"), (std::vector<Texts>{{}, {alpha + "sub\\*.*", beta + "*.*"}, {},
+                                                  {alpha + "a.txt"}, {}}));
+  EXPECT_EQ(Work("Daily.ALL"), "korvelin1.5\r\n\t1\t" + alpha + "\r\n" +
+                                   RecordLineOf("a.txt", "a", kTime0, false));
+  expected = {"Done"};
+  for (const std::string& line : Statistics(0, 1, 0, 0, 0, 1, "1", 2)) expected.push_back(line);
+  EXPECT_EQ(MaskedLines(second.standardOutput), expected);
+  EXPECT_FALSE(root.Exists("work/Daily.log"));
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+}
+
+}  // namespace

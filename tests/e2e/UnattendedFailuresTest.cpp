@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ProgramProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr int64_t kTime = 1614870368;
+
+// Failures of an unattended run: told on standard error as "title: text", the run goes on
+// to its end and the exit code stays 0.
+class UnattendedFailuresTest : public ::testing::Test {
+ protected:
+  UnattendedFailuresTest() { std::filesystem::create_directories(root.Path() / "work"); }
+
+  // A tree of count files, checked in one combined file by the profile Daily.
+  std::string MakeTree(int count) {
+    for (int i = 0; i < count; ++i) {
+      SetFileTime(root.WriteFile("tree/file" + std::to_string(i) + ".txt", "content"), kTime);
+    }
+    const std::string tree = DriveFormOf(root.Path() / "tree");
+    root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + tree + "\n");
+    return tree;
+  }
+  ProgramResult Run(uint64_t fileSizeLimit = 0,
+                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+    ProgramResult result =
+        RunKorvelin({{"Daily", "-a"}, root.Path() / "work", std::move(environment), fileSizeLimit});
+    EXPECT_EQ(result.exitCode, 0);
+    return result;
+  }
+  Texts Output(const ProgramResult& result) { return LinesOf(result.standardOutput); }
+
+  TemporaryDirectory root;
+};
+
+TEST_F(UnattendedFailuresTest, AFullDiskKeepsTheOldCombinedFile) {
+  MakeTree(100);
+  ASSERT_EQ(Run().standardError, "");
+  const std::string old = root.ReadFile("work/Daily.ALL");
+  ASSERT_GT(old.size(), 2048u);
+  SetFileTime(root.WriteFile("tree/added.txt", "added"), kTime);
+  ProgramResult full = Run(2048);
+  EXPECT_EQ(full.standardError, "Korvelin Error: Error writing KORVELIN.TMP - old data kept\n");
+  EXPECT_EQ(root.ReadFile("work/Daily.ALL"), old);
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  ASSERT_FALSE(Output(full).empty());
+  EXPECT_EQ(Output(full)[0], "Done");
+  // With room again the next run finds the new file.
+  ProgramResult next = Run();
+  EXPECT_EQ(next.standardError, "");
+  EXPECT_EQ(Output(next)[2], "Number of New files added:1    Number of Old files deleted:0");
+}
+
+TEST_F(UnattendedFailuresTest, WithoutATemporaryTheRunEndsEarlyButShowsItsStatistics) {
+  MakeTree(1);
+  std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
+  ProgramResult result = Run();
+  EXPECT_EQ(result.standardError, "Korvelin Error: Can't write to KORVELIN.TMP - Aborting\n");
+  const Texts output = Output(result);
+  ASSERT_EQ(output.size(), 6u);
+  EXPECT_EQ(output[0], "Done - Stopped early due to error.");
+  EXPECT_EQ(output[1], "Number of files compared correctly:0   Total number of current files:0");
+  EXPECT_EQ(output[5], "Paths checked:0");
+  EXPECT_FALSE(root.Exists("work/Daily.ALL"));
+}
+
+TEST_F(UnattendedFailuresTest, AReportFileThatCannotBeWrittenLeavesTheOthers) {
+  const std::string tree = MakeTree(1);
+  root.WriteFile("work/korvelin.ini", "[Daily]\ntextout=Y\nlogfile=Y\n");
+  std::filesystem::create_directory(root.Path() / "work/Daily.NEW");
+  std::filesystem::create_directory(root.Path() / "work/Daily.log");
+  ProgramResult result = Run();
+  EXPECT_EQ(result.standardError,
+            "Korvelin Report Output: Can't write to Daily.log\n"
+            "Korvelin Report Output: Can't write to Daily.NEW\n");
+  for (const char* extension : {"DEL", "CHG", "BAD", "ERR"}) {
+    EXPECT_TRUE(root.Exists(std::string("work/Daily.") + extension)) << extension;
+  }
+  EXPECT_EQ(Output(result)[0], "Done");
+  // The setting file keeps logfile on: only this run could not log.
+  EXPECT_NE(root.ReadFile("work/korvelin.ini").find("logfile=Y"), std::string::npos);
+}
+
+// A user locale with a comma as decimal separator and a point between groups, compiled into a
+// private locale directory; the program's own files keep the C locale's numbers.
+TEST_F(UnattendedFailuresTest, TheUserLocaleShapesOnlyTheStatistics) {
+  const std::filesystem::path locales = root.Path() / "locales";
+  std::filesystem::create_directory(locales);
+  std::ofstream(locales / "xx_COMMA.src")
+      << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+         "END LC_NUMERIC\n";
+  const std::string command = "localedef -c -i " + (locales / "xx_COMMA.src").string() +
+                              " -f ANSI_X3.4-1968 " + (locales / "xx_COMMA").string() +
+                              " >/dev/null 2>&1";
+  std::system(command.c_str());
+  if (!std::filesystem::exists(locales / "xx_COMMA/LC_NUMERIC")) {
+    GTEST_SKIP() << "localedef cannot build a test locale here";
+  }
+  SetFileTime(root.WriteFile("tree/big.txt", std::string(1234, 'b')), kTime);
+  const std::string tree = DriveFormOf(root.Path() / "tree");
+  root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + tree + "\n");
+  ProgramResult result =
+      Run(0, {{"LOCPATH", locales.string()}, {"LC_ALL", "xx_COMMA"}});
+  EXPECT_EQ(result.standardError, "");
+  const Texts output = Output(result);
+  ASSERT_EQ(output.size(), 6u);
+  EXPECT_NE(output[4].find(" secs.  Number of bytes checked:1.234"), std::string::npos) << output[4];
+  EXPECT_NE(output[4].find(","), std::string::npos) << "the seconds carry a decimal comma";
+  EXPECT_EQ(root.ReadFile("work/Daily.ALL").find("1234\t3/4/21\t3:06:08 PM\t"),
+            std::string("korvelin1.5\r\n\t1\t" + tree + "\r\n").size());
+}
+
+}  // namespace
