@@ -192,9 +192,20 @@ int main(int argc, char** argv) {
               main.window->GetCount(kIdPathList));
   std::printf("ratio ExpandPathList / bare walk: %.2f (target at most 3)\n", expand / walk);
 
-  // The run's use of the list as a queue: take entry 0, insert its subdirectories behind it.
+  // Switching Recursive on again: one pass that removes every covered entry.
   int entries = main.window->GetCount(kIdPathList);
+  main.Recursive = 1;
   Clock::time_point start = Clock::now();
+  RemoveRedundantPaths(main);
+  double reduce = Seconds(start);
+  std::printf("RemoveRedundantPaths: %d entries to %d in %.3f s\n", entries,
+              main.window->GetCount(kIdPathList), reduce);
+  main.Recursive = 0;
+  ExpandPathList(main);
+
+  // The run's use of the list as a queue: take entry 0, insert its subdirectories behind it.
+  entries = main.window->GetCount(kIdPathList);
+  start = Clock::now();
   std::string taken;
   for (int i = 0; i < entries; ++i) {
     taken = main.window->GetText(kIdPathList, 0);
