@@ -38,9 +38,9 @@ std::string DriveEntryRest(const char* root) {
   }
 }
 
-// A backslash would split the name into two path components and a line break would split a
-// line of the path list file, so such names (possible here, never on the original platform)
-// cannot be represented in a path and are not listed.
+// A backslash would split the name into two path components and a control character such as
+// a line feed would split a line of the path list file: such names cannot stand in a path and
+// are not listed.
 bool RepresentableName(const char* name) {
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c) {
     if (*c == '\\' || *c < 0x20 || *c == 0x7f) return false;
