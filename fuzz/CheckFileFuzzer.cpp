@@ -1,0 +1,71 @@
+// A check file of any content in a directory of three files: its head is read, its records are
+// compared with the files, and when the path's data is written again the new check file holds
+// exactly the three files, in name order, in lines that read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/CheckFile.h"
+#include "engine/NameOrder.h"
+#include "engine/PathComparison.h"
+#include "engine/ReadDirectory.h"
+#include "engine/SortFileTable.h"
+#include "fuzz/FuzzDialog.h"
+
+namespace {
+
+constexpr char kCheckFileOnDrive[] = "data/KORVELIN.CHK";
+
+// The rewritten file holds the three files in name order; the check file itself is written
+// back too when a record of it was stored, as a stored record of an engine file is matched
+// like any other.
+void CheckWrittenFile(const std::string& onDisk) {
+  const std::vector<std::string> lines = StoredLines(onDisk);
+  if (lines.size() < 2 || lines[0] != std::string(kCurrentHead) + "\n") FuzzFailure("rewritten check file head", onDisk);
+  std::vector<std::string> names;
+  for (size_t k = 2; k < lines.size(); ++k) {
+    StoredRecord record;
+    if (!ParseRecordLine(lines[k].c_str(), CurrentForm, &record)) FuzzFailure("rewritten record is bad", onDisk);
+    names.push_back(record.name);
+  }
+  if (lines[1] != "\t" + std::to_string(names.size()) + "\n") FuzzFailure("rewritten count", onDisk);
+  std::vector<std::string> expected(std::begin(kDataFiles), std::end(kDataFiles));
+  if (names.size() == expected.size() + 1) expected.insert(expected.begin() + 2, kCheckFileListedName);
+  if (names != expected) FuzzFailure("rewritten records are not the files", onDisk);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const FuzzDrive& drive = FuzzDrive::Get();
+  drive.MakeDataDirectory();
+  drive.WriteFile(kCheckFileOnDrive, data, size);
+  const std::string before = drive.ReadFile(kCheckFileOnDrive);
+
+  FuzzDialog dialog;
+  dialog.StorageMode = EveryPath;
+  // The flags decide which findings rewrite the file; the input's length varies them.
+  dialog.processValues.settings.crc32 = size & 1;
+  dialog.processValues.settings.timeignore = (size >> 1) & 1;
+  dialog.processValues.settings.badignore = (size >> 2) & 1;
+
+  const DirectoryScan scan = ReadDirectory(dialog, kDataPath);
+  SortFileTable(*dialog.processValues.fileTable, scan.entryCount);
+  if (scan.entryCount != sizeof kDataFiles / sizeof kDataFiles[0] + 1 || !scan.checkFileTaken) {
+    FuzzFailure("the data directory does not read as made", std::to_string(scan.entryCount));
+  }
+  const bool stopped = CompareOldPath(dialog, dialog.counters, kDataPath, scan, 0, nullptr, nullptr);
+  if (stopped) FuzzFailure("comparison stopped", "");
+
+  const RunCounters& c = dialog.counters;
+  if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");
+  if (c.current > 4) FuzzFailure("more current files than the directory holds", std::to_string(c.current));
+
+  const std::string after = drive.ReadFile(kCheckFileOnDrive);
+  if (!drive.Exists(kCheckFileOnDrive)) FuzzFailure("check file lost", before);
+  if (after != before) CheckWrittenFile(after);
+  if (drive.Exists("data/KORVELIN.CHK.TMP")) FuzzFailure("temporary left behind", "");
+  return 0;
+}

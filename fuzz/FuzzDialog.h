@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/MainDialogState.h"
+#include "engine/RunCounters.h"
+#include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/ui/Window.h"
+
+/// The names, lower-cased and in name order, of the files that MakeDataDirectory makes.
+inline constexpr const char* kDataFiles[] = {"a", "b.txt", "zed"};
+/// The drive-form path of that directory.
+inline constexpr char kDataPath[] = "c:\\data\\";
+
+/// A scratch directory (in memory where the machine has /dev/shm) made drive c: for the whole
+/// fuzzing process; every fuzz target reads and writes its files there.
+class FuzzDrive {
+ public:
+  /// The drive, made on first use.
+  static const FuzzDrive& Get();
+
+  /// The real directory that is c:\.
+  const std::string& Root() const { return root_; }
+  /// Writes data as the whole content of the file name in the drive's root.
+  void WriteFile(const char* name, const uint8_t* data, size_t size) const;
+  /// The whole content of the file name in the drive's root; empty when it is missing.
+  std::string ReadFile(const char* name) const;
+  /// Whether the file or directory name exists in the drive's root.
+  bool Exists(const char* name) const;
+  /// Removes the file name from the drive's root, when it is there.
+  void RemoveFile(const char* name) const;
+  /// Makes the directory name in the drive's root, when it is not there yet.
+  void MakeDirectory(const char* name) const;
+  /// Makes the directory c:\data\ with the plain files of kDataFiles, fixed contents and
+  /// times, when it is not there yet.
+  void MakeDataDirectory() const;
+
+ private:
+  FuzzDrive();
+  std::string root_;
+};
+
+/// The main dialog's state over the real main dialog template with a silent headless front end,
+/// `WorkDirectory` c:\: what the readers of the stored files work with. A fresh one for every
+/// input keeps the lists and the recorded message boxes from growing over a long run.
+class FuzzDialog : public MainDialogState, public MainDialogView {
+ public:
+  FuzzDialog();
+  ~FuzzDialog() override;
+
+  void SetStatusText(const char*) override {}
+  void ShowResultView() override {}
+  void HideRunControls() override {}
+  void ShowCloseButton() override {}
+  void CloseMainDialog() override {}
+
+  TDialog& Dialog() { return dialog_; }
+  /// The entries of a list control, in order.
+  std::vector<std::string> Entries(int id) const;
+  const std::vector<MessageBoxRecord>& MessageBoxes() const { return renderer_.MessageBoxes(); }
+
+  ProcessValues processValues;
+  RunCounters counters;
+
+ private:
+  HeadlessRenderer renderer_;
+  TDialog dialog_;
+};
+
+/// The lines of a stored file as its readers see them: CR LF turned into "\n", each line with
+/// its line end.
+std::vector<std::string> StoredLines(const std::string& onDisk);
+
+/// Stops the fuzzer with a message when a property that must hold does not.
+[[noreturn]] void FuzzFailure(const char* what, const std::string& detail);

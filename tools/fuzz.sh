@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) into build-fuzz/ (or BUILD_DIR),
+# replays the seed corpus of every target and then fuzzes each target for FUZZ_SECONDS seconds
+# (30 by default), all targets at the same time. A finding stops its target and fails the
+# script; the input that caused it is kept in the build directory's artifacts/ folder.
+#
+#   bash tools/fuzz.sh               replay and fuzz every target
+#   bash tools/fuzz.sh record_line   only the targets named
+#   bash tools/fuzz.sh --seeds       write the seed corpus fuzz/corpus/ afresh and stop
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(clang libclang-rt-14-dev cmake ninja-build libisal-dev)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+build_dir=${BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+all_targets=(record_line check_file combined_file settings path_list)
+
+CC=clang CXX=clang++ cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir"
+
+if [ "${1:-}" = "--seeds" ]; then
+  rm -rf fuzz/corpus
+  "$build_dir/fuzz_seeds" fuzz/corpus
+  find fuzz/corpus -type f | wc -l | xargs echo "seed files written:"
+  exit 0
+fi
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then targets=("${all_targets[@]}"); fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+artifacts="$build_dir/artifacts"
+mkdir -p "$artifacts"
+
+run_target() {
+  local target=$1
+  local binary="$build_dir/fuzz_$target"
+  local seeds="fuzz/corpus/$target"
+  local work="$build_dir/corpus/$target"
+  local log="$build_dir/fuzz_$target.log"
+  # Every seed once, then fuzzing on a copy, so that the checked-in corpus stays as it is.
+  "$binary" -artifact_prefix="$artifacts/$target-" "$seeds"/* >"$log" 2>&1 || return 1
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp "$seeds"/* "$work"/
+  "$binary" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$target-" "$work" >>"$log" 2>&1
+}
+
+declare -A pids
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  pids[$target]=$!
+done
+
+failed=0
+for target in "${targets[@]}"; do
+  if wait "${pids[$target]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build_dir/fuzz_$target.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz_$target: no findings in ${seconds} s (${runs:-?} executions)"
+  else
+    failed=1
+    echo "fuzz_$target: FINDING, see $build_dir/fuzz_$target.log and $artifacts/"
+    tail -n 40 "$build_dir/fuzz_$target.log"
+  fi
+done
+exit "$failed"
