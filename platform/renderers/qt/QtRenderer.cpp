@@ -151,6 +151,8 @@ class DialogKeys : public QObject {
 
 // ---- the renderer ----------------------------------------------------------------------------
 
+QtRenderer::QtRenderer() = default;
+
 QtRenderer::QtRenderer(std::unique_ptr<QApplication> application)
     : application_(std::move(application)) {}
 

@@ -24,9 +24,10 @@ class TFrameWindow;
 /// the passes: at most about 30 a second while the loop is busy, and always one before it waits.
 class QtRenderer : public Renderer {
  public:
-  /// Draws with the running QApplication; keeps application alive as long as the renderer when
-  /// one is given.
-  explicit QtRenderer(std::unique_ptr<QApplication> application = nullptr);
+  /// Draws with the running QApplication.
+  QtRenderer();
+  /// Draws with application and keeps it alive as long as the renderer.
+  explicit QtRenderer(std::unique_ptr<QApplication> application);
   ~QtRenderer() override;
   QtRenderer(const QtRenderer&) = delete;
   QtRenderer& operator=(const QtRenderer&) = delete;

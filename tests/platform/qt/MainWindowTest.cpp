@@ -1,0 +1,165 @@
+// The program's own main window under the Qt front end: views, enlarged result lists, the
+// information dialog's mnemonic and the window's close button.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "app/ProgramEntry.h"
+#include "platform/files/DriveTable.h"
+#include "platform/renderers/qt/DialogFont.h"
+#include "platform/renderers/qt/QtRenderer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowConstants.h"
+#include "resources/ControlIds.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+constexpr int kResultLists[] = {kIdNewList, kIdDeletedList, kIdChangedList, kIdBadList,
+                                kIdErrorsList};
+constexpr int kResultLabels[] = {kIdNewLabel, kIdDeletedLabel, kIdChangedLabel, kIdBadLabel,
+                                 kIdErrorsLabel};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    InstallDriveTable(DriveTable::FromMounts(
+        {MountEntry{root.Path().string(), "ext4", "KORVELIN", true}}, root.Path().string()));
+    SetRenderer(&renderer);
+  }
+  ~MainWindowTest() override { SetRenderer(nullptr); }
+
+  // Runs the program; each step runs when it waits for input, until one queues a message. When
+  // no step is left the test closes the main window itself.
+  void Drive(std::vector<std::function<void()>> steps) {
+    size_t next = 0;
+    closedByTest = false;
+    renderer.onWait = [&](TApplication& application) {
+      while (next < steps.size()) {
+        steps[next++]();
+        if (application.PendingMessages() > 0 || !Frame().IsWindow()) return;
+      }
+      closedByTest = true;
+      Frame().Destroy();
+    };
+    char name[] = "korvelin";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(OwlMain(1, argv), 0);
+    renderer.onWait = nullptr;
+  }
+
+  TFrameWindow& Frame() { return *TApplication::Current()->GetMainWindow(); }
+  TDialog& Main() { return *Frame().Client(); }
+  QWidget* Widget(int id) { return renderer.ControlWidget(Main(), id); }
+  QWidget* Area() { return renderer.WindowWidget(Main()); }
+  QRect Pixels(int x, int y, int width, int height) {
+    return PixelRect(RectFromPosition(x, y, width, height),
+                     renderer.FontOf(Main().Template()).metrics);
+  }
+  void ClickThrough(int id) {
+    // At the centre of the control, on whatever lies on top there.
+    QWidget* control = Widget(id);
+    QPoint point = control->mapTo(Area(), control->rect().center());
+    QWidget* hit = Area()->childAt(point);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(Area(), point));
+  }
+
+  TemporaryDirectory root;
+  QtRenderer renderer;
+  bool closedByTest = false;
+};
+
+TEST_F(MainWindowTest, TheMainWindowIsCentredWithItsIconAndTheSelectionView) {
+  Drive({[&] {
+    QWidget* window = renderer.WindowWidget(Frame());
+    QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize size = window->size();  // the offscreen platform draws no frame
+    EXPECT_EQ(size, Pixels(0, 0, 391, 263).size());
+    EXPECT_EQ(window->pos(), QPoint((desktop.width() - size.width()) / 2 + desktop.left(),
+                                    (desktop.height() - size.height()) / 2 + desktop.top()));
+    EXPECT_EQ(window->windowTitle(), "Select Paths To Check");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    auto* icon = static_cast<QLabel*>(Widget(kIdIcon));
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_TRUE(Widget(kIdPathList)->isVisible());
+    EXPECT_FALSE(Widget(kIdNewList)->isVisible());
+  }});
+}
+
+TEST_F(MainWindowTest, LabelsOfTheResultListsEnlargeAndRestoreTheirLists) {
+  std::vector<QRect> own;
+  Drive({[&] { ClickThrough(kIdBegin); },
+       [&] {
+         for (int id : kResultLists) {
+           ASSERT_TRUE(Widget(id)->isVisible()) << id;
+           own.push_back(Widget(id)->geometry());
+         }
+         EXPECT_EQ(own[1], Pixels(36, 44, 352, 43));
+         ClickThrough(kIdDeletedLabel);  // the invisible button 140 lies over it
+       },
+       [&] {
+         renderer.Synchronize();
+         EXPECT_EQ(Widget(kIdDeletedList)->geometry(), Pixels(36, 0, 352, 219));
+         for (int k = 0; k < 5; ++k) {
+           EXPECT_EQ(Widget(kResultLists[k])->isVisible(), k == 1) << k;
+           EXPECT_EQ(Widget(kResultLabels[k])->isEnabled(), k == 1) << k;
+         }
+         ClickThrough(kIdBadLabel);  // a greyed label switches to its list at once
+       },
+       [&] {
+         renderer.Synchronize();
+         EXPECT_EQ(Widget(kIdBadList)->geometry(), Pixels(36, 0, 352, 219));
+         EXPECT_FALSE(Widget(kIdDeletedList)->isVisible());
+         ClickThrough(kIdBadLabel);
+       },
+       [&] {
+         renderer.Synchronize();
+         for (int k = 0; k < 5; ++k) {
+           EXPECT_TRUE(Widget(kResultLists[k])->isVisible()) << k;
+           EXPECT_EQ(Widget(kResultLists[k])->geometry(), own[k]) << k;
+           EXPECT_TRUE(Widget(kResultLabels[k])->isEnabled()) << k;
+         }
+       }});
+  EXPECT_EQ(own.size(), 5u);
+}
+
+TEST_F(MainWindowTest, AltCOpensTheInformationDialogAndEscapeClosesItButNotTheMainWindow) {
+  std::string modalName;
+  bool modalGone = false;
+  Drive({[&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         QTest::keyClick(renderer.WindowWidget(Frame()), Qt::Key_C, Qt::AltModifier);
+       },
+       [&] {
+         TDialog* modal = renderer.ActiveModal();
+         ASSERT_NE(modal, nullptr);
+         modalName = modal->Template().name;
+         QTest::keyClick(renderer.WindowWidget(*modal), Qt::Key_Escape);
+       },
+       [&] {
+         modalGone = renderer.ActiveModal() == nullptr;
+         QTest::keyClick(renderer.WindowWidget(Frame()), Qt::Key_Escape);
+       },
+       [&] { EXPECT_TRUE(Frame().IsWindow()); }});
+  EXPECT_TRUE(closedByTest);
+  EXPECT_EQ(modalName, "STARTUP");
+  EXPECT_TRUE(modalGone);
+}
+
+TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramInTheSelectionView) {
+  Drive({[&] { renderer.WindowWidget(Frame())->close(); }});
+  EXPECT_FALSE(closedByTest);
+}
+
+}  // namespace
