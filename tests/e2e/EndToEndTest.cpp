@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,14 +16,47 @@ using Texts = std::vector<std::string>;
 constexpr int64_t kTime0 = 1614870368;
 constexpr int64_t kTime1 = 1640995206;
 
-// Turns the time-dependent parts of statistics and log lines into fixed marks.
+// Whether text is "<hours> hrs <minutes> mins <seconds with two decimals>", as the C locale
+// shows an elapsed time.
+bool IsElapsedTime(const std::string& text) {
+  unsigned hours = 0;
+  unsigned minutes = 0;
+  unsigned whole = 0;
+  char fraction[3] = "";
+  int consumed = 0;
+  return std::sscanf(text.c_str(), "%u hrs %u mins %u.%2[0-9]%n", &hours, &minutes, &whole,
+                     fraction, &consumed) == 4 &&
+         static_cast<size_t>(consumed) == text.size() && fraction[1] != '\0';
+}
+
+// Whether text is a whole number with groups of three digits.
+bool IsGroupedNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool separatorPlace = (text.size() - i) % 4 == 0;
+    if (separatorPlace ? text[i] != ',' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return text.front() != ',';
+}
+
+// Turns the time-dependent parts of statistics and log lines into fixed marks: the date and
+// time of a log header, the elapsed time of line 4 and the rate of line 5.
 std::string Masked(const std::string& line) {
-  static const std::regex header("^Korvelin Run Finished: \\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$");
-  static const std::regex elapsed("^Time elapsed:\\d+ hrs \\d+ mins [0-9.,]+ secs\\.");
-  static const std::regex rate("   Number of bytes per second:[0-9,]+$");
-  std::string masked = std::regex_replace(line, header, "Korvelin Run Finished: <when>");
-  masked = std::regex_replace(masked, elapsed, "Time elapsed:<time>");
-  return std::regex_replace(masked, rate, "");
+  const std::string header = "Korvelin Run Finished: ";
+  if (line.rfind(header, 0) == 0 && line.size() == header.size() + 19) return header + "<when>";
+  const std::string elapsed = "Time elapsed:";
+  const size_t secs = line.find(" secs.");
+  if (line.rfind(elapsed, 0) == 0 && secs != std::string::npos &&
+      IsElapsedTime(line.substr(elapsed.size(), secs - elapsed.size()))) {
+    return elapsed + "<time>" + line.substr(secs + 6);
+  }
+  const std::string rateText = "   Number of bytes per second:";
+  const size_t rate = line.find(rateText);
+  if (line.rfind("Paths checked:", 0) == 0 && rate != std::string::npos &&
+      IsGroupedNumber(line.substr(rate + rateText.size()))) {
+    return line.substr(0, rate);
+  }
+  return line;
 }
 
 Texts MaskedLines(const std::string& text) {
