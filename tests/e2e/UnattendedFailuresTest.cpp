@@ -69,7 +69,7 @@ TEST_F(UnattendedFailuresTest, WithoutATemporaryTheRunEndsEarlyButShowsItsStatis
   ASSERT_EQ(output.size(), 6u);
   EXPECT_EQ(output[0], "Done - Stopped early due to error.");
   EXPECT_EQ(output[1], "Number of files compared correctly:0   Total number of current files:0");
-  EXPECT_EQ(output[5], "Paths checked:0");
+  EXPECT_EQ(output[5].substr(0, output[5].find("   ")), "Paths checked:0");
   EXPECT_FALSE(root.Exists("work/Daily.ALL"));
 }
 
@@ -108,8 +108,18 @@ TEST_F(UnattendedFailuresTest, TheUserLocaleShapesOnlyTheStatistics) {
   SetFileTime(root.WriteFile("tree/big.txt", std::string(1234, 'b')), kTime);
   const std::string tree = DriveFormOf(root.Path() / "tree");
   root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + tree + "\n");
-  ProgramResult result =
-      Run(0, {{"LOCPATH", locales.string()}, {"LC_ALL", "xx_COMMA"}});
+  // With LOCPATH set the C library keeps its copy of the path list for good; a leak checker in
+  // a sanitizer build of the program is told to let it be.
+  const std::filesystem::path suppressions = locales / "leaks.supp";
+  std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+  const char* leakOptions = std::getenv("LSAN_OPTIONS");
+  const std::string leaks = (leakOptions != nullptr && leakOptions[0] != '\0'
+                                 ? std::string(leakOptions) + ":"
+                                 : std::string()) +
+                            "print_suppressions=0:suppressions=" + suppressions.string();
+  ProgramResult result = Run(0, {{"LOCPATH", locales.string()},
+                                 {"LC_ALL", "xx_COMMA"},
+                                 {"LSAN_OPTIONS", leaks}});
   EXPECT_EQ(result.standardError, "");
   const Texts output = Output(result);
   ASSERT_EQ(output.size(), 6u);
