@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool IsPlainName(const char* name) {
 bool SyncDirectory(const std::string& directory) {
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fsync(fd) == 0 || errno == EINVAL;
+  bool ok = (!InjectedFailure(FileOperation::Sync) && fsync(fd) == 0) || errno == EINVAL;
   close(fd);
   return ok;
 }
@@ -62,7 +63,8 @@ bool ReplacementFile::Commit() {
   active_ = false;
   bool written = file_.Sync();
   written = file_.Close() && written;
-  if (!written || rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (!written || InjectedFailure(FileOperation::Rename) ||
+      rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
     unlink(temporaryPath_.c_str());
     return false;
   }

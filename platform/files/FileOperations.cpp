@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 
 bool DeleteFile(const char* drivePath) {
@@ -22,7 +23,7 @@ bool RenameFile(const char* fromDrivePath, const char* toDrivePath) {
   if (!MapToRealPath(fromDrivePath, &from) || !MapToRealPath(toDrivePath, &to)) return false;
   struct stat status {};
   if (lstat(from.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
-  return rename(from.c_str(), to.c_str()) == 0;
+  return !InjectedFailure(FileOperation::Rename) && rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool PathExists(const char* drivePath) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool TextFile::OpenReal(const std::string& realPath, TextMode mode) {
   begin_ = 0;
   end_ = 0;
   if (realPath.empty() || realPath.back() == '/') return false;
+  if (mode != TextMode::Read && InjectedFailure(FileOperation::Create)) return false;
   int fd = open(realPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   struct stat status {};
@@ -169,7 +171,7 @@ bool TextFile::Flush() {
   if (!writing_) return true;
   size_t written = 0;
   while (written < end_) {
-    ssize_t put = write(fd_, buffer_.data() + written, end_ - written);
+    ssize_t put = InjectedFailure(FileOperation::Write) ? -1 : write(fd_, buffer_.data() + written, end_ - written);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       // The unwritten text is dropped: the file is already incomplete and this is reported.
@@ -186,7 +188,7 @@ bool TextFile::Flush() {
 bool TextFile::Sync() {
   if (fd_ < 0) return false;
   if (!Flush()) return false;
-  if (writing_ && fsync(fd_) != 0) {
+  if (writing_ && (InjectedFailure(FileOperation::Sync) || fsync(fd_) != 0)) {
     error_ = true;
     return false;
   }
@@ -195,8 +197,9 @@ bool TextFile::Sync() {
 
 bool TextFile::Close() {
   if (fd_ < 0) return !error_;
-  if (writing_) Flush();
-  if (close(fd_) != 0) error_ = true;
+  const bool written = writing_;
+  if (written) Flush();
+  if (close(fd_) != 0 || (written && InjectedFailure(FileOperation::Close))) error_ = true;
   fd_ = -1;
   writing_ = false;
   begin_ = 0;
