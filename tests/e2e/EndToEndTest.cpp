@@ -168,8 +168,9 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   EXPECT_EQ(root.ReadFile("tree/sub/KORVELIN.CHK"), subCheck);
   EXPECT_EQ(root.ReadFile("tree/vanish/KORVELIN.CHK"),
             "korvelin1.5\r\n\t1\r\n" + RecordLineOf("v.txt", "v", kTime0, true));
+  std::vector<Texts> statistics = {Statistics(0, 9, 9, 0, 0, 0, "46", 3)};
   Texts expected = {"Done"};
-  for (const std::string& line : Statistics(0, 9, 9, 0, 0, 0, "46", 3)) expected.push_back(line);
+  expected.insert(expected.end(), statistics[0].begin(), statistics[0].end());
   EXPECT_EQ(MaskedLines(first.standardOutput), expected);
   EXPECT_EQ(Reports("KORVELIN"),
             (std::vector<Texts>{{tree + "*.*", tree + "sub\\*.*", tree + "vanish\\*.*"}, {}, {}, {}, {}}));
@@ -202,10 +203,9 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck2);
   EXPECT_EQ(root.ReadFile("tree/sub/KORVELIN.CHK"), subCheck) << "nothing changed: not rewritten";
   const size_t bytes2 = 11 + 4 + 3 + 7 + 7 + 4 + 5 + treeCheck1.size() + 4 + subCheck.size();
+  statistics.push_back(Statistics(3, 8, 1, 1, 2, 2, Grouped(bytes2), 2));
   expected = {"Done"};
-  for (const std::string& line : Statistics(3, 8, 1, 1, 2, 2, Grouped(bytes2), 2)) {
-    expected.push_back(line);
-  }
+  expected.insert(expected.end(), statistics[1].begin(), statistics[1].end());
   EXPECT_EQ(MaskedLines(second.standardOutput), expected);
 
   // Third run with timeignore and badignore: a touched file is correct, bad files are stored
@@ -213,7 +213,7 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   root.WriteFile("work/korvelin.ini",
                  "[KORVELIN]\ncrc32=Y\ntextout=Y\nlogfile=Y\ntimeignore=Y\nbadignore=Y\n");
   Touch("tree/keep.txt", kTime1);
-  Run("KORVELIN");
+  ProgramResult third = Run("KORVELIN");
   EXPECT_EQ(Reports("KORVELIN"),
             (std::vector<Texts>{{}, {}, {}, {tree + "bad.txt", "C!:" + tree + "swap.txt"}, {}}));
   const std::string treeCheck3 =
@@ -225,24 +225,37 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
       RecordLineOf("swap.txt", "ba12", kTime0, true) +
       RecordLineOf("touch.txt", "touch", kTime1, true);
   EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck3);
+  const size_t bytes3 = 11 + 4 + 3 + 7 + 7 + 4 + 5 + treeCheck2.size() + 4 + subCheck.size();
+  statistics.push_back(Statistics(6, 8, 0, 0, 0, 2, Grouped(bytes3), 2));
+  expected = {"Done"};
+  expected.insert(expected.end(), statistics[2].begin(), statistics[2].end());
+  EXPECT_EQ(MaskedLines(third.standardOutput), expected);
 
   // Fourth run: everything checks good and no check file is rewritten.
   ProgramResult fourth = Run("KORVELIN");
   EXPECT_EQ(Reports("KORVELIN"), (std::vector<Texts>{{}, {}, {}, {}, {}}));
   EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck3);
-  EXPECT_EQ(MaskedLines(fourth.standardOutput)[1],
-            "Number of files compared correctly:8   Total number of current files:8");
+  const size_t bytes4 = 11 + 4 + 3 + 7 + 7 + 4 + 5 + treeCheck3.size() + 4 + subCheck.size();
+  statistics.push_back(Statistics(8, 8, 0, 0, 0, 0, Grouped(bytes4), 2));
+  expected = {"Done"};
+  expected.insert(expected.end(), statistics[3].begin(), statistics[3].end());
+  EXPECT_EQ(MaskedLines(fourth.standardOutput), expected);
 
-  // The log holds one block per run.
-  const Texts log = MaskedLines(Work("KORVELIN.log"));
-  ASSERT_EQ(log.size(), 4u * 7u);
-  for (size_t block = 0; block < 4; ++block) {
-    EXPECT_EQ(log[block * 7], "Korvelin Run Finished: <when>");
-    EXPECT_EQ(log[block * 7 + 6], "=======================================");
+  // The log holds one block per run, each line ending in CR LF, nothing between the blocks.
+  Texts log;
+  for (const Texts& block : statistics) {
+    log.push_back("Korvelin Run Finished: <when>");
+    log.insert(log.end(), block.begin(), block.end());
+    log.push_back("=======================================");
   }
-  Texts secondBlock(log.begin() + 8, log.begin() + 13);
-  EXPECT_EQ(secondBlock, Statistics(3, 8, 1, 1, 2, 2, Grouped(bytes2), 2));
-  EXPECT_EQ(Work("KORVELIN.log").find("\n\n"), std::string::npos);
+  const std::string logFile = Work("KORVELIN.log");
+  EXPECT_EQ(MaskedLines(logFile), log);
+  size_t lineEnds = 0;
+  for (size_t at = logFile.find("\r\n"); at != std::string::npos; at = logFile.find("\r\n", at + 2)) {
+    ++lineEnds;
+  }
+  EXPECT_EQ(lineEnds, log.size());
+  EXPECT_EQ(logFile.substr(logFile.size() - 2), "\r\n");
 }
 
 TEST_F(EndToEndTest, OneFileRunsWalkTheCombinedFileInStepWithThePaths) {
