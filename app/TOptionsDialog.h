@@ -29,6 +29,8 @@ class TOptionsDialog : public TDialog {
   void SetupWindow() override;
   bool DispatchCommand(int id, int notification) override;
 
+  // Command handlers, in the order of the command table: Close ends the dialog with the cancel
+  // command's result code, each check box toggles its option.
   void CmClose();
   void CmCrc32();
   void CmTextOut();
