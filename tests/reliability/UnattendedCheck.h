@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/KorvelinProcess.h"
+
+/// The stored data of a check as it lies on disk: every check file below the tree and the
+/// combined file in the working directory, by their paths relative to the check's base, and
+/// the temporaries that a write in progress leaves.
+struct StoredState {
+  std::map<std::string, std::string> files;  ///< relative path -> bytes
+  std::vector<std::string> temporaries;      ///< relative paths
+
+  bool operator==(const StoredState& other) const { return files == other.files; }
+};
+
+/// The five report files of a run, by extension (NEW, DEL, CHG, BAD, ERR), each as its lines.
+using ReportLines = std::map<std::string, std::vector<std::string>>;
+
+/// The report file extensions in list order.
+inline constexpr std::array<const char*, 5> kReportExtensions = {"NEW", "DEL", "CHG", "BAD", "ERR"};
+
+/// One profile checked unattended: a working directory and a tree to check, both below base,
+/// the settings file and the path list file written by the test, and runs of the real program.
+class UnattendedCheck {
+ public:
+  /// oneFile chooses the combined file (profile "Nightly") over check files (profile KORVELIN).
+  UnattendedCheck(std::filesystem::path base, bool oneFile);
+
+  const std::filesystem::path& Base() const { return base_; }
+  std::filesystem::path Work() const { return base_ / "work"; }
+  std::filesystem::path Tree() const { return base_ / "tree"; }
+  const std::string& Profile() const { return profile_; }
+  bool OneFile() const { return oneFile_; }
+  /// The drive form of the tree, as the run names its paths.
+  const std::string& TreePath() const { return treePath_; }
+
+  /// Writes the settings file (crc32 and textout on) and the path list file naming paths
+  /// (drive form), recursive or not.
+  void WriteProfile(const std::vector<std::string>& paths, bool recursive);
+  /// The two files as WriteProfile made them.
+  const std::string& SettingsText() const { return settingsText_; }
+  const std::string& PathListText() const { return pathListText_; }
+
+  /// Runs "korvelin PROFILE -a" in the working directory.
+  ProgramOutcome Run(ProgramRun run = {}) const;
+  /// Removes the report files, so that the next run's are told apart from older ones.
+  void RemoveReports() const;
+  /// The report files as they are now.
+  ReportLines Reports() const;
+
+  /// The stored data as it is now.
+  StoredState Stored() const;
+  /// Puts state back: its files with their bytes, every other stored file and every temporary
+  /// removed.
+  void Restore(const StoredState& state) const;
+
+  /// The name of the combined file in the working directory.
+  std::string CombinedName() const { return profile_ + ".ALL"; }
+
+ private:
+  std::filesystem::path base_;
+  bool oneFile_;
+  std::string profile_;
+  std::string treePath_;
+  std::string settingsText_;
+  std::string pathListText_;
+};
+
+/// Why the stored file does not read as a complete current-form check file (combined false)
+/// or combined file (combined true); empty when it does.
+std::string StoredFileProblem(const std::string& bytes, bool combined);
+
+/// The value of a statistics field, such as "Total number of current files:", on the lines of
+/// standard output; -1 when it is missing.
+long StatisticsValue(const std::vector<std::string>& lines, const std::string& field);
+
+/// Whether standard output ends with the final status line and the five statistics lines.
+bool EndsWithStatistics(const std::vector<std::string>& lines);
+
+/// Reads a whole file; empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& file);
+/// Writes a whole file, creating its directories.
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
