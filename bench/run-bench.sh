@@ -23,8 +23,6 @@ set -euo pipefail
 export LC_ALL=C
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$repo/build}
-case "$build_dir" in /*) ;; *) build_dir=$repo/$build_dir ;; esac
 
 mode=trees
 runs=5
@@ -64,14 +62,35 @@ install_missing() {
 }
 install_missing rhash hashdeep hyperfine time coreutils
 
+# What is measured: the committed HEAD, exported and built on its own (so that half-written work
+# in the checkout cannot leak in), or, with BUILD_DIR set, that build of the checkout as it is.
+if [ -n "${BUILD_DIR:-}" ]; then
+  build_dir=$BUILD_DIR
+  case "$build_dir" in /*) ;; *) build_dir=$repo/$build_dir ;; esac
+  source_dir=$repo
+  measured="checkout $(git -C "$repo" rev-parse --short HEAD)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with uncommitted changes') built in $build_dir"
+else
+  commit=$(git -C "$repo" rev-parse --short HEAD)
+  source_dir=$dir/src/$commit
+  build_dir=$source_dir/build
+  if [ ! -f "$source_dir/CMakeLists.txt" ]; then
+    mkdir -p "$source_dir"
+    git -C "$repo" archive HEAD | tar -x -C "$source_dir"
+  fi
+  measured="commit $commit"
+fi
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S "$repo" -B "$build_dir" -G Ninja >/dev/null
+  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKORVELIN_TESTS=OFF -DKORVELIN_WITH_QT=OFF >/dev/null
 fi
 cmake --build "$build_dir" --target korvelin korvelin-read-limit korvelin-bare-walk \
   korvelin-drivepath >/dev/null
+build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt")
+# The project falls back to RelWithDebInfo when the cache names no build type.
+build_type=${build_type:-RelWithDebInfo}
 korvelin=$build_dir/app/korvelin
 tools=$build_dir/bench
 cores=$(nproc)
+load_start=$(cut -d' ' -f1 /proc/loadavg)
 
 out=$dir/bench-out
 mkdir -p "$out"
@@ -220,9 +239,10 @@ machine_lines() {
   model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
   echo "- Processor: $model, $cores cores (nproc); $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory"
   echo "- Kernel $(uname -r); file system of the trees: $(df -P -T "$dir" | awk 'NR == 2 { print $2 }')"
-  echo "- Korvelin $(git -C "$repo" rev-parse --short HEAD)$(git -C "$repo" diff --quiet HEAD -- . 2>/dev/null || echo ' (with uncommitted changes)'), build type $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt"), $(g++ --version | head -n 1)"
+  echo "- Korvelin $measured, build type $build_type, $(g++ --version | head -n 1)"
   echo "- $(rhash --version | head -n 1); hashdeep $(hashdeep -V 2>&1 | head -n 1); $(cksum --version | head -n 1)"
   echo "- Measured $(date -u '+%Y-%m-%d %H:%M UTC'), file cache warm, $runs alternating rounds, median"
+  echo "- Load average (1 min) of the machine, which other work shares: $load_start at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
 }
 
 # Replaces the block between the markers NAME in results.md by standard input.
