@@ -64,6 +64,7 @@ struct QtRenderer::ControlView {
   int closedHeight = 0;        // a drop-down list's height without its list
   int shownSelection = -2;     // the selection last scrolled into view
   std::string shownIcon;       // the icon resource last drawn
+  std::chrono::steady_clock::time_point nextRows{};  // new rows wait until then while busy
   bool dirty = false;
 };
 
@@ -565,11 +566,12 @@ void QtRenderer::ListCleared(TDialog& dialog, const Control& control) {
   MarkDirty(*view, i);
 }
 
-void QtRenderer::ApplyControl(WindowView& view, size_t index) {
+bool QtRenderer::ApplyControl(WindowView& view, size_t index, bool everything) {
   TDialog& dialog = *view.dialog;
   const Control& control = dialog.Controls()[index];
   ControlView& shown = view.controls[index];
   shown.dirty = false;
+  bool complete = true;
   QWidget* widget = shown.widget;
   const DialogMetrics& metrics = view.font->metrics;
   QRect rect = PixelRect(control.placement, metrics);
@@ -608,6 +610,11 @@ void QtRenderer::ApplyControl(WindowView& view, size_t index) {
     case ControlKind::ListBox: {
       auto* list = static_cast<QListView*>(widget);
       bool grew = shown.model->Pending();
+      auto started = std::chrono::steady_clock::now();
+      if (grew && !everything && started < shown.nextRows) {
+        complete = false;
+        break;
+      }
       shown.model->Synchronize();
       int selection = control.selection;
       QItemSelectionModel* selectionModel = list->selectionModel();
@@ -617,6 +624,7 @@ void QtRenderer::ApplyControl(WindowView& view, size_t index) {
           selectionModel->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
         }
         if (shown.shownSelection != selection || grew) {
+          // Also lays the rows out, so that the time below includes it.
           list->scrollTo(entry, QAbstractItemView::EnsureVisible);
           shown.shownSelection = selection;
         }
@@ -625,6 +633,10 @@ void QtRenderer::ApplyControl(WindowView& view, size_t index) {
           selectionModel->clear();
         }
         shown.shownSelection = -1;
+      }
+      if (grew) {
+        auto finished = std::chrono::steady_clock::now();
+        shown.nextRows = finished + (finished - started) * kRowsPause;
       }
       break;
     }
@@ -648,9 +660,12 @@ void QtRenderer::ApplyControl(WindowView& view, size_t index) {
       widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
     widget->setFocus(Qt::OtherFocusReason);
   }
+  return complete;
 }
 
-void QtRenderer::Synchronize() {
+void QtRenderer::Synchronize() { Show(true); }
+
+void QtRenderer::Show(bool everything) {
   if (!anyDirty_) return;
   anyDirty_ = false;
   ++applying_;
@@ -661,7 +676,8 @@ void QtRenderer::Synchronize() {
     std::vector<size_t> dirty;
     dirty.swap(view->dirty);
     for (size_t index : dirty) {
-      if (index < view->controls.size()) ApplyControl(*view, index);
+      if (index >= view->controls.size()) continue;
+      if (!ApplyControl(*view, index, everything)) MarkDirty(*view, index);
     }
   }
   --applying_;
@@ -687,9 +703,9 @@ QWidget* QtRenderer::ControlWidget(const TDialog& dialog, int id) const {
 }
 
 void QtRenderer::EventPass(QEventLoop::ProcessEventsFlags flags) {
-  Synchronize();
+  Show(false);
   QCoreApplication::processEvents(flags);
-  Synchronize();
+  Show(false);
   ++eventPasses_;
   lastPass_ = std::chrono::steady_clock::now();
 }
@@ -724,6 +740,8 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     TFrameWindow* main = application.GetMainWindow();
     return main != nullptr && main->IsWindow();
   };
+  // Before the loop waits, everything is shown.
+  Synchronize();
   EventPass(QEventLoop::AllEvents);
   if (onWait) {
     onWait(application);

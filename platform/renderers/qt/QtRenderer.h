@@ -76,6 +76,10 @@ class QtRenderer : public Renderer {
 
   /// Least time between two passes of Qt's events while the loop is busy.
   static constexpr std::chrono::milliseconds kPassInterval{33};
+  /// A list view lays all its rows out again when rows are added, which takes a while with a
+  /// million rows; while the loop is busy, new rows are shown only after this many times the
+  /// duration of their last showing has passed, so that they cost at most about 5%.
+  static constexpr int kRowsPause = 19;
 
  private:
   struct ControlView;
@@ -84,7 +88,9 @@ class QtRenderer : public Renderer {
   WindowView* Find(const TWindow& window) const;
   void BuildControls(WindowView& view);
   void ApplyWindow(WindowView& view);
-  void ApplyControl(WindowView& view, size_t index);
+  /// Shows the control's state; answers false when new rows of a list wait for a later pass.
+  bool ApplyControl(WindowView& view, size_t index, bool everything);
+  void Show(bool everything);
   void MarkDirty(WindowView& view, size_t index);
   void ListSelectionChosen(TDialog& dialog, size_t index, int row);
   void EventPass(QEventLoop::ProcessEventsFlags flags);
