@@ -58,8 +58,9 @@ void WriteReportFile(MainDialogState& dialog, int category, const char* extensio
       return;
     }
   }
-  // The file is buffered: the last lines reach the disk only here, so a failure here is a
-  // failed write like any other.
-  if (!file.Flush()) Report(dialog, "Error writing to " + name);
-  file.Close();
+  // The file is buffered: the last lines reach the disk only here, and a file system may tell
+  // a failed write only when the file is closed; either is a failed write like any other.
+  bool written = file.Flush();
+  written = file.Close() && written;
+  if (!written) Report(dialog, "Error writing to " + name);
 }

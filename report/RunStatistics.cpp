@@ -59,10 +59,11 @@ class LogFile {
     Fail("Error writing to ");
   }
 
+  // A file system may tell a failed write only when the file is closed.
   void Close() {
     if (!on_) return;
-    file_.Close();  // a failure at closing is not reported
     on_ = false;
+    if (!file_.Close()) Fail("Error writing to ");
   }
 
  private:

@@ -34,10 +34,18 @@ Injection ReadInjection() {
   return injection;
 }
 
+bool loaded = false;
+Injection injection;
+
 }  // namespace
 
+void ReloadFailureInjection() {
+  injection = ReadInjection();
+  loaded = true;
+}
+
 bool InjectedFailure(FileOperation operation) {
-  static Injection injection = ReadInjection();
+  if (!loaded) ReloadFailureInjection();
   if (injection.operation < 0) return false;
   const int index = static_cast<int>(operation);
   if (++injection.calls[index] != injection.call || index != injection.operation) return false;

@@ -17,3 +17,7 @@ enum class FileOperation {
 /// Whether this call of operation is to fail; sets errno when it is. Always false without
 /// KORVELIN_FAIL_IO.
 bool InjectedFailure(FileOperation operation);
+
+/// Reads KORVELIN_FAIL_IO again and counts the calls afresh, for a test that sets it in its own
+/// process; the setting is otherwise read once, at the first call.
+void ReloadFailureInjection();

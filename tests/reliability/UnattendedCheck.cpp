@@ -48,8 +48,9 @@ UnattendedCheck::UnattendedCheck(std::filesystem::path base, bool oneFile)
   treePath_ = DriveFormOf(Tree());
 }
 
-void UnattendedCheck::WriteProfile(const std::vector<std::string>& paths, bool recursive) {
-  settingsText_ = "[" + profile_ + "]\r\ncrc32=Y\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n";
+void UnattendedCheck::WriteProfile(const std::vector<std::string>& paths, bool recursive, bool logFile) {
+  settingsText_ = "[" + profile_ + "]\r\ncrc32=Y\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=" +
+                  (logFile ? "Y" : "N") + "\r\n";
   WriteBytes(Work() / "korvelin.ini", settingsText_);
   pathListText_ = std::string(recursive ? "Recursive" : "Non-recursive") + (oneFile_ ? " One" : "") + "\r\n" +
                   std::to_string(paths.size()) + "\r\n";

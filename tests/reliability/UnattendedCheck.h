@@ -39,9 +39,9 @@ class UnattendedCheck {
   /// The drive form of the tree, as the run names its paths.
   const std::string& TreePath() const { return treePath_; }
 
-  /// Writes the settings file (crc32 and textout on) and the path list file naming paths
-  /// (drive form), recursive or not.
-  void WriteProfile(const std::vector<std::string>& paths, bool recursive);
+  /// Writes the settings file (crc32 and textout on, logfile as asked) and the path list file
+  /// naming paths (drive form), recursive or not.
+  void WriteProfile(const std::vector<std::string>& paths, bool recursive, bool logFile = false);
   /// The two files as WriteProfile made them.
   const std::string& SettingsText() const { return settingsText_; }
   const std::string& PathListText() const { return pathListText_; }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files/DriveTable.h"
+#include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 #include "report/ResultLists.h"
 #include "tests/support/MainDialogFixture.h"
@@ -145,5 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"text", ResultBad, "Error getting text from BAD list box.", "first 3\r\n"},
         FailureCase{"write", ResultNew, "Error writing to KORVELIN.NEW", nullptr}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReportFilesTest, AWriteFailureToldOnlyAtClosingIsShown) {
+  Add(ResultNew, {"one", "two"});
+  // The file layer's seam makes the first close of a written file fail, as a network file
+  // system may report a lost write.
+  setenv("KORVELIN_FAIL_IO", "close:1:EIO", 1);
+  ReloadFailureInjection();
+  WriteReportFile(dialog, ResultNew, "NEW");
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
+  EXPECT_EQ(MessageTexts(), Texts{"Error writing to KORVELIN.NEW"});
+}
 
 }  // namespace

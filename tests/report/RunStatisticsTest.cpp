@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/RunCounters.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 #include "platform/system/SystemTime.h"
 #include "resources/ControlIds.h"
@@ -209,6 +211,22 @@ TEST_F(RunStatisticsTest, AFailingWriteIsReportedOnceAndEndsTheLogging) {
   ASSERT_EQ(dialog.MessageBoxes().size(), 1u);
   EXPECT_EQ(dialog.MessageBoxes()[0].text, "Error writing to KORVELIN.log");
   EXPECT_EQ(dialog.MessageBoxes()[0].title, "Korvelin Report Output");
+  EXPECT_EQ(dialog.processValues.settings.logfile, 0);
+  EXPECT_EQ(Shown(), kLines);
+}
+
+TEST_F(RunStatisticsTest, AWriteFailureToldOnlyAtClosingIsReported) {
+  dialog.processValues.settings.logfile = 1;
+  fixedTick = 1000 + 3725500;
+  // The file layer's seam makes the first close of a written file fail, as a network file
+  // system may report a lost write.
+  setenv("KORVELIN_FAIL_IO", "close:1:EIO", 1);
+  ReloadFailureInjection();
+  ShowRunStatistics(dialog, counters, classic);
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
+  ASSERT_EQ(dialog.MessageBoxes().size(), 1u);
+  EXPECT_EQ(dialog.MessageBoxes()[0].text, "Error writing to KORVELIN.log");
   EXPECT_EQ(dialog.processValues.settings.logfile, 0);
   EXPECT_EQ(Shown(), kLines);
 }

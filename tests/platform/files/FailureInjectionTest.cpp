@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -15,64 +13,83 @@
 
 namespace {
 
-// The setting is read once per process, so every case runs in a child process of its own,
-// which answers through its exit code.
 class FailureInjectionTest : public TemporaryDriveTest {
  protected:
-  template <typename Work>
-  int InChild(const char* setting, Work work) {
-    pid_t child = fork();
-    if (child == 0) {
-      if (setting != nullptr) setenv("KORVELIN_FAIL_IO", setting, 1);
-      _exit(work());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+  void TearDown() override {
+    Inject(nullptr);
+    TemporaryDriveTest::TearDown();
   }
 
-  // Writes three files one after another; answers 1 + the index of the first that failed, or 0.
-  static int WriteThree() {
+  static void Inject(const char* setting) {
+    if (setting != nullptr) {
+      setenv("KORVELIN_FAIL_IO", setting, 1);
+    } else {
+      unsetenv("KORVELIN_FAIL_IO");
+    }
+    ReloadFailureInjection();
+  }
+
+  // Writes three files one after another; answers where the first failure came, or "".
+  static std::string WriteThree() {
     for (int k = 0; k < 3; ++k) {
       TextFile file;
       const std::string path = "c:\\file" + std::to_string(k) + ".txt";
-      if (!file.Open(path.c_str(), TextMode::Write)) return 10 + k;
+      const std::string which = " of file " + std::to_string(k);
+      if (!file.Open(path.c_str(), TextMode::Write)) return "open" + which;
       file.Write("text\n");
-      if (!file.Sync()) return 20 + k + (errno == ENOSPC ? 5 : 0);
-      if (!file.Close()) return 30 + k;
+      if (!file.Sync()) return std::string(errno == ENOSPC ? "full " : "") + "sync" + which;
+      if (!file.Close()) return "close" + which;
     }
-    return 0;
+    return "";
   }
 };
 
 TEST_F(FailureInjectionTest, OnlyTheNamedCallOfTheNamedOperationFails) {
   struct Case {
     const char* setting;
-    int answer;
+    const char* failure;
   };
+  // Each file takes one create, one write (when it is synced), one sync and one close.
   const Case cases[] = {
-      {nullptr, 0},          {"create:2:EIO", 11}, {"write:1:EIO", 20},  {"write:3:ENOSPC", 27},
-      {"sync:2:EIO", 21},    {"close:3:EIO", 32},  {"write:4:EIO", 0},   {"rename:1:EIO", 0},
-      {"unknown:1:EIO", 0},  {"write:0:EIO", 0},   {"write", 0},
+      {nullptr, ""},
+      {"create:2:EIO", "open of file 1"},
+      {"write:1:EIO", "sync of file 0"},
+      {"write:3:ENOSPC", "full sync of file 2"},
+      {"sync:2:EIO", "sync of file 1"},
+      {"close:3:EIO", "close of file 2"},
+      {"write:4:EIO", ""},
+      {"rename:1:EIO", ""},
+      {"unknown:1:EIO", ""},
+      {"write:0:EIO", ""},
+      {"write", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InChild(c.setting, WriteThree), c.answer) << (c.setting ? c.setting : "(none)");
+    Inject(c.setting);
+    EXPECT_EQ(WriteThree(), c.failure) << (c.setting ? c.setting : "(none)");
   }
+}
+
+TEST_F(FailureInjectionTest, ReadingIsNeverCounted) {
+  WriteBytes("read.txt", "line\n");
+  Inject("close:1:EIO");
+  TextFile file;
+  ASSERT_TRUE(file.Open("c:\\read.txt", TextMode::Read));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(WriteThree(), "close of file 0");
 }
 
 TEST_F(FailureInjectionTest, AFailedRenameOfAReplacementKeepsTheOldFile) {
   WriteBytes("target.txt", "old");
-  const int answer = InChild("rename:1:EIO", [] {
-    ReplacementFile replacement;
-    if (!replacement.Begin("c:\\target.txt", "target.tmp")) return 1;
-    replacement.File().Write("new\n");
-    if (replacement.Commit()) return 2;
-    // The next rename is a call of its own and succeeds.
-    return RenameFile("c:\\target.txt", "c:\\renamed.txt") ? 0 : 3;
-  });
-  EXPECT_EQ(answer, 0);
-  EXPECT_EQ(ReadBytes("renamed.txt"), "old");
+  Inject("rename:1:EIO");
+  ReplacementFile replacement;
+  ASSERT_TRUE(replacement.Begin("c:\\target.txt", "target.tmp"));
+  replacement.File().Write("new\n");
+  EXPECT_FALSE(replacement.Commit());
+  EXPECT_EQ(ReadBytes("target.txt"), "old");
   EXPECT_FALSE(std::filesystem::exists(Real("target.tmp")));
+  // The next rename is a call of its own and succeeds.
+  EXPECT_TRUE(RenameFile("c:\\target.txt", "c:\\renamed.txt"));
+  EXPECT_EQ(ReadBytes("renamed.txt"), "old");
 }
 
 }  // namespace
