@@ -44,13 +44,15 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
 }
 
 DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
-  mapped_ = MapToRealPath(path, &realPath_);
+  std::string realPath;
+  if (MapToRealPath(path, &realPath)) directory_.Open(realPath);
 }
 
 ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const {
   WholeFileReader file;
-  const bool opened = mapped_ ? file.OpenReal(realPath_ + slot.listedName)
-                              : file.Open((drivePath_ + slot.listedName).c_str());
+  const bool opened = directory_.IsOpen()
+                          ? file.OpenIn(directory_, slot.listedName, slot.size)
+                          : file.Open((drivePath_ + slot.listedName).c_str());
   if (!opened) return ChecksumResult();
   return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
 }

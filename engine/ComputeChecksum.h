@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/FileRecord.h"
+#include "platform/files/WholeFileReader.h"
 
 class WholeFileReader;
 
@@ -44,6 +45,5 @@ class DirectoryFiles {
 
  private:
   std::string drivePath_;
-  std::string realPath_;
-  bool mapped_ = false;
+  OpenDirectory directory_;
 };

@@ -112,7 +112,8 @@ void FillDirectoryList(MainDialogState& dialog, const char* path) {
   window.ResetContent(kIdDirectoryList);
   FindFile search;
   FindData found{};
-  if (!search.First(pattern.c_str(), kListingMask, &found)) return;
+  // Only names and kinds are listed, so the status of each plain file need not be read.
+  if (!search.First(pattern.c_str(), kListingMask, &found, FindDetail::NamesAndKinds)) return;
   do {
     std::string text = ListedText(found, driveRoot);
     if (!text.empty()) window.AddString(kIdDirectoryList, text.c_str());

@@ -31,12 +31,21 @@ void FillFromStatus(const char* name, const struct stat& status, unsigned attrib
 // Decides whether the entry name of the directory open as directoryFd is reported, and fills
 // data when it is. type is the entry's dirent type (DT_UNKNOWN when the file system gives none).
 bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsigned mask,
-                   FindData* data) {
+                   FindDetail detail, FindData* data) {
   if (std::strlen(name) > kLongestName) return false;
   unsigned attributes = name[0] == '.' ? kAttributeHidden : 0;
   if (!WithinMask(attributes, mask)) return false;
   if (type == DT_DIR && !WithinMask(attributes | kAttributeDirectory, mask)) return false;
   if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) return false;
+  if (detail == FindDetail::NamesAndKinds && (type == DT_REG || type == DT_DIR)) {
+    // The listing's own type is enough when only names and kinds are wanted.
+    std::memcpy(data->name, name, std::strlen(name) + 1);
+    data->attributes = attributes | (type == DT_DIR ? kAttributeDirectory : kAttributeArchive);
+    data->size = 0;
+    data->date = 0;
+    data->time = 0;
+    return true;
+  }
 
   struct stat status {};
   if (type == DT_LNK) {
@@ -73,7 +82,8 @@ bool IsLaterThan(const LocalDateTime& a, const LocalDateTime& b) {
 
 FindFile::~FindFile() { Close(); }
 
-bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data) {
+bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data,
+                     FindDetail detail) {
   Close();
   if (pattern == nullptr || data == nullptr) return false;
   const char* lastSeparator = std::strrchr(pattern, '\\');
@@ -94,6 +104,7 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   directoryFd_ = open(realDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0) return false;
   mask_ = attributeMask;
+  detail_ = detail;
   if (wildcard) {
     DIR* stream = fdopendir(directoryFd_);
     if (stream == nullptr) {
@@ -116,7 +127,7 @@ bool FindFile::Next(FindData* data) {
   if (singleName_) {
     if (singleDone_) return false;
     singleDone_ = true;
-    return EvaluateEntry(directoryFd_, singleNameText_.c_str(), DT_UNKNOWN, mask_, data);
+    return EvaluateEntry(directoryFd_, singleNameText_.c_str(), DT_UNKNOWN, mask_, detail_, data);
   }
   if (dotEntriesLeft_ > 0 && NextDotEntry(data)) return true;
   return NextFromDirectory(data);
@@ -139,7 +150,7 @@ bool FindFile::NextFromDirectory(FindData* data) {
   while (dirent* entry = readdir(stream)) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (EvaluateEntry(directoryFd_, name, entry->d_type, mask_, data)) return true;
+    if (EvaluateEntry(directoryFd_, name, entry->d_type, mask_, detail_, data)) return true;
   }
   return false;
 }
@@ -153,6 +164,7 @@ void FindFile::Close() {
   directory_ = nullptr;
   directoryFd_ = -1;
   mask_ = 0;
+  detail_ = FindDetail::Full;
   dotEntriesLeft_ = 0;
   singleName_ = false;
   singleDone_ = false;

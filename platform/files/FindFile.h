@@ -14,6 +14,13 @@ struct FindData {
   uint16_t time;        ///< Last-write time, local time, DOS-packed.
 };
 
+/// How much a search tells of each entry.
+enum class FindDetail {
+  Full,           ///< name, attributes, size and last-write time
+  NamesAndKinds,  ///< name and the directory and hidden attributes only; size and time are 0,
+                  ///< which spares reading the status of every plain file
+};
+
 /// Directory search with an attribute mask: the pattern is a drive-form directory followed by
 /// "*.*", or by one exact name (matched without regard to A-Z case). An entry qualifies when its
 /// hidden, system and directory attributes are all within the mask. Outside a drive root and
@@ -28,7 +35,8 @@ class FindFile {
 
   /// Starts a search and yields its first entry; false when the directory cannot be read or
   /// nothing qualifies.
-  bool First(const char* pattern, unsigned attributeMask, FindData* data);
+  bool First(const char* pattern, unsigned attributeMask, FindData* data,
+             FindDetail detail = FindDetail::Full);
   /// Yields the next entry; false when there is none.
   bool Next(FindData* data);
   /// Ends the search (also done by the destructor and by the next First).
@@ -41,6 +49,7 @@ class FindFile {
   void* directory_ = nullptr;  // DIR*, kept opaque here.
   int directoryFd_ = -1;
   unsigned mask_ = 0;
+  FindDetail detail_ = FindDetail::Full;
   int dotEntriesLeft_ = 0;
   bool singleName_ = false;
   bool singleDone_ = false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 #include "platform/files/PathMapping.h"
 
@@ -13,7 +14,34 @@ namespace {
 
 constexpr off_t kSequentialHintSize = 64 * 1024;
 
+// Not updating the access time saves a metadata write per file, but only the owner (or root)
+// may ask for it; once refused, it is not asked again, which saves a second open per file.
+bool noAccessTimeRefused = false;
+
+int OpenForReading(int directoryFd, const char* path) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (!noAccessTimeRefused) {
+    int fd = openat(directoryFd, path, kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    noAccessTimeRefused = true;
+  }
+  return openat(directoryFd, path, kFlags);
+}
+
 }  // namespace
+
+OpenDirectory::~OpenDirectory() { Close(); }
+
+bool OpenDirectory::Open(const std::string& realPath) {
+  Close();
+  fd_ = open(realPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+void OpenDirectory::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
 
 WholeFileReader::~WholeFileReader() { Close(); }
 
@@ -26,12 +54,10 @@ bool WholeFileReader::Open(const char* drivePath) {
 
 bool WholeFileReader::OpenReal(const std::string& realPath) {
   Close();
-  // Not updating the access time saves a metadata write per file; only the owner may ask.
-  fd_ = open(realPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-  if (fd_ < 0) fd_ = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = OpenForReading(AT_FDCWD, realPath.c_str());
   if (fd_ < 0) return false;
   struct stat status {};
-  if (fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     Close();
     return false;
   }
@@ -39,22 +65,30 @@ bool WholeFileReader::OpenReal(const std::string& realPath) {
   return true;
 }
 
+bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name,
+                             uint64_t expectedSize) {
+  Close();
+  if (directory.fd_ < 0 || name == nullptr || name[0] == '\0' || std::strchr(name, '/')) {
+    return false;
+  }
+  // The listing has just said what the entry is, so no status is read here: a directory or
+  // other non-file that took its place since then fails at the first read instead.
+  fd_ = OpenForReading(directory.fd_, name);
+  if (fd_ < 0) return false;
+  if (expectedSize > static_cast<uint64_t>(kSequentialHintSize)) {
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  return true;
+}
+
 long WholeFileReader::Read(void* buffer, unsigned long count) {
   if (fd_ < 0 || buffer == nullptr) return -1;
   if (count > static_cast<unsigned long>(LONG_MAX)) count = LONG_MAX;
-  char* target = static_cast<char*>(buffer);
-  unsigned long total = 0;
-  // Keep reading until the request is filled, so that a short block means the end of the file.
-  while (total < count) {
-    ssize_t got = read(fd_, target + total, count - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return total > 0 ? static_cast<long>(total) : -1;
-    }
-    if (got == 0) break;
-    total += static_cast<unsigned long>(got);
+  for (;;) {
+    ssize_t got = read(fd_, buffer, count);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
   }
-  return static_cast<long>(total);
 }
 
 void WholeFileReader::Close() {

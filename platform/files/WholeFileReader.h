@@ -1,6 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+/// A directory kept open so that the files in it can be opened by name without walking the
+/// path again for each one.
+class OpenDirectory {
+ public:
+  OpenDirectory() = default;
+  ~OpenDirectory();
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  /// Opens a directory by its real path; false when it cannot be opened.
+  bool Open(const std::string& realPath);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+ private:
+  int fd_ = -1;
+  friend class WholeFileReader;
+};
 
 /// Reads one file from start to end, sharing it with other programs (read-only, no locks).
 class WholeFileReader {
@@ -10,13 +30,19 @@ class WholeFileReader {
   WholeFileReader(const WholeFileReader&) = delete;
   WholeFileReader& operator=(const WholeFileReader&) = delete;
 
-  /// Opens the file of a drive-form path for reading; false when it cannot be opened or is a
-  /// directory.
+  /// Opens the file of a drive-form path for reading; false when it cannot be opened or is not
+  /// a regular file.
   bool Open(const char* drivePath);
-  /// Opens a file by its real path for reading; false when it cannot be opened or is a directory.
+  /// Opens a file by its real path for reading; false when it cannot be opened or is not a
+  /// regular file.
   bool OpenReal(const std::string& realPath);
-  /// Reads up to count bytes; fewer only at the end of the file. Returns the count read, 0 at
-  /// the end, -1 on error.
+  /// Opens the file of that name in an open directory; expectedSize is the size the listing
+  /// gave, used only to hint the kernel that a large file is read sequentially. Opening never
+  /// waits (a FIFO put in a file's place does not hang the caller); false when it cannot be
+  /// opened.
+  bool OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
+  /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
+  /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
   long Read(void* buffer, unsigned long count);
   /// Closes the file; harmless when none is open.
   void Close();

@@ -81,11 +81,12 @@ class FindFileTest : public TemporaryDriveTest {
   }
 
   // Every entry of a search, in the order found.
-  std::vector<Found> Search(const char* pattern, unsigned mask) {
+  std::vector<Found> Search(const char* pattern, unsigned mask,
+                            FindDetail detail = FindDetail::Full) {
     std::vector<Found> found;
     FindFile search;
     FindData data;
-    if (!search.First(pattern, mask, &data)) return found;
+    if (!search.First(pattern, mask, &data, detail)) return found;
     do {
       found.push_back({data.name, data.attributes, data.size});
     } while (search.Next(&data));
@@ -150,6 +151,24 @@ TEST_F(FindFileTest, MaskDecidesWhichEntriesAreReported) {
       EXPECT_EQ(".", found[0].name);
       EXPECT_EQ("..", found[1].name);
     }
+  }
+}
+
+TEST_F(FindFileTest, NamesAndKindsFindTheSameEntriesWithTheirKinds) {
+  // The read-only attribute and the sizes need the status and are not told; links, which the
+  // listing cannot tell apart, are still followed.
+  const unsigned kKinds = kAttributeDirectory | kAttributeHidden | kAttributeArchive;
+  for (unsigned mask : {0x04u, 0x14u, 0x16u}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    std::map<std::string, unsigned> full;
+    for (const Found& entry : Search("c:\\tree\\*.*", mask)) {
+      full[entry.name] = entry.attributes & kKinds;
+    }
+    std::vector<Found> quick = Search("c:\\tree\\*.*", mask, FindDetail::NamesAndKinds);
+    std::map<std::string, unsigned> kinds;
+    for (const Found& entry : quick) kinds[entry.name] = entry.attributes & kKinds;
+    EXPECT_EQ(full, kinds);
+    EXPECT_EQ(full.size(), quick.size());
   }
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/platform/files/TemporaryDrive.h"
@@ -65,26 +64,50 @@ TEST_F(WholeFileReaderTest, FailuresAreReported) {
   EXPECT_EQ(-1, reader.Read(buffer, sizeof buffer));
 }
 
-TEST_F(WholeFileReaderTest, ShortReadsOfAPipeAreJoinedIntoFullBlocks) {
+TEST_F(WholeFileReaderTest, OpeningByNameInAnOpenDirectoryReadsTheSameBlocks) {
+  std::string bytes = Pattern(70000);
+  WriteBytes("Data/Mixed Case.bin", bytes);
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("Data")));
+  WholeFileReader reader;
+  ASSERT_TRUE(reader.OpenIn(directory, "Mixed Case.bin", bytes.size()));
+  std::string read;
+  char buffer[32768];
+  long got = 0;
+  while ((got = reader.Read(buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<size_t>(got));
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(read, bytes);
+  EXPECT_FALSE(reader.OpenIn(directory, "missing.bin", 0));
+  EXPECT_FALSE(reader.OpenIn(directory, "../Data/Mixed Case.bin", 0));
+  EXPECT_FALSE(reader.OpenIn(directory, "", 0));
+  OpenDirectory closed;
+  EXPECT_FALSE(reader.OpenIn(closed, "Mixed Case.bin", 0));
+}
+
+TEST_F(WholeFileReaderTest, AFifoInAFilesPlaceNeverMakesTheReaderWait) {
+  // No writer ever opens the FIFO: a blocking open would hang here.
   std::string fifo = Real("pipe");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  std::thread writer([&fifo] {
-    std::FILE* out = std::fopen(fifo.c_str(), "w");
-    if (out == nullptr) return;
-    std::fputs("first part|", out);
-    std::fflush(out);
-    usleep(20000);
-    std::fputs("second part", out);
-    std::fclose(out);
-  });
   WholeFileReader reader;
-  ASSERT_TRUE(reader.OpenReal(fifo));
-  char buffer[32768];
-  long got = reader.Read(buffer, sizeof buffer);
-  writer.join();
-  ASSERT_EQ(22, got);
-  EXPECT_EQ("first part|second part", std::string(buffer, 22));
-  EXPECT_EQ(0, reader.Read(buffer, sizeof buffer));
+  EXPECT_FALSE(reader.OpenReal(fifo));
+  EXPECT_FALSE(reader.Open("c:\\pipe"));
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("")));
+  ASSERT_TRUE(reader.OpenIn(directory, "pipe", 100));
+  char buffer[64];
+  EXPECT_LE(reader.Read(buffer, sizeof buffer), 0);
+}
+
+TEST_F(WholeFileReaderTest, ADirectoryInAFilesPlaceFailsAtTheFirstRead) {
+  WriteBytes("Sub/x", "x");
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("")));
+  WholeFileReader reader;
+  EXPECT_FALSE(reader.Open("c:\\sub"));
+  if (reader.OpenIn(directory, "Sub", 0)) {
+    char buffer[64];
+    EXPECT_EQ(reader.Read(buffer, sizeof buffer), -1);
+  }
 }
 
 }  // namespace
