@@ -55,13 +55,22 @@ bool WholeFileReader::Open(const char* drivePath) {
 bool WholeFileReader::OpenReal(const std::string& realPath) {
   Close();
   fd_ = OpenForReading(AT_FDCWD, realPath.c_str());
-  if (fd_ < 0) return false;
+  uint64_t size = 0;
+  if (fd_ < 0 || !TakeRegularFile(&size)) return false;
+  if (size > static_cast<uint64_t>(kSequentialHintSize)) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return true;
+}
+
+// Between the listing and the open another process may put a pipe or a device (/dev/zero
+// through a link, say) in a file's place; read, a pipe would pass for an empty file and a device
+// might never end.
+bool WholeFileReader::TakeRegularFile(uint64_t* size) {
   struct stat status {};
   if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     Close();
     return false;
   }
-  if (status.st_size > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  *size = static_cast<uint64_t>(status.st_size);
   return true;
 }
 
@@ -71,10 +80,9 @@ bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name,
   if (directory.fd_ < 0 || name == nullptr || name[0] == '\0' || std::strchr(name, '/')) {
     return false;
   }
-  // The listing has just said what the entry is, so no status is read here: a directory or
-  // other non-file that took its place since then fails at the first read instead.
   fd_ = OpenForReading(directory.fd_, name);
-  if (fd_ < 0) return false;
+  uint64_t size = 0;
+  if (fd_ < 0 || !TakeRegularFile(&size)) return false;
   if (expectedSize > static_cast<uint64_t>(kSequentialHintSize)) {
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }

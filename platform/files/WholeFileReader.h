@@ -39,7 +39,7 @@ class WholeFileReader {
   /// Opens the file of that name in an open directory; expectedSize is the size the listing
   /// gave, used only to hint the kernel that a large file is read sequentially. Opening never
   /// waits (a FIFO put in a file's place does not hang the caller); false when it cannot be
-  /// opened.
+  /// opened or is not a regular file.
   bool OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
@@ -50,5 +50,7 @@ class WholeFileReader {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  bool TakeRegularFile(uint64_t* size);
+
   int fd_ = -1;
 };

@@ -17,8 +17,11 @@
 
 namespace {
 
-// Kill points per storage mode; together well over 200 over the suite.
-constexpr int kKillPoints = 150;
+// Kills that find the program running, per storage mode: together well over 200 over the suite.
+// The moments are drawn over the length of a run and a little beyond, so some kills come after
+// the run has ended; they are drawn until enough have hit a running program, within a bound.
+constexpr int kKillsWhileRunning = 120;
+constexpr int kKillPointLimit = 600;
 constexpr uint32_t kTreeSeed = 20240607;
 constexpr uint32_t kKillSeed = 7;
 
@@ -103,9 +106,11 @@ TEST_P(CrashConsistencyTest, EveryKillLeavesTheOldOrTheNewVersionAndTheNextRunRe
   for (const auto& [relative, bytes] : after.files) storedNames.insert(relative);
 
   std::mt19937 random(kKillSeed + (check.OneFile() ? 1 : 0));
-  const int64_t span = static_cast<int64_t>(runSeconds * 1.2e6) + 1000;
+  const int64_t span = static_cast<int64_t>(runSeconds * 1.1e6) + 1000;
   Counts counts;
-  for (int point = 0; point < kKillPoints; ++point) {
+  int point = 0;
+  for (; counts.killed < kKillsWhileRunning; ++point) {
+    ASSERT_LT(point, kKillPointLimit) << "too few kill points fell inside a run: " << counts.killed;
     check.Restore(before);
     check.RemoveReports();
     ProgramRun run;
@@ -172,11 +177,10 @@ TEST_P(CrashConsistencyTest, EveryKillLeavesTheOldOrTheNewVersionAndTheNextRunRe
   }
   std::printf("%s: a run takes %.3f s; %d kill points, %d killed while running, %d after the run had ended; stored data all old %d, "
               "all new %d, mixed %d; temporaries left by %d\n",
-              check.OneFile() ? "OneFile" : "EveryPath", runSeconds, kKillPoints, counts.killed, counts.finished, counts.allOld,
+              check.OneFile() ? "OneFile" : "EveryPath", runSeconds, point, counts.killed, counts.finished, counts.allOld,
               counts.allNew, counts.mixed, counts.temporaries);
-  RecordProperty("killPoints", kKillPoints);
+  RecordProperty("killPoints", point);
   RecordProperty("killedWhileRunning", counts.killed);
-  EXPECT_GT(counts.killed, kKillPoints * 3 / 4) << "most kill points must fall inside the run";
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, CrashConsistencyTest, ::testing::Values(false, true),

@@ -93,7 +93,7 @@ StoredState UnattendedCheck::Stored() const {
        it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     if (error) break;
     const std::string name = it->path().filename().string();
-    const std::string relative = std::filesystem::relative(it->path(), base_).string();
+    const std::string relative = it->path().lexically_relative(base_).string();
     if (IsTemporaryName(name)) {
       state.temporaries.push_back(relative);
     } else if ((name == "KORVELIN.CHK" && !oneFile_) || (oneFile_ && it->path() == Work() / CombinedName())) {

@@ -93,9 +93,18 @@ TEST_F(WholeFileReaderTest, AFifoInAFilesPlaceNeverMakesTheReaderWait) {
   EXPECT_FALSE(reader.Open("c:\\pipe"));
   OpenDirectory directory;
   ASSERT_TRUE(directory.Open(Real("")));
-  ASSERT_TRUE(reader.OpenIn(directory, "pipe", 100));
-  char buffer[64];
-  EXPECT_LE(reader.Read(buffer, sizeof buffer), 0);
+  // Read as an empty file it would pass for a file that was checked.
+  EXPECT_FALSE(reader.OpenIn(directory, "pipe", 100));
+}
+
+TEST_F(WholeFileReaderTest, ADeviceInAFilesPlaceIsNeverRead) {
+  // Read, /dev/zero would never end.
+  std::filesystem::create_symlink("/dev/zero", Real("zeros"));
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("")));
+  WholeFileReader reader;
+  EXPECT_FALSE(reader.OpenIn(directory, "zeros", 0));
+  EXPECT_FALSE(reader.Open("c:\\zeros"));
 }
 
 TEST_F(WholeFileReaderTest, ADirectoryInAFilesPlaceFailsAtTheFirstRead) {
