@@ -435,8 +435,10 @@ summary=$(summarize)
   for tree in "${trees[@]}"; do
     [ "${korvelin_checks[$tree]}" = yes ] || unchecked+=" $tree"
   done
-  [ -z "$unchecked" ] || echo "Not judged (Korvelin did not record the tree):$unchecked"
-  echo
+  if [ -n "$unchecked" ]; then
+    echo "Not judged (Korvelin did not record the tree):$unchecked"
+    echo
+  fi
   targets_table "$unchecked" <<<"$summary"
 } | replace_block trees
 awk '/run-bench trees: begin/,/run-bench trees: end/' "$results"
