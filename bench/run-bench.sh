@@ -382,6 +382,9 @@ if [ "$mode" = scale ]; then
     echo
     machine_lines
     echo "- Combined file after the run: ${combined_bytes:-0} bytes"
+    summarize | awk -F'\t' '
+      $2 ~ /first run$/ { first = $3; firstRss = $7 } $2 ~ /second run$/ { second = $3; secondRss = $7 }
+      END { if (first > 0) printf "- Second run / first run: %.3f; peak memory %.1f MiB first run, %.1f MiB second run\n", second / first, firstRss / 1024, secondRss / 1024 }' 
     [ "${korvelin_checks[$tree]}" = yes ] || echo "- **Korvelin did not record the tree: its rows show a run that checked nothing.**"
     echo
     summarize | tree_table "$tree"
