@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/CheckFile.h"
 #include "engine/FieldScan.h"
@@ -89,6 +90,33 @@ void SkipSection(CombinedFileReader& reader) {
 
 uint32_t TakeUpSection(CombinedFileReader& reader) {
   return reader.legacy ? ReadCountLine(reader.file) : reader.sectionCount;
+}
+
+bool CopySection(MainDialogState& dialog, CombinedFileReader& reader, TextFile& temporary) {
+  const std::string path = reader.sectionPath;
+  const RecordForm form = reader.legacy ? LegacyForm : CurrentForm;
+  const uint32_t count = TakeUpSection(reader);
+  std::vector<FileRecord> records;
+  StoredRecord stored;
+  for (uint32_t k = 0; k < count; ++k) {
+    const StoredLine line = ReadStoredRecord(reader.file, form, &stored);
+    if (line == StoredLine::Missing) break;
+    if (line == StoredLine::Bad) {
+      ReportBadLine(dialog, k, path.c_str());
+      continue;
+    }
+    FileRecord& record = records.emplace_back();
+    record.time = stored.time;
+    record.date = stored.date;
+    record.size = stored.size;
+    record.checksum = stored.checksum;
+    record.crc = stored.crc;
+    record.crcValid = static_cast<uint8_t>(stored.crcValid != 0);
+    std::memcpy(record.name, stored.name, sizeof record.name);
+  }
+  bool written = WriteSectionHead(temporary, static_cast<uint32_t>(records.size()), path.c_str());
+  for (const FileRecord& record : records) written = WriteRecordLine(temporary, record) && written;
+  return written;
 }
 
 bool BeginCombinedTemporary(ReplacementFile& file, const char* workDirectory, const char* fileName) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/ProgramTypes.h"
+#include "core/MainDialogState.h"
 #include "engine/LineReader.h"
 
 class ReplacementFile;
@@ -32,6 +32,11 @@ void SkipSection(CombinedFileReader& reader);
 /// Takes up the section in hand for comparison: returns its record count (in the older form
 /// read from the line that follows the head); the record lines follow.
 uint32_t TakeUpSection(CombinedFileReader& reader);
+
+/// Writes the section in hand to temporary as it is, for a path whose directory cannot be read:
+/// its head and its records in the current form. A bad record line is reported as the
+/// comparison reports it and dropped; false when a write failed.
+bool CopySection(MainDialogState& dialog, CombinedFileReader& reader, TextFile& temporary);
 
 /// Starts the temporary combined file "KORVELIN.TMP" in workDirectory as the new version of the
 /// combined file fileName there, and writes its first line; false when it cannot be created.

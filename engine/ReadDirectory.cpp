@@ -86,6 +86,12 @@ DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
     if (workDirectory && std::strcmp(name, kCombinedTemporaryListedName) == 0) scan.tempFileTaken = 1;
     ++scan.entryCount;
   }
+  // A directory that cannot be read is not an empty one: taken for empty, its stored files would
+  // all be listed as deleted and their records dropped.
+  if (search.Unreadable()) {
+    ReportPath(dialog, "Can't read directory - ", path);
+    scan.unreadable = 1;
+  }
   search.Close();
 
   if (!leftoverTemporary.empty()) DeleteFile((std::string(path) + leftoverTemporary).c_str());

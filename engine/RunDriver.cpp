@@ -1,7 +1,9 @@
 #include "engine/RunDriver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/CheckFile.h"
 #include "engine/CombinedFile.h"
@@ -50,6 +52,27 @@ bool CreateTemporary(CombinedFiles& combined) {
 void ListVanishedSection(MainDialogState& dialog, const CombinedFileReader& reader) {
   const std::string text = std::string(reader.sectionPath) + "*.*";
   AddResultEntry(dialog, ResultDeleted, text.c_str());
+}
+
+// Whether path lies in (or is) a directory of this run that could not be read.
+bool BelowUnreadable(const std::vector<std::string>& unreadable, const char* path) {
+  for (const std::string& directory : unreadable) {
+    if (std::strncmp(path, directory.c_str(), directory.size()) == 0) return true;
+  }
+  return false;
+}
+
+// Passes over a section whose path this run does not take. A path below a directory that could
+// not be read was not reached, not removed: its section is carried over as it is.
+void PassSection(MainDialogState& dialog, CombinedFiles& combined, const std::vector<std::string>& unreadable) {
+  CombinedFileReader& reader = combined.reader;
+  if (BelowUnreadable(unreadable, reader.sectionPath)) {
+    CopySection(dialog, reader, combined.temporary);
+  } else {
+    ListVanishedSection(dialog, reader);
+    SkipSection(reader);
+  }
+  ReadSectionHead(reader);
 }
 
 // The check file can exist without having been taken, when the listing stopped early.
@@ -124,6 +147,9 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
   }
   CombinedFileReader& reader = combined.reader;
   BuildCrcTable();
+  // Directories that could not be read; their stored data, and that of the paths below them, is
+  // kept as it is.
+  std::vector<std::string> unreadable;
 
   while (window.GetCount(kIdPathList) > 0) {
     if (oneFile && reader.open && reader.sectionPending) ReadSectionHead(reader);
@@ -137,9 +163,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
 
     if (oneFile) {
       while (reader.open && lstrcmpA(current.c_str(), reader.sectionPath) > 0) {
-        ListVanishedSection(dialog, reader);
-        SkipSection(reader);
-        ReadSectionHead(reader);
+        PassSection(dialog, combined, unreadable);
       }
     }
 
@@ -150,6 +174,14 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
 
     const bool old = oneFile ? reader.open && lstrcmpA(current.c_str(), reader.sectionPath) == 0
                              : scan.checkFileTaken || hidden;
+    if (scan.unreadable) {
+      unreadable.push_back(current);
+      if (oneFile && old) {
+        reader.sectionPending = 1;
+        CopySection(dialog, reader, combined.temporary);
+      }
+      continue;
+    }
     if (!old) {
       if (scan.entryCount == 0) continue;
       AddResultEntry(dialog, ResultNew, (current + "*.*").c_str());
@@ -172,11 +204,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
       reader.open = 0;
     }
     if (reader.open && reader.sectionPending) ReadSectionHead(reader);
-    while (reader.open) {
-      ListVanishedSection(dialog, reader);
-      SkipSection(reader);
-      ReadSectionHead(reader);
-    }
+    while (reader.open) PassSection(dialog, combined, unreadable);
     FinishCombinedFile(dialog, combined);
   }
 

@@ -1,6 +1,7 @@
 #include "platform/files/FindFile.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr unsigned kMaskedAttributes = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
 constexpr size_t kLongestName = 255;
+
+// Errors that mean an entry or a directory is simply not there (any more): everything else is
+// a failure to read what is there.
+bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
 bool WithinMask(unsigned attributes, unsigned mask) {
   return (attributes & kMaskedAttributes & ~mask) == 0;
@@ -30,8 +35,9 @@ void FillFromStatus(const char* name, const struct stat& status, unsigned attrib
 
 // Decides whether the entry name of the directory open as directoryFd is reported, and fills
 // data when it is. type is the entry's dirent type (DT_UNKNOWN when the file system gives none).
+// An entry whose status cannot be read sets *unreadable.
 bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsigned mask,
-                   FindDetail detail, FindData* data) {
+                   FindDetail detail, FindData* data, bool* unreadable) {
   if (std::strlen(name) > kLongestName) return false;
   unsigned attributes = name[0] == '.' ? kAttributeHidden : 0;
   if (!WithinMask(attributes, mask)) return false;
@@ -48,14 +54,16 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
   }
 
   struct stat status {};
+  const auto examine = [&](int flags) {
+    if (fstatat(directoryFd, name, &status, flags) == 0) return true;
+    if (!IsAbsence(errno)) *unreadable = true;
+    return false;
+  };
   if (type == DT_LNK) {
-    if (fstatat(directoryFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (!examine(0) || !S_ISREG(status.st_mode)) return false;
   } else {
-    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(status.st_mode) &&
-        (fstatat(directoryFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode))) {
-      return false;
-    }
+    if (!examine(AT_SYMLINK_NOFOLLOW)) return false;
+    if (S_ISLNK(status.st_mode) && (!examine(0) || !S_ISREG(status.st_mode))) return false;
   }
   if (S_ISDIR(status.st_mode)) {
     attributes |= kAttributeDirectory;
@@ -85,6 +93,7 @@ FindFile::~FindFile() { Close(); }
 bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data,
                      FindDetail detail) {
   Close();
+  unreadable_ = false;
   if (pattern == nullptr || data == nullptr) return false;
   const char* lastSeparator = std::strrchr(pattern, '\\');
   if (lastSeparator == nullptr) return false;
@@ -102,12 +111,18 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   }
 
   directoryFd_ = open(realDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd_ < 0) return false;
+  if (directoryFd_ < 0) {
+    unreadable_ = !IsAbsence(errno);
+    return false;
+  }
+  // A directory that can be listed but not searched shows names whose files cannot be reached.
+  if (faccessat(AT_FDCWD, realDirectory.c_str(), R_OK | X_OK, AT_EACCESS) != 0) unreadable_ = true;
   mask_ = attributeMask;
   detail_ = detail;
   if (wildcard) {
     DIR* stream = fdopendir(directoryFd_);
     if (stream == nullptr) {
+      unreadable_ = true;
       Close();
       return false;
     }
@@ -127,7 +142,8 @@ bool FindFile::Next(FindData* data) {
   if (singleName_) {
     if (singleDone_) return false;
     singleDone_ = true;
-    return EvaluateEntry(directoryFd_, singleNameText_.c_str(), DT_UNKNOWN, mask_, detail_, data);
+    return EvaluateEntry(directoryFd_, singleNameText_.c_str(), DT_UNKNOWN, mask_, detail_, data,
+                         &unreadable_);
   }
   if (dotEntriesLeft_ > 0 && NextDotEntry(data)) return true;
   return NextFromDirectory(data);
@@ -147,12 +163,19 @@ bool FindFile::NextDotEntry(FindData* data) {
 
 bool FindFile::NextFromDirectory(FindData* data) {
   DIR* stream = static_cast<DIR*>(directory_);
-  while (dirent* entry = readdir(stream)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      if (errno != 0) unreadable_ = true;
+      return false;
+    }
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (EvaluateEntry(directoryFd_, name, entry->d_type, mask_, detail_, data)) return true;
+    if (EvaluateEntry(directoryFd_, name, entry->d_type, mask_, detail_, data, &unreadable_)) {
+      return true;
+    }
   }
-  return false;
 }
 
 void FindFile::Close() {

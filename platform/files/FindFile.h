@@ -41,6 +41,11 @@ class FindFile {
   bool Next(FindData* data);
   /// Ends the search (also done by the destructor and by the next First).
   void Close();
+  /// Whether the last search met a directory it could not read whole: one that exists but
+  /// could not be opened, listed or searched, or an entry that could not be examined. A missing
+  /// directory, or an entry that vanished meanwhile, is not unreadable. Stays until the next
+  /// First.
+  bool Unreadable() const { return unreadable_; }
 
  private:
   bool NextFromDirectory(FindData* data);
@@ -53,6 +58,7 @@ class FindFile {
   int dotEntriesLeft_ = 0;
   bool singleName_ = false;
   bool singleDone_ = false;
+  bool unreadable_ = false;
   std::string singleNameText_;
 };
 

@@ -22,6 +22,7 @@
 #include "resources/ControlIds.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -179,6 +180,38 @@ TEST_F(RunDriverTest, AnOlderFormCombinedFileIsReadAndWrittenBackInTheCurrentFor
   EXPECT_EQ(counters.correct, 1u);
   EXPECT_EQ(List(ResultDeleted), Texts{"c:\\old\\*.*"});
   EXPECT_EQ(Combined(), "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top"));
+}
+
+TEST_F(RunDriverTest, ADirectoryThatCannotBeReadKeepsItsStoredDataAndThatOfThePathsBelowIt) {
+  namespace fs = std::filesystem;
+  MakeTree();
+  Write("data/a/deep/four.txt", "4444");
+  for (int mode : {OneFile, EveryPath}) {
+    SCOPED_TRACE(mode == OneFile ? "OneFile" : "EveryPath");
+    dialog.StorageMode = mode;
+    fs::permissions(root.Path() / "data/a", fs::perms::owner_all);
+    SetPathList({"c:\\data\\"});
+    Run();
+    const std::string combined = Combined();
+    const std::string below = root.ReadFile("data/a/deep/KORVELIN.CHK");
+    // The run goes on as nobody, to whom c:\data\a\ is closed.
+    fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root.Path() / "work", fs::perms::all);
+    fs::permissions(root.Path() / "data/a", fs::perms::none);
+    SetPathList({"c:\\data\\"});
+    {
+      Unprivileged unprivileged;
+      ASSERT_TRUE(unprivileged.Holds());
+      Run();
+    }
+    EXPECT_EQ(List(ResultErrors), Texts{"Can't read directory - c:\\data\\a\\"});
+    EXPECT_EQ(List(ResultDeleted), Texts{});
+    EXPECT_EQ(List(ResultNew), Texts{});
+    EXPECT_EQ(Combined(), combined);
+    fs::permissions(root.Path() / "data/a", fs::perms::owner_all);
+    EXPECT_EQ(root.ReadFile("data/a/deep/KORVELIN.CHK"), below);
+    EXPECT_EQ(FinalStatus(), "Done");
+  }
 }
 
 TEST_F(RunDriverTest, AFailingRenameKeepsBothFilesAndSaysSo) {

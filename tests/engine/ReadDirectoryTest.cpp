@@ -15,6 +15,7 @@
 #include "engine/SortFileTable.h"
 #include "platform/files/FindFile.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST_F(ReadDirectoryTest, MissingOrEmptyDirectoryGivesNoEntriesAndNoMessage) {
   EXPECT_EQ(ReadDirectory(dialog, DrivePath("empty").c_str()).entryCount, 0u);
   EXPECT_EQ(ReadDirectory(dialog, DrivePath("missing").c_str()).entryCount, 0u);
   EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(ReadDirectoryTest, ADirectoryThatCannotBeReadIsReportedAndMarked) {
+  namespace fs = std::filesystem;
+  fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  Write("closed/a.txt", "x");
+  Write("listonly/a.txt", "x");
+  Write("open/a.txt", "x");
+  fs::permissions(root.Path() / "closed", fs::perms::none);
+  fs::permissions(root.Path() / "listonly", fs::perms::owner_read | fs::perms::others_read);
+  Unprivileged unprivileged;
+  ASSERT_TRUE(unprivileged.Holds());
+  for (const char* name : {"closed", "listonly"}) {
+    const DirectoryScan scan = ReadDirectory(dialog, DrivePath(name).c_str());
+    EXPECT_EQ(scan.unreadable, 1) << name;
+    EXPECT_EQ(scan.entryCount, 0u) << name;
+  }
+  EXPECT_EQ(ReadDirectory(dialog, DrivePath("open").c_str()).unreadable, 0);
+  EXPECT_EQ(ReadDirectory(dialog, DrivePath("missing").c_str()).unreadable, 0);
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't read directory - c:\\closed\\",
+                                                    "4:Can't read directory - c:\\listonly\\"}));
 }
 
 TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {

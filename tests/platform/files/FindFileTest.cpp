@@ -18,6 +18,7 @@
 
 #include "platform/files/FileAttributes.h"
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -208,6 +209,43 @@ TEST_F(FindFileTest, EmptyAndMissingDirectories) {
   EXPECT_TRUE(Search("c:\\tree\\plain.txt\\*.*", 0x14).empty());
   EXPECT_TRUE(Search("q:\\*.*", 0x14).empty());
   EXPECT_TRUE(Search("c:\\tree\\*.txt", 0x14).empty());
+}
+
+TEST_F(FindFileTest, ADirectoryThatCannotBeReadIsToldFromAnEmptyOrMissingOne) {
+  namespace fs = std::filesystem;
+  fs::permissions(Real(""), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  MakeDirectory("empty");
+  WriteBytes("readable/file", "x");
+  WriteBytes("closed/file", "x");
+  WriteBytes("listonly/file", "x");
+  WriteBytes("searchonly/file", "x");
+  MakeDirectory("listonly/sub");
+  fs::permissions(Real("closed"), fs::perms::none);
+  fs::permissions(Real("listonly"), fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(Real("searchonly"), fs::perms::owner_exec | fs::perms::others_exec);
+  struct Case {
+    const char* pattern;
+    unsigned mask;
+    bool unreadable;
+  };
+  const Case cases[] = {
+      {"c:\\empty\\*.*", 0x04, false},        {"c:\\missing\\*.*", 0x04, false},
+      {"c:\\readable\\*.*", 0x14, false},     {"c:\\readable\\gone", 0x04, false},
+      {"c:\\readable\\file\\*.*", 0x14, false}, {"c:\\closed\\*.*", 0x04, true},
+      {"c:\\listonly\\*.*", 0x04, true},      {"c:\\listonly\\*.*", 0x10, true},
+      {"c:\\searchonly\\*.*", 0x04, true},    {"c:\\closed\\file", 0x04, true},
+  };
+  Unprivileged unprivileged;
+  ASSERT_TRUE(unprivileged.Holds());
+  for (const Case& c : cases) {
+    FindFile search;
+    FindData data;
+    for (bool more = search.First(c.pattern, c.mask, &data); more; more = search.Next(&data)) {
+    }
+    EXPECT_EQ(search.Unreadable(), c.unreadable) << c.pattern;
+    search.Close();
+    EXPECT_EQ(search.Unreadable(), c.unreadable) << c.pattern << " after Close";
+  }
 }
 
 TEST_F(FindFileTest, SingleNameIsFoundWithoutRegardToCase) {

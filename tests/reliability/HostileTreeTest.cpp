@@ -1,0 +1,395 @@
+// The real program over trees that try to break it: names a record line cannot hold or that
+// only differ in case, paths longer than a path buffer, link loops, dangling links, pipes,
+// sockets and devices, files and directories it may not read, files that change while they
+// are read, a directory that becomes a file, and stored files planted as links to files
+// elsewhere. Every run ends within its time limit with its statistics, writes nothing outside
+// the tree and the working directory, tells every item it cannot check in the Errors list, and
+// its stored data reads back: the next run over the unchanged tree finds nothing new.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/RecordLine.h"
+#include "tests/reliability/UnattendedCheck.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+// Every run must end by itself well within this.
+constexpr int kTimeLimitMilliseconds = 30000;
+
+// Names, bytes and modification times of everything below a directory, links not followed.
+std::map<std::string, std::string> Picture(const fs::path& directory) {
+  std::map<std::string, std::string> picture;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(directory, fs::directory_options::skip_permission_denied, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    struct stat status {};
+    if (lstat(it->path().c_str(), &status) != 0) continue;
+    std::string value = std::to_string(status.st_mode) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+                        std::to_string(status.st_mtim.tv_nsec) + " ";
+    if (S_ISREG(status.st_mode)) value += ReadBytes(it->path());
+    if (S_ISLNK(status.st_mode)) value += fs::read_symlink(it->path(), error).string();
+    picture[fs::relative(it->path(), directory).string()] = value;
+  }
+  return picture;
+}
+
+// Holds up the first open of file by another process until action has run, so that the change
+// lands at one known moment of the run: after the directory listing, before the file's read.
+// action gets a descriptor of the file, open for reading and writing. Needs root (fanotify).
+class OnOpen {
+ public:
+  OnOpen(const fs::path& file, std::function<void(int)> action) : action_(std::move(action)) {
+    group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDWR | O_LARGEFILE);
+    if (group_ < 0 || fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
+      why_ = std::strerror(errno);
+      return;
+    }
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~OnOpen() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (group_ >= 0) close(group_);
+  }
+  /// Empty when the watch is in place, else why it is not.
+  const std::string& Why() const { return why_; }
+  bool Happened() const { return happened_; }
+
+ private:
+  void Watch() {
+    while (!stop_) {
+      pollfd ready{group_, POLLIN, 0};
+      if (poll(&ready, 1, 10) <= 0) continue;
+      alignas(fanotify_event_metadata) char buffer[4096];
+      const ssize_t length = read(group_, buffer, sizeof buffer);
+      auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+      for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if (!happened_) action_(event->fd);
+        happened_ = true;
+        const fanotify_response allow{event->fd, FAN_ALLOW};
+        if (write(group_, &allow, sizeof allow) != sizeof allow) why_ = std::strerror(errno);
+        close(event->fd);
+      }
+    }
+  }
+
+  std::function<void(int)> action_;
+  int group_ = -1;
+  std::string why_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> happened_{false};
+  std::thread thread_;
+};
+
+// A file of size bytes last written in 2015, so that any change now gives it a new time.
+void MakeFile(const fs::path& file, size_t size) {
+  WriteBytes(file, std::string(size, 'k'));
+  const timespec times[2] = {{1420070400, 0}, {1420070400, 0}};
+  utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+class HostileTreeTest : public ::testing::TestWithParam<bool> {
+ protected:
+  HostileTreeTest() : check(directory.Path() / "check", GetParam()) {
+    outside = directory.Path() / "outside";
+    fs::create_directories(outside);
+    WriteBytes(outside / "victim", "must stay as it is\n");
+  }
+
+  // A run that must end by itself with its statistics and leave everything outside alone.
+  ProgramOutcome Run(ProgramRun run = {}) {
+    const auto before = Picture(outside);
+    check.RemoveReports();
+    run.timeLimitMilliseconds = kTimeLimitMilliseconds;
+    const ProgramOutcome outcome = check.Run(run);
+    EXPECT_FALSE(outcome.hung) << "the run did not end: " << outcome.Describe();
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << outcome.Describe();
+    EXPECT_TRUE(EndsWithStatistics(outcome.OutputLines())) << outcome.Describe();
+    EXPECT_EQ(Picture(outside), before) << "the run wrote outside the tree and the working directory";
+    for (const std::string& temporary : check.Stored().temporaries) ADD_FAILURE() << "left " << temporary;
+    return outcome;
+  }
+
+  // The report of one list, sorted.
+  Texts Report(const char* extension) const {
+    Texts lines = check.Reports().at(extension);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  // A second run over the unchanged tree finds nothing, and its Errors are the same again.
+  void ExpectStoredDataReadsBack(const Texts& errors, ProgramRun run = {}) {
+    Run(run);
+    for (const char* extension : {"NEW", "DEL", "CHG", "BAD"}) EXPECT_EQ(Report(extension), Texts{}) << extension;
+    EXPECT_EQ(Report("ERR"), errors);
+  }
+
+  // The names stored for a directory (drive form), from its check file or its section, as the
+  // program's own record line parser reads them.
+  std::multiset<std::string> StoredNames(const std::string& path) const {
+    std::string text;
+    if (check.OneFile()) {
+      text = ReadBytes(check.Work() / check.CombinedName());
+    } else {
+      std::string relative = path.substr(check.TreePath().size());
+      for (char& c : relative) c = c == '\\' ? '/' : c;
+      text = ReadBytes(check.Tree() / relative / "KORVELIN.CHK");
+    }
+    std::multiset<std::string> names;
+    bool inSection = !check.OneFile();
+    size_t lineNumber = 0;
+    std::string line;
+    for (char c : text) {
+      line += c;
+      if (c != '\n') continue;
+      line.erase(line.size() - 2, 1);  // the CR of the line end
+      ++lineNumber;
+      if (check.OneFile() && line[0] == '\t') {
+        inSection = line.substr(line.find('\t', 1) + 1) == path + "\n";
+      } else if (inSection && lineNumber > 2) {
+        StoredRecord record;
+        EXPECT_TRUE(ParseRecordLine(line.c_str(), CurrentForm, &record)) << line;
+        names.insert(record.name);
+      }
+      line.clear();
+    }
+    return names;
+  }
+
+  TemporaryDirectory directory;
+  UnattendedCheck check;
+  fs::path outside;
+};
+
+TEST_P(HostileTreeTest, NamesThatARecordLineCannotHoldAreToldAndEveryOtherNameRoundTrips) {
+  const fs::path names = check.Tree() / "names";
+  const Texts stored = {"lf\nname", "cr\rname", "tab\tname", "back\\slash", "star*", "quest?", "bad\xff\xfe",
+                        std::string(255, 'n'), "Readme.txt", "README.TXT", "with  blanks ", "-a", "!mark x"};
+  for (const std::string& name : stored) WriteBytes(names / name, name + " content");
+  check.WriteProfile({check.TreePath()}, true);
+  Run();
+  const std::string path = check.TreePath() + "names\\";
+  const Texts errors = {"File name can't be stored - " + path + "cr?name", "File name can't be stored - " + path + "lf?name"};
+  EXPECT_EQ(Report("ERR"), errors);
+  EXPECT_EQ(StoredNames(path),
+            (std::multiset<std::string>{"tab\tname", "back\\slash", "star*", "quest?", "bad\xff\xfe", std::string(255, 'n'),
+                                        "readme.txt", "readme.txt", "with  blanks ", "-a", "!mark x"}));
+  ExpectStoredDataReadsBack(errors);
+}
+
+TEST_P(HostileTreeTest, PathsLongerThanAPathBufferAreToldAndTheRestIsChecked) {
+  fs::path deep = check.Tree();
+  std::string drive = check.TreePath();
+  const std::string part(60, 'x');
+  std::string firstTooLong;
+  for (int level = 0; level < 6; ++level) {
+    deep /= part;
+    drive += part + "\\";
+    WriteBytes(deep / "file", "level " + std::to_string(level));
+    if (firstTooLong.empty() && drive.size() > 259) firstTooLong = drive;
+  }
+  ASSERT_FALSE(firstTooLong.empty());
+  check.WriteProfile({check.TreePath()}, true);
+  Run();
+  const Texts errors = {"Path too long - " + firstTooLong.substr(0, 200)};
+  EXPECT_EQ(Report("ERR"), errors);
+  ExpectStoredDataReadsBack(errors);
+}
+
+TEST_P(HostileTreeTest, LinkLoopsDanglingLinksPipesSocketsAndDevicesNeitherHangNorCount) {
+  const fs::path links = check.Tree() / "links";
+  fs::create_directories(links);
+  fs::create_directory_symlink(".", links / "loop");
+  fs::create_directory_symlink("..", links / "up");
+  fs::create_directory_symlink(outside, links / "elsewhere");
+  fs::create_symlink("missing", links / "dangling");
+  fs::create_symlink(outside / "victim", links / "linked");
+  ASSERT_EQ(mkfifo((links / "pipe").c_str(), 0644), 0);
+  fs::create_symlink("pipe", links / "pipe link");
+  fs::create_symlink("/dev/zero", links / "zeros");
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (links / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const bool devices = mknod((links / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       mknod((links / "disk").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+  WriteBytes(links / "plain", "plain");
+  check.WriteProfile({check.TreePath()}, true);
+  Run();
+  close(server);
+  if (!devices) std::printf("device nodes not made here (mknod: %s); the rest is checked\n", std::strerror(errno));
+  EXPECT_EQ(Report("ERR"), Texts{});
+  const std::string path = check.TreePath() + "links\\";
+  EXPECT_EQ(StoredNames(path), (std::multiset<std::string>{"linked", "plain"}));
+  // The link to a directory elsewhere is not entered.
+  EXPECT_EQ(Report("NEW"), Texts{path + "*.*"});
+  ExpectStoredDataReadsBack({});
+}
+
+TEST_P(HostileTreeTest, WhatItMayNotReadIsToldAndItsStoredDataIsKept) {
+  uid_t user = getuid();
+  gid_t group = getgid();
+  if (user == 0 && !NobodyIds(&user, &group)) GTEST_SKIP() << "as root every file can be read, and there is no user nobody";
+  // The test runs as root: the program runs as nobody, who owns the tree and the working
+  // directory but loses the permissions below.
+  fs::permissions(directory.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  const fs::path tree = check.Tree();
+  WriteBytes(tree / "open", "open");
+  WriteBytes(tree / "secret", "secret");
+  WriteBytes(tree / "closed" / "inside", "inside");
+  WriteBytes(tree / "listonly" / "inside", "inside");
+  WriteBytes(tree / "traverseonly" / "inside", "inside");
+  WriteBytes(tree / "traverseonly" / "sub" / "below", "below");
+  check.WriteProfile({check.TreePath()}, true);
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(check.Base()); it != fs::recursive_directory_iterator(); ++it) {
+    lchown(it->path().c_str(), user, group);
+  }
+  lchown(check.Base().c_str(), user, group);
+  ProgramRun asUser;
+  asUser.user = user;
+  asUser.group = group;
+  Run(asUser);
+  ASSERT_EQ(Report("ERR"), Texts{});
+  const StoredState readable = check.Stored();
+
+  fs::permissions(tree / "secret", fs::perms::none);
+  fs::permissions(tree / "closed", fs::perms::none);
+  fs::permissions(tree / "listonly", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(tree / "traverseonly", fs::perms::owner_write | fs::perms::owner_exec);
+  Run(asUser);
+  const std::string path = check.TreePath();
+  const Texts errors = {"Can't read directory - " + path + "closed\\", "Can't read directory - " + path + "listonly\\",
+                        "Can't read directory - " + path + "traverseonly\\", "Can't read file - " + path + "secret"};
+  EXPECT_EQ(Report("ERR"), errors);
+  EXPECT_EQ(Report("DEL"), Texts{}) << "what could not be read was taken for gone";
+  EXPECT_EQ(Report("NEW"), Texts{});
+  EXPECT_EQ(check.Stored(), readable) << "the stored data of what could not be read was not kept";
+
+  fs::permissions(tree / "secret", fs::perms::owner_read | fs::perms::owner_write);
+  for (const char* name : {"closed", "listonly", "traverseonly"}) fs::permissions(tree / name, fs::perms::owner_all);
+  ExpectStoredDataReadsBack({}, asUser);
+}
+
+TEST_P(HostileTreeTest, FilesThatChangeWhileTheRunReadsThemAreToldOrFoundChangedNextTime) {
+  const fs::path races = check.Tree() / "races";
+  MakeFile(races / "a-first.bin", 1 << 20);
+  MakeFile(races / "grows.bin", 1 << 20);
+  MakeFile(races / "shrinks.bin", 1 << 20);
+  MakeFile(races / "vanishes.bin", 1000);
+  MakeFile(races / "y-becomes-device.bin", 1000);
+  MakeFile(races / "z-becomes-pipe.bin", 1000);
+  MakeFile(races / "z-last.bin", 1000);
+  check.WriteProfile({check.TreePath()}, true);
+  {
+    // After the directory has been read, when the first file is opened: one file goes, one
+    // becomes a link to a device that never ends and one a pipe with no writer; the two others
+    // change when they are opened.
+    OnOpen first(races / "a-first.bin", [&](int) {
+      fs::remove(races / "vanishes.bin");
+      fs::remove(races / "y-becomes-device.bin");
+      fs::create_symlink("/dev/zero", races / "y-becomes-device.bin");
+      fs::remove(races / "z-becomes-pipe.bin");
+      mkfifo((races / "z-becomes-pipe.bin").c_str(), 0644);
+    });
+    OnOpen grows(races / "grows.bin", [](int file) {
+      const std::string more(1 << 20, 'g');
+      EXPECT_EQ(pwrite(file, more.data(), more.size(), 1 << 20), static_cast<ssize_t>(more.size()));
+    });
+    OnOpen shrinks(races / "shrinks.bin", [](int file) { EXPECT_EQ(ftruncate(file, 100), 0); });
+    for (const OnOpen* watch : {&first, &grows, &shrinks}) {
+      if (!watch->Why().empty()) GTEST_SKIP() << "no way to hold up an open here (fanotify): " << watch->Why();
+    }
+    Run();
+    EXPECT_TRUE(first.Happened() && grows.Happened() && shrinks.Happened());
+  }
+  const std::string path = check.TreePath() + "races\\";
+  EXPECT_EQ(Report("ERR"), (Texts{"Can't read file - " + path + "vanishes.bin", "Can't read file - " + path + "y-becomes-device.bin",
+                                  "Can't read file - " + path + "z-becomes-pipe.bin"}));
+  EXPECT_EQ(StoredNames(path), (std::multiset<std::string>{"a-first.bin", "grows.bin", "shrinks.bin", "z-last.bin"}));
+  // The next run finds the two files changed (their times and sizes are new); the others are
+  // gone or no files any more.
+  Run();
+  EXPECT_EQ(Report("CHG"), (Texts{path + "grows.bin", path + "shrinks.bin"}));
+  EXPECT_EQ(Report("BAD"), Texts{});
+  EXPECT_EQ(Report("ERR"), Texts{});
+  ExpectStoredDataReadsBack({});
+}
+
+TEST_P(HostileTreeTest, ADirectoryReplacedByAFileBetweenTwoRuns) {
+  WriteBytes(check.Tree() / "top", "top");
+  WriteBytes(check.Tree() / "sub" / "inner", "inner");
+  WriteBytes(check.Tree() / "sub" / "deeper" / "leaf", "leaf");
+  check.WriteProfile({check.TreePath()}, true);
+  Run();
+  fs::remove_all(check.Tree() / "sub");
+  WriteBytes(check.Tree() / "sub", "now a file");
+  Run();
+  const std::string path = check.TreePath();
+  EXPECT_EQ(Report("NEW"), Texts{path + "sub"});
+  if (check.OneFile()) {
+    EXPECT_EQ(Report("DEL"), (Texts{path + "sub\\*.*", path + "sub\\deeper\\*.*"}));
+  } else {
+    EXPECT_EQ(Report("DEL"), Texts{});
+  }
+  EXPECT_EQ(Report("ERR"), Texts{});
+  EXPECT_EQ(StoredNames(path), (std::multiset<std::string>{"sub", "top"}));
+  ExpectStoredDataReadsBack({});
+}
+
+TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreReplacedNotFollowed) {
+  WriteBytes(check.Tree() / "data", "data");
+  WriteBytes(check.Tree() / "lure", "lure");
+  check.WriteProfile({check.TreePath()}, true);
+  // Old data with a record of lure older than the file.
+  const std::string record = "5\t1/1/00\t12:00:00 AM\t500\t\tlure\r\n";
+  WriteBytes(outside / "victim.chk", check.OneFile() ? "korvelin1.5\r\n\t1\t" + check.TreePath() + "\r\n" + record
+                                                     : "korvelin1.5\r\n\t1\r\n" + record);
+  if (check.OneFile()) {
+    fs::create_symlink(outside / "victim.chk", check.Work() / check.CombinedName());
+  } else {
+    fs::create_symlink(outside / "victim.chk", check.Tree() / "KORVELIN.CHK");
+  }
+  if (check.OneFile()) fs::create_symlink(outside / "victim", check.Work() / "KORVELIN.TMP");
+  fs::create_symlink(outside / "victim", check.Tree() / "KORVELIN.CHK.TMP");
+  // The run reads the planted file as the old data and then puts its own regular files in place
+  // of the links; Run checks that nothing outside changed.
+  Run();
+  EXPECT_EQ(Report("CHG"), Texts{check.TreePath() + "lure"});
+  const fs::path stored = check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK";
+  EXPECT_FALSE(fs::is_symlink(stored));
+  EXPECT_FALSE(fs::exists(check.Work() / "KORVELIN.TMP"));
+  EXPECT_FALSE(fs::exists(check.Tree() / "KORVELIN.CHK.TMP"));
+  EXPECT_EQ(StoredNames(check.TreePath()), (std::multiset<std::string>{"data", "lure"}));
+  ExpectStoredDataReadsBack({});
+}
+
+INSTANTIATE_TEST_SUITE_P(StorageModes, HostileTreeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "OneFile" : "EveryPath"; });
+
+}  // namespace
