@@ -389,6 +389,24 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreReplacedNotF
   ExpectStoredDataReadsBack({});
 }
 
+TEST_P(HostileTreeTest, FilesItCreatesTakeThePermissionsTheUmaskGives) {
+  WriteBytes(check.Tree() / "data", "data");
+  check.WriteProfile({check.TreePath()}, true);
+  for (const int mask : {027, 077}) {
+    check.Restore({});
+    ProgramRun run;
+    run.umask = mask;
+    Run(run);
+    std::vector<fs::path> created = {check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK"};
+    for (const char* extension : kReportExtensions) created.push_back(check.Work() / (check.Profile() + "." + extension));
+    for (const fs::path& file : created) {
+      struct stat status {};
+      ASSERT_EQ(lstat(file.c_str(), &status), 0) << file;
+      EXPECT_EQ(status.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask)) << file;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(StorageModes, HostileTreeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "OneFile" : "EveryPath"; });
 

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -106,6 +107,7 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
     if (run.group != static_cast<gid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(run.group) != 0)) _exit(126);
     if (run.user != static_cast<uid_t>(-1) && setuid(run.user) != 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(125);
+    if (run.umask >= 0) umask(static_cast<mode_t>(run.umask));
     execve(argv[0], argv.data(), envp.data());
     _exit(124);
   }

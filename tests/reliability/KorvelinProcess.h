@@ -20,6 +20,8 @@ struct ProgramRun {
   /// Run as this user and group instead of the test's own (root reads everything); -1: unchanged.
   uid_t user = static_cast<uid_t>(-1);
   gid_t group = static_cast<gid_t>(-1);
+  /// The file mode creation mask of the program; -1: the test's own.
+  int umask = -1;
 };
 
 /// How it ended and what it wrote.
