@@ -5,11 +5,32 @@
 
 #include "engine/FieldScan.h"
 #include "engine/ReadDirectory.h"
+#include <unordered_set>
+#include <vector>
+
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/TextFile.h"
+#include "platform/system/SystemTime.h"
 #include "report/ResultLists.h"
 
 namespace {
+
+// Waiting check files are put in place at least this often, and before so many pile up.
+constexpr uint32_t kBatchMilliseconds = 1000;
+constexpr size_t kBatchLimit = 2000;
+
+struct CheckFileBatch {
+  bool open = false;
+  uint32_t startTick = 0;
+  ReplacementBatch files;
+  std::vector<std::string> paths;  // the checked path of each waiting file, for messages
+  std::unordered_set<std::string> waiting;  // the same paths, to look up
+};
+
+CheckFileBatch& Batch() {
+  static CheckFileBatch batch;
+  return batch;
+}
 
 void ReportPath(MainDialogState& dialog, const char* message, const char* path) {
   std::string text = message;
@@ -70,11 +91,47 @@ bool WriteCheckFileHead(TextFile& file, uint32_t count) {
 }
 
 bool CommitCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path) {
+  CheckFileBatch& batch = Batch();
   if (file.File().HadError()) {
     file.Abandon();
+  } else if (batch.open) {
+    PreparedReplacement prepared;
+    if (file.Prepare(&prepared)) {
+      if (batch.files.Size() == 0) batch.startTick = GetTickCount();
+      batch.files.Add(std::move(prepared));
+      batch.paths.emplace_back(path);
+      batch.waiting.emplace(path);
+      if (batch.files.Size() >= kBatchLimit ||
+          GetTickCount() - batch.startTick >= kBatchMilliseconds) {
+        CommitCheckFileBatch(dialog);
+      }
+      return true;
+    }
   } else if (file.Commit()) {
     return true;
   }
   ReportPath(dialog, "Can't write to KORVELIN.CHK - ", path);
   return false;
+}
+
+void BeginCheckFileBatch() { Batch().open = true; }
+
+void CommitCheckFileBatch(MainDialogState& dialog) {
+  CheckFileBatch& batch = Batch();
+  if (batch.files.Size() == 0) return;
+  std::vector<std::string> paths = std::move(batch.paths);
+  batch.paths.clear();
+  batch.waiting.clear();
+  for (size_t failed : batch.files.CommitAll()) {
+    ReportPath(dialog, "Can't write to KORVELIN.CHK - ", paths[failed].c_str());
+  }
+}
+
+void CommitCheckFileBatchFor(MainDialogState& dialog, const char* path) {
+  if (Batch().waiting.count(path) != 0) CommitCheckFileBatch(dialog);
+}
+
+void EndCheckFileBatch(MainDialogState& dialog) {
+  CommitCheckFileBatch(dialog);
+  Batch().open = false;
 }

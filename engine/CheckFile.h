@@ -49,5 +49,18 @@ bool WriteCheckFileHead(TextFile& file, uint32_t count);
 
 /// Puts the written check file in place of the old one. When any write failed, or the file
 /// cannot be put in place, the old check file stays as it was, the temporary is removed and
-/// "Can't write to KORVELIN.CHK - " + path goes to the Errors list.
+/// "Can't write to KORVELIN.CHK - " + path goes to the Errors list. While a batch is open the
+/// file waits in it (see BeginCheckFileBatch) and a failure is reported when the batch commits.
 bool CommitCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path);
+
+/// Starts collecting written check files, so that a run syncs the disk about once a second
+/// rather than once per directory. Each check file still goes from its old version to its new
+/// one in one rename, and only after its data is on the disk.
+void BeginCheckFileBatch();
+/// Puts every waiting check file in place, reporting each that fails.
+void CommitCheckFileBatch(MainDialogState& dialog);
+/// Commits the batch first when path's check file is waiting in it, so that a directory checked
+/// twice in one run reads its newest data.
+void CommitCheckFileBatchFor(MainDialogState& dialog, const char* path);
+/// Commits what is waiting and stops collecting.
+void EndCheckFileBatch(MainDialogState& dialog);

@@ -147,6 +147,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
   }
   CombinedFileReader& reader = combined.reader;
   BuildCrcTable();
+  if (!oneFile) BeginCheckFileBatch();
   // Directories that could not be read; their stored data, and that of the paths below them, is
   // kept as it is.
   std::vector<std::string> unreadable;
@@ -167,6 +168,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
       }
     }
 
+    if (!oneFile) CommitCheckFileBatchFor(dialog, current.c_str());
     const DirectoryScan scan = ReadDirectory(dialog, current.c_str());
     SortFileTable(*process.fileTable, scan.entryCount);
     int hidden = 0;
@@ -198,6 +200,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
     }
   }
 
+  if (!oneFile) EndCheckFileBatch(dialog);
   if (oneFile) {
     if (dialog.StopRequested) {
       reader.file.Close();

@@ -26,6 +26,31 @@ bool SyncDirectory(const std::string& directory) {
   return ok;
 }
 
+// Syncs the whole file system that holds directory: one journal commit for every file written.
+bool SyncFileSystemOf(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = !InjectedFailure(FileOperation::Sync) && syncfs(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// The directories of entries, one per file system.
+std::vector<std::string> OneDirectoryPerFileSystem(const std::vector<PreparedReplacement>& entries) {
+  std::vector<std::string> directories;
+  std::vector<dev_t> devices;
+  for (const PreparedReplacement& entry : entries) {
+    struct stat status {};
+    if (stat(entry.directoryPath.c_str(), &status) != 0) continue;
+    bool known = false;
+    for (dev_t device : devices) known = known || device == status.st_dev;
+    if (known) continue;
+    devices.push_back(status.st_dev);
+    directories.push_back(entry.directoryPath);
+  }
+  return directories;
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
@@ -69,6 +94,47 @@ bool ReplacementFile::Commit() {
     return false;
   }
   return SyncDirectory(directoryPath_);
+}
+
+bool ReplacementFile::Prepare(PreparedReplacement* prepared) {
+  if (!active_) return false;
+  active_ = false;
+  bool written = file_.Flush();
+  written = file_.Close() && written;
+  if (!written) {
+    unlink(temporaryPath_.c_str());
+    return false;
+  }
+  *prepared = PreparedReplacement{temporaryPath_, targetPath_, directoryPath_};
+  return true;
+}
+
+std::vector<size_t> ReplacementBatch::CommitAll() {
+  std::vector<PreparedReplacement> entries = std::move(entries_);
+  entries_.clear();
+  std::vector<size_t> failed;
+  std::vector<std::string> fileSystems = OneDirectoryPerFileSystem(entries);
+  bool synced = true;
+  for (const std::string& directory : fileSystems) synced = SyncFileSystemOf(directory) && synced;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    // Nothing is renamed unless its data is known to be on the disk.
+    if (!synced || InjectedFailure(FileOperation::Rename) ||
+        rename(entries[i].temporaryPath.c_str(), entries[i].targetPath.c_str()) != 0) {
+      unlink(entries[i].temporaryPath.c_str());
+      failed.push_back(i);
+    }
+  }
+  // As with a single replacement, a rename that may not survive a crash counts as failed,
+  // although the new version is in place.
+  bool renamesSynced = true;
+  for (const std::string& directory : fileSystems) {
+    renamesSynced = SyncFileSystemOf(directory) && renamesSynced;
+  }
+  if (!renamesSynced) {
+    failed.clear();
+    for (size_t i = 0; i < entries.size(); ++i) failed.push_back(i);
+  }
+  return failed;
 }
 
 void ReplacementFile::Abandon() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/files/TextFile.h"
 
@@ -25,6 +26,9 @@ class ReplacementFile {
   /// when only the final directory sync failed: the new version is then in place, but a crash
   /// could still bring back the old one.
   bool Commit();
+  /// For a ReplacementBatch: closes the written temporary without syncing or renaming it and
+  /// hands it over. False when a write failed: the temporary is then removed.
+  bool Prepare(struct PreparedReplacement* prepared);
   /// Closes and removes the temporary; the target stays as it was.
   void Abandon();
   /// Whether Begin succeeded and neither Commit nor Abandon has been called since.
@@ -36,4 +40,29 @@ class ReplacementFile {
   std::string temporaryPath_;
   std::string directoryPath_;
   bool active_ = false;
+};
+
+/// A written temporary waiting to be put in place.
+struct PreparedReplacement {
+  std::string temporaryPath;
+  std::string targetPath;
+  std::string directoryPath;
+};
+
+/// Puts many prepared replacements in place with two syncs of each file system instead of a
+/// sync per file: the temporaries are made durable first, only then renamed over their targets,
+/// and the renames are made durable last. A crash at any moment leaves every target either its
+/// old or its new version, and at worst a temporary beside it.
+class ReplacementBatch {
+ public:
+  void Add(PreparedReplacement prepared) { entries_.push_back(std::move(prepared)); }
+  size_t Size() const { return entries_.size(); }
+  /// Syncs, renames and syncs again; the batch is empty afterwards. Returns the indices (in the
+  /// order added) of the replacements that failed: their targets stay as they were and their
+  /// temporaries are removed. When only the last sync fails, every replacement is in place but
+  /// could still be undone by a crash, and all of them count as failed.
+  std::vector<size_t> CommitAll();
+
+ private:
+  std::vector<PreparedReplacement> entries_;
 };

@@ -133,4 +133,55 @@ TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
 }
 
+// Within a run, check files wait in a batch and are put in place together.
+class CheckFileBatchTest : public CheckFileTest {
+ protected:
+  ~CheckFileBatchTest() override { EndCheckFileBatch(dialog); }
+
+  bool WriteCheckFileOf(const char* path) {
+    ReplacementFile file;
+    if (!BeginCheckFile(dialog, file, path)) return false;
+    WriteCheckFileHead(file.File(), 0);
+    return CommitCheckFile(dialog, file, path);
+  }
+};
+
+TEST_F(CheckFileBatchTest, WaitingCheckFilesAppearTogetherAndOnlyAfterTheCommit) {
+  Write("a/KORVELIN.CHK", "old a");
+  Write("b/KORVELIN.CHK", "old b");
+  MakeDirectory("c");
+  BeginCheckFileBatch();
+  ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
+  ASSERT_TRUE(WriteCheckFileOf("c:\\b\\"));
+  EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
+  EXPECT_EQ(Read("b/KORVELIN.CHK"), "old b");
+
+  // Another directory does not need them; the same directory again does.
+  CommitCheckFileBatchFor(dialog, "c:\\c\\");
+  EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
+  CommitCheckFileBatchFor(dialog, "c:\\b\\");
+  EXPECT_EQ(Read("a/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
+  EXPECT_EQ(Read("b/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
+  EXPECT_FALSE(Exists("a/KORVELIN.CHK.TMP"));
+
+  ASSERT_TRUE(WriteCheckFileOf("c:\\c\\"));
+  EndCheckFileBatch(dialog);
+  EXPECT_EQ(Read("c/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
+  EXPECT_TRUE(AllEntries().empty());
+
+  // Outside a batch the file is in place at once.
+  ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
+  EXPECT_FALSE(Exists("a/KORVELIN.CHK.TMP"));
+}
+
+TEST_F(CheckFileBatchTest, AWaitingFileWhoseTemporaryVanishedIsReportedAtTheCommit) {
+  Write("a/KORVELIN.CHK", "old a");
+  BeginCheckFileBatch();
+  ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
+  std::filesystem::remove(root.Path() / "a/KORVELIN.CHK.TMP");
+  CommitCheckFileBatch(dialog);
+  EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
+  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\a\\"}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FileOperations.h"
@@ -90,6 +91,80 @@ TEST_F(FailureInjectionTest, AFailedRenameOfAReplacementKeepsTheOldFile) {
   // The next rename is a call of its own and succeeds.
   EXPECT_TRUE(RenameFile("c:\\target.txt", "c:\\renamed.txt"));
   EXPECT_EQ(ReadBytes("renamed.txt"), "old");
+}
+
+// Three directories each get a new version of their file through one batch.
+class ReplacementBatchTest : public FailureInjectionTest {
+ protected:
+  void PrepareThree(ReplacementBatch& batch) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string directory = "dir" + std::to_string(k);
+      WriteBytes(directory + "/KORVELIN.CHK", "old\r\n");
+      ReplacementFile file;
+      const std::string target = "c:\\" + directory + "\\KORVELIN.CHK";
+      ASSERT_TRUE(file.Begin(target.c_str(), "KORVELIN.CHK.TMP"));
+      file.File().Write("new\n");
+      PreparedReplacement prepared;
+      ASSERT_TRUE(file.Prepare(&prepared));
+      EXPECT_FALSE(file.Active());
+      batch.Add(std::move(prepared));
+    }
+  }
+  std::string Versions() {
+    std::string versions;
+    for (int k = 0; k < 3; ++k) {
+      const std::string directory = "dir" + std::to_string(k);
+      versions += ReadBytes(directory + "/KORVELIN.CHK") == "new\r\n" ? "N" : "O";
+      versions += ReadBytes(directory + "/KORVELIN.CHK.TMP").empty() ? "" : "t";
+    }
+    return versions;
+  }
+};
+
+TEST_F(ReplacementBatchTest, NothingIsInPlaceBeforeTheCommitAndEverythingAfterIt) {
+  ReplacementBatch batch;
+  PrepareThree(batch);
+  EXPECT_EQ(batch.Size(), 3u);
+  EXPECT_EQ(Versions(), "OtOtOt");
+  EXPECT_TRUE(batch.CommitAll().empty());
+  EXPECT_EQ(batch.Size(), 0u);
+  EXPECT_EQ(Versions(), "NNN");
+}
+
+TEST_F(ReplacementBatchTest, AFailedSyncPutsNothingInPlaceAndRemovesTheTemporaries) {
+  ReplacementBatch batch;
+  PrepareThree(batch);
+  Inject("sync:1:EIO");
+  EXPECT_EQ(batch.CommitAll(), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(Versions(), "OOO");
+}
+
+TEST_F(ReplacementBatchTest, AFailedSyncAfterTheRenamesIsAFailureOfEveryReplacement) {
+  ReplacementBatch batch;
+  PrepareThree(batch);
+  Inject("sync:2:EIO");
+  EXPECT_EQ(batch.CommitAll(), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(Versions(), "NNN");
+}
+
+TEST_F(ReplacementBatchTest, AFailedRenameLosesOnlyThatOneReplacement) {
+  ReplacementBatch batch;
+  PrepareThree(batch);
+  Inject("rename:2:EIO");
+  EXPECT_EQ(batch.CommitAll(), std::vector<size_t>{1});
+  EXPECT_EQ(Versions(), "NON");
+}
+
+TEST_F(ReplacementBatchTest, AWriteThatFailedIsNotPrepared) {
+  WriteBytes("dir/KORVELIN.CHK", "old\r\n");
+  ReplacementFile file;
+  ASSERT_TRUE(file.Begin("c:\\dir\\KORVELIN.CHK", "KORVELIN.CHK.TMP"));
+  Inject("write:1:ENOSPC");
+  file.File().Write("new\n");
+  PreparedReplacement prepared;
+  EXPECT_FALSE(file.Prepare(&prepared));
+  EXPECT_EQ(ReadBytes("dir/KORVELIN.CHK"), "old\r\n");
+  EXPECT_EQ(ReadBytes("dir/KORVELIN.CHK.TMP"), "");
 }
 
 }  // namespace
