@@ -2,6 +2,7 @@
 
 #include "core/ProgramTypes.h"
 #include "platform/system/ByteSum.h"
+#include "platform/system/CrcAndSum.h"
 #include "engine/Crc32.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
@@ -21,10 +22,13 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
       break;
     }
     if (count == 0) break;
-    // Both passes run over the block while it is still in the cache.
+    // The CRC and the sum take the block in one pass while it is still in the cache.
     const size_t length = static_cast<size_t>(count);
-    if (crcEnabled) crcRegister = UpdateCrc(crcRegister, readBuffer, length);
-    sum = ByteSum(sum, readBuffer, length);
+    if (crcEnabled) {
+      crcRegister = UpdateCrcAndSum(crcRegister, &sum, readBuffer, length);
+    } else {
+      sum = ByteSum(sum, readBuffer, length);
+    }
     total += length;
     PumpWaitingMessages();
     // A short block ends the file, unless it stops before the listed size: then a read may have
