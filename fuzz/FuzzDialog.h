@@ -51,19 +51,22 @@ class FuzzDialog : public MainDialogState, public MainDialogView {
   FuzzDialog();
   ~FuzzDialog() override;
 
+  // The view operations of a run change nothing here.
   void SetStatusText(const char*) override {}
   void ShowResultView() override {}
   void HideRunControls() override {}
   void ShowCloseButton() override {}
   void CloseMainDialog() override {}
 
+  /// The dialog whose controls the readers fill.
   TDialog& Dialog() { return dialog_; }
   /// The entries of a list control, in order.
   std::vector<std::string> Entries(int id) const;
+  /// The message boxes shown so far.
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return renderer_.MessageBoxes(); }
 
-  ProcessValues processValues;
-  RunCounters counters;
+  ProcessValues processValues;  ///< `WorkDirectory` c:\, the file table and the read buffer
+  RunCounters counters;         ///< the counters of what the input's run found
 
  private:
   HeadlessRenderer renderer_;

@@ -74,6 +74,7 @@ class OnOpen {
   }
   /// Empty when the watch is in place, else why it is not.
   const std::string& Why() const { return why_; }
+  /// Whether the open came and the action ran.
   bool Happened() const { return happened_; }
 
  private:

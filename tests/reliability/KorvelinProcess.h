@@ -26,9 +26,9 @@ struct ProgramRun {
 
 /// How it ended and what it wrote.
 struct ProgramOutcome {
-  bool started = false;
+  bool started = false;     ///< the process could be made
   bool exited = false;      ///< ended by itself, with exitCode
-  int exitCode = -1;
+  int exitCode = -1;        ///< its exit code, when it exited
   bool killed = false;      ///< ended by the SIGKILL that killAfterMicroseconds asked for
   bool hung = false;        ///< ended by the time limit
   int signal = 0;           ///< the signal that ended it, when one did

@@ -18,8 +18,9 @@ class ScratchFileSystem {
   /// false with the reason in *why when the machine does not allow it.
   bool Mount(const std::filesystem::path& directory, uint64_t bytes, uint64_t inodes, std::string* why);
 
-  /// Free bytes and free inodes now.
+  /// Free bytes now.
   uint64_t FreeBytes() const;
+  /// Free inodes now.
   uint64_t FreeInodes() const;
 
   /// Takes space with a filler file so that exactly bytes stay free (page-rounded by tmpfs).

@@ -15,6 +15,7 @@ struct StoredState {
   std::map<std::string, std::string> files;  ///< relative path -> bytes
   std::vector<std::string> temporaries;      ///< relative paths
 
+  /// The same stored files with the same bytes; temporaries do not count.
   bool operator==(const StoredState& other) const { return files == other.files; }
 };
 
@@ -31,10 +32,15 @@ class UnattendedCheck {
   /// oneFile chooses the combined file (profile "Nightly") over check files (profile KORVELIN).
   UnattendedCheck(std::filesystem::path base, bool oneFile);
 
+  /// The directory holding the working directory and the tree.
   const std::filesystem::path& Base() const { return base_; }
+  /// The working directory, base/work.
   std::filesystem::path Work() const { return base_ / "work"; }
+  /// The checked tree, base/tree.
   std::filesystem::path Tree() const { return base_ / "tree"; }
+  /// The profile name given on the command line.
   const std::string& Profile() const { return profile_; }
+  /// Whether the data is kept in the combined file.
   bool OneFile() const { return oneFile_; }
   /// The drive form of the tree, as the run names its paths.
   const std::string& TreePath() const { return treePath_; }
@@ -42,8 +48,9 @@ class UnattendedCheck {
   /// Writes the settings file (crc32 and textout on, logfile as asked) and the path list file
   /// naming paths (drive form), recursive or not.
   void WriteProfile(const std::vector<std::string>& paths, bool recursive, bool logFile = false);
-  /// The two files as WriteProfile made them.
+  /// The settings file as WriteProfile made it.
   const std::string& SettingsText() const { return settingsText_; }
+  /// The path list file as WriteProfile made it.
   const std::string& PathListText() const { return pathListText_; }
 
   /// Runs "korvelin PROFILE -a" in the working directory.
