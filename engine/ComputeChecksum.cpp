@@ -8,6 +8,12 @@
 #include "platform/files/WholeFileReader.h"
 #include "platform/ui/Application.h"
 
+namespace {
+// Whether the last file checksummed had to come from the disk, in this directory or the one
+// before: read-ahead is worth its cost only then.
+bool readingFromDisk = false;
+}  // namespace
+
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
                                          const uint32_t* listedSize) {
   ChecksumResult result;
@@ -35,6 +41,7 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
     // failed after part of the block, and the next read tells.
     if (length < kReadBufferSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
   }
+  result.uncached = file.FoundUncached();
   file.Close();
   result.checksum = sum;
   result.crc = ~crcRegister;
@@ -54,9 +61,23 @@ DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
 
 ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const {
   WholeFileReader file;
-  const bool opened = directory_.IsOpen()
-                          ? file.OpenIn(directory_, slot.listedName, slot.size)
-                          : file.Open((drivePath_ + slot.listedName).c_str());
+  bool opened = false;
+  if (next_.IsOpen() && nextName_ == slot.listedName) {
+    file.Swap(next_);
+    nextName_.clear();
+    opened = true;
+  } else {
+    opened = directory_.IsOpen() ? file.OpenIn(directory_, slot.listedName, slot.size)
+                                 : file.Open((drivePath_ + slot.listedName).c_str());
+  }
   if (!opened) return ChecksumResult();
-  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
+  const ChecksumResult result = ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
+  readingFromDisk = result.uncached;
+  return result;
+}
+
+void DirectoryFiles::ReadAhead(const FileRecord& slot) const {
+  if (!readingFromDisk || !directory_.IsOpen() || nextName_ == slot.listedName) return;
+  nextName_ = slot.listedName;
+  if (next_.OpenIn(directory_, slot.listedName, slot.size)) next_.ReadAheadWhole();
 }

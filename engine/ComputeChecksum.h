@@ -20,6 +20,7 @@ struct ChecksumResult {
   uint32_t checksum = 0;  ///< sum of the bytes modulo 2^32
   uint32_t crc = 0;       ///< CRC-32, or 0 when the CRC is not enabled
   ChecksumStatus status = ChecksumStatus::CannotOpen;
+  bool uncached = false;  ///< the file's data had to come from the disk
 };
 
 /// Reads a file (a drive-form path) in blocks of kReadBufferSize bytes into readBuffer and sums
@@ -42,8 +43,15 @@ class DirectoryFiles {
 
   /// ComputeChecksum of the file of slot.
   ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const;
+  /// Opens the file of the slot to be checksummed next and lets the kernel start reading it,
+  /// so that on a cold cache the disk works on it while the current file is summed. Only done
+  /// while the files read lately were not in the cache: for cached files the hint costs more
+  /// than it saves.
+  void ReadAhead(const FileRecord& slot) const;
 
  private:
   std::string drivePath_;
   OpenDirectory directory_;
+  mutable WholeFileReader next_;
+  mutable std::string nextName_;
 };

@@ -171,6 +171,7 @@ void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* p
   // the files that cannot be read.
   for (unsigned k = 0; k < scan.entryCount; ++k) {
     FileRecord& slot = *table.slots[k];
+    if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
       slot.name[0] = '\0';
     } else if (!ChecksumSlot(dialog, counters, path, files, slot)) {
@@ -247,6 +248,7 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
     FileRecord* slot = tableIndex < scan.entryCount ? table.slots[tableIndex] : nullptr;
     if (slot != nullptr && needChecksum) {
       needChecksum = false;
+      if (tableIndex + 1 < scan.entryCount) files.ReadAhead(*table.slots[tableIndex + 1]);
       slotReadable = ChecksumSlot(dialog, counters, path, files, *slot);
     }
 

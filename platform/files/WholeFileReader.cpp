@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,6 +18,9 @@ constexpr off_t kSequentialHintSize = 64 * 1024;
 // Not updating the access time saves a metadata write per file, but only the owner (or root)
 // may ask for it; once refused, it is not asked again, which saves a second open per file.
 bool noAccessTimeRefused = false;
+
+// A kernel or file system that cannot read from the cache only is not asked again.
+bool cachedReadsUnsupported = false;
 
 int OpenForReading(int directoryFd, const char* path) {
   constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -89,9 +93,25 @@ bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name,
   return true;
 }
 
+void WholeFileReader::ReadAheadWhole() {
+  if (fd_ >= 0) posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED);
+}
+
 long WholeFileReader::Read(void* buffer, unsigned long count) {
   if (fd_ < 0 || buffer == nullptr) return -1;
   if (count > static_cast<unsigned long>(LONG_MAX)) count = LONG_MAX;
+  if (firstRead_ && !cachedReadsUnsupported) {
+    // The first read asks for cached data only, which tells for free whether the file had to
+    // come from the disk; then the plain read below waits for it.
+    firstRead_ = false;
+    iovec piece{buffer, count};
+    ssize_t got = preadv2(fd_, &piece, 1, -1, RWF_NOWAIT);
+    if (got > 0) return static_cast<long>(got);
+    foundUncached_ = got < 0 && errno == EAGAIN;
+    if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+      cachedReadsUnsupported = true;
+    }
+  }
   for (;;) {
     ssize_t got = read(fd_, buffer, count);
     if (got >= 0) return static_cast<long>(got);
@@ -102,4 +122,6 @@ long WholeFileReader::Read(void* buffer, unsigned long count) {
 void WholeFileReader::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  firstRead_ = true;
+  foundUncached_ = false;
 }

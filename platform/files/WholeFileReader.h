@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 /// A directory kept open so that the files in it can be opened by name without walking the
 /// path again for each one.
@@ -44,6 +45,17 @@ class WholeFileReader {
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
   long Read(void* buffer, unsigned long count);
+  /// Asks the kernel to start reading the whole file into its cache now, ahead of the reads.
+  void ReadAheadWhole();
+  /// Whether the first read of the file found its data outside the cache (it had to wait for
+  /// the disk).
+  bool FoundUncached() const { return foundUncached_; }
+  /// Exchanges the open files of two readers.
+  void Swap(WholeFileReader& other) {
+    std::swap(fd_, other.fd_);
+    std::swap(firstRead_, other.firstRead_);
+    std::swap(foundUncached_, other.foundUncached_);
+  }
   /// Closes the file; harmless when none is open.
   void Close();
   /// Whether a file is open.
@@ -53,4 +65,6 @@ class WholeFileReader {
   bool TakeRegularFile(uint64_t* size);
 
   int fd_ = -1;
+  bool firstRead_ = true;
+  bool foundUncached_ = false;
 };

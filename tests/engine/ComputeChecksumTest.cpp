@@ -1,5 +1,8 @@
 #include "engine/ComputeChecksum.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +91,35 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   FileRecord gone{};
   std::snprintf(gone.listedName, sizeof gone.listedName, "gone");
   EXPECT_EQ(files.Checksum(gone, 1, buffer).status, ChecksumStatus::CannotOpen);
+}
+
+TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) {
+  const char* names[] = {"a", "b", "c"};
+  const std::string contents[] = {"123456789", std::string(70000, 'q'), "xyz"};
+  FileRecord slots[3]{};
+  for (int k = 0; k < 3; ++k) {
+    Write(std::string("d/") + names[k], contents[k]);
+    std::snprintf(slots[k].listedName, sizeof slots[k].listedName, "%s", names[k]);
+    slots[k].size = static_cast<uint32_t>(contents[k].size());
+    // Out of the cache, so that the checksum finds the file on the disk and reads ahead.
+    int fd = open((root.Path() / "d" / names[k]).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+  const DirectoryFiles files("c:\\d\\");
+  unsigned char* buffer = dialog.processValues.ReadBuffer;
+  EXPECT_EQ(files.Checksum(slots[0], 1, buffer).crc, 0xCBF43926u);
+  files.ReadAhead(slots[1]);
+  EXPECT_EQ(files.Checksum(slots[1], 1, buffer).checksum, 70000u * 'q');
+  files.ReadAhead(slots[2]);
+  files.ReadAhead(slots[2]);
+  EXPECT_EQ(files.Checksum(slots[0], 1, buffer).checksum, 477u);  // not the one read ahead
+  EXPECT_EQ(files.Checksum(slots[2], 1, buffer).checksum,
+            static_cast<uint32_t>('x' + 'y' + 'z'));
+  EXPECT_EQ(files.Checksum(slots[2], 1, buffer).checksum,
+            static_cast<uint32_t>('x' + 'y' + 'z'));
 }
 
 TEST_F(ComputeChecksumTest, PumpsOnceAfterEveryBlockRead) {

@@ -1,6 +1,7 @@
 #include "platform/files/WholeFileReader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,36 @@ TEST_F(WholeFileReaderTest, ADirectoryInAFilesPlaceFailsAtTheFirstRead) {
     char buffer[64];
     EXPECT_EQ(reader.Read(buffer, sizeof buffer), -1);
   }
+}
+
+TEST_F(WholeFileReaderTest, TellsWhetherTheFirstReadHadToWaitForTheDisk) {
+  std::string bytes = Pattern(100000);
+  WriteBytes("cold.bin", bytes);
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("")));
+  auto readAll = [&](bool* uncached) {
+    WholeFileReader reader;
+    EXPECT_TRUE(reader.OpenIn(directory, "cold.bin", bytes.size()));
+    std::string read;
+    char buffer[32768];
+    long got = 0;
+    while ((got = reader.Read(buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<size_t>(got));
+    *uncached = reader.FoundUncached();
+    return read;
+  };
+  bool uncached = true;
+  EXPECT_EQ(readAll(&uncached), bytes);
+  EXPECT_FALSE(uncached);
+
+  // Dropping the file's clean pages from the cache needs no privilege.
+  int fd = open(Real("cold.bin").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+  std::string read = readAll(&uncached);
+  EXPECT_EQ(read, bytes);
+  if (!uncached) GTEST_SKIP() << "this file system keeps the pages or reads without waiting";
 }
 
 }  // namespace
