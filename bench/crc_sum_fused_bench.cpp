@@ -1,5 +1,5 @@
-// Tries the one-pass CRC-32 and byte sum (crc_sum_fused.cpp) against what the program does now
-// (ISA-L's CRC, then the SSE2 byte sum over the same block): first checks it against the plain
+// Measures the program's one-pass CRC-32 and byte sum (platform/system/CrcAndSum) against
+// ISA-L's CRC followed by the SSE2 byte sum over the same block: first checks it against the plain
 // table loop and against ISA-L on many lengths, offsets and start registers, then times the
 // kernels on a cached 32768-byte block, then whole read loops over the files given.
 //
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/crc_sum_fused.h"
+#include "platform/system/CrcAndSum.h"
 #include "platform/system/ByteSum.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool CheckResults() {
   bool ok = true;
   uint32_t sum = 0;
   const unsigned char digits[] = "123456789";
-  uint32_t reg = FusedCrcAndSum(0xFFFFFFFFu, &sum, digits, 9);
+  uint32_t reg = UpdateCrcAndSum(0xFFFFFFFFu, &sum, digits, 9);
   if (~reg != 0xCBF43926u || sum != 477) {
     std::fprintf(stderr, "check value: crc %08x sum %u\n", ~reg, sum);
     ok = false;
@@ -83,7 +83,7 @@ bool CheckResults() {
       uint32_t plainSum = startSum;
       uint32_t fusedSum = startSum;
       const uint32_t plain = PlainCrcAndSum(start, &plainSum, data, length);
-      const uint32_t fused = FusedCrcAndSum(start, &fusedSum, data, length);
+      const uint32_t fused = UpdateCrcAndSum(start, &fusedSum, data, length);
       const uint32_t isal = IsalRegister(start, data, length);
       ++cases;
       if (plain != fused || plain != isal || plainSum != fusedSum ||
@@ -101,7 +101,7 @@ bool CheckResults() {
   for (int block = 0; block < 50; ++block) {
     const size_t length = block == 49 ? 1000 : kBlock;
     plainReg = PlainCrcAndSum(plainReg, &plainSum, buffer.data() + block % 17, length);
-    fusedReg = FusedCrcAndSum(fusedReg, &fusedSum, buffer.data() + block % 17, length);
+    fusedReg = UpdateCrcAndSum(fusedReg, &fusedSum, buffer.data() + block % 17, length);
   }
   if (plainReg != fusedReg || plainSum != fusedSum) {
     std::fprintf(stderr, "block stream: plain %08x/%u fused %08x/%u\n", plainReg, plainSum,
@@ -120,7 +120,7 @@ enum class Kernel { ReadOnly, TwoPass, CrcOnly, SumOnly, Fused };
 const char* KernelName(Kernel kernel) {
   switch (kernel) {
     case Kernel::ReadOnly: return "read only";
-    case Kernel::TwoPass: return "ISA-L CRC, then SSE2 sum (now)";
+    case Kernel::TwoPass: return "ISA-L CRC, then SSE2 sum     ";
     case Kernel::CrcOnly: return "ISA-L CRC alone";
     case Kernel::SumOnly: return "SSE2 sum alone";
     case Kernel::Fused: return "one pass: VPCLMULQDQ fold + vpsadbw";
@@ -137,7 +137,7 @@ uint32_t RunKernel(Kernel kernel, uint32_t* reg, uint32_t* sum, const unsigned c
       break;
     case Kernel::CrcOnly: *reg = IsalRegister(*reg, data, n); break;
     case Kernel::SumOnly: *sum = ByteSum(*sum, data, n); break;
-    case Kernel::Fused: *reg = FusedCrcAndSum(*reg, sum, data, n); break;
+    case Kernel::Fused: *reg = UpdateCrcAndSum(*reg, sum, data, n); break;
   }
   return *reg ^ *sum;
 }
@@ -224,7 +224,7 @@ int main(int argc, char* argv[]) {
       files.push_back(argv[i]);
     }
   }
-  std::printf("vector path: %s\n", FusedCrcAndSumIsVectorized() ? "yes" : "no (plain loop)");
+  std::printf("vector path: %s\n", CrcAndSumIsOnePass() ? "yes" : "no (plain loop)");
   const bool ok = CheckConstants() && CheckResults();
   if (!ok) return 1;
   TimeInCache();
