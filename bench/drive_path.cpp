@@ -14,41 +14,20 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/PathMapping.h"
 
-namespace {
-
-bool Holds(const std::string& mountPoint, const std::string& path) {
-  if (mountPoint == "/") return true;
-  return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
-         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: korvelin-drivepath DIR\n");
     return 2;
   }
+  std::string drivePath;
+  if (!DrivePathOfRealDirectory(CurrentDriveTable(), argv[1], &drivePath)) {
+    std::fprintf(stderr, "korvelin-drivepath: %s is no directory on a drive\n", argv[1]);
+    return 1;
+  }
   char resolved[PATH_MAX];
-  if (realpath(argv[1], resolved) == nullptr) {
-    std::fprintf(stderr, "korvelin-drivepath: no such directory %s\n", argv[1]);
-    return 1;
-  }
-  const std::string real = resolved;
-  const Drive* best = nullptr;
-  for (const Drive& drive : CurrentDriveTable().Drives()) {
-    if (!Holds(drive.mountPoint, real)) continue;
-    if (best == nullptr || drive.mountPoint.size() > best->mountPoint.size()) best = &drive;
-  }
-  if (best == nullptr) {
-    std::fprintf(stderr, "korvelin-drivepath: %s is on no drive\n", real.c_str());
-    return 1;
-  }
-  std::string rest = best->mountPoint == "/" ? real : real.substr(best->mountPoint.size());
-  std::string drivePath(1, best->letter);
-  drivePath += ':';
-  for (char c : rest) drivePath += c == '/' ? '\\' : c;
-  if (drivePath.size() == 2) drivePath += '\\';  // A drive root keeps its backslash.
+  const std::string real = realpath(argv[1], resolved) != nullptr ? resolved : argv[1];
+  // The path list file names a directory without its last backslash; a root keeps it.
+  if (drivePath.size() > 3) drivePath.pop_back();
 
   std::string mappedBack;
   std::string withSeparator = drivePath.back() == '\\' ? drivePath : drivePath + '\\';

@@ -344,3 +344,32 @@ bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity) {
   if (drive == nullptr) return false;
   return CopyOut(drive->currentDirectory, buffer, capacity);
 }
+
+bool DrivePathOfRealDirectory(const DriveTable& table, const std::string& realDirectory,
+                              std::string* drivePath) {
+  char resolved[PATH_MAX];
+  if (realpath(realDirectory.c_str(), resolved) == nullptr) return false;
+  const std::string real = resolved;
+  const Drive* best = nullptr;
+  size_t bestLength = 0;
+  for (const Drive& drive : table.Drives()) {
+    std::string mount = drive.mountPoint;
+    if (mount.size() > 1 && mount.back() == '/') mount.pop_back();
+    const bool holds = mount == "/" || real == mount || real.rfind(mount + "/", 0) == 0;
+    if (holds && (best == nullptr || mount.size() > bestLength)) {
+      best = &drive;
+      bestLength = mount.size();
+    }
+  }
+  if (best == nullptr) return false;
+  std::string below = bestLength == 1 ? real.substr(1) : real.substr(bestLength);
+  if (!below.empty() && below.front() == '/') below.erase(0, 1);
+  std::string path = std::string(1, best->letter) + ":\\";
+  for (char c : below) path += c == '/' ? '\\' : c;
+  if (!below.empty()) path += '\\';
+  for (char& c : path) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  *drivePath = path;
+  return true;
+}

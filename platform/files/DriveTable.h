@@ -73,3 +73,9 @@ char GetCurrentDriveLetter();
 /// Copies the current directory of the drive ("dir\sub", "" at the root, original letter case)
 /// into buffer; false when the letter is unknown or the text does not fit capacity.
 bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity);
+
+/// The path form of a real directory under table ("c:\\dir\\sub\\": the drive whose mount point
+/// holds it most closely, letters A-Z lower-cased, ending in a backslash); false when the
+/// directory does not exist or lies on no drive.
+bool DrivePathOfRealDirectory(const DriveTable& table, const std::string& realDirectory,
+                              std::string* drivePath);

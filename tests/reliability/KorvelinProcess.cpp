@@ -157,30 +157,8 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
 }
 
 std::string DriveFormOf(const std::filesystem::path& directory) {
-  std::error_code error;
-  const std::string real = std::filesystem::canonical(directory, error).string();
-  if (error) return std::string();
-  const DriveTable table = DriveTable::FromSystem();
-  const Drive* best = nullptr;
-  size_t bestLength = 0;
-  for (const Drive& drive : table.Drives()) {
-    std::string mount = drive.mountPoint;
-    if (mount.size() > 1 && mount.back() == '/') mount.pop_back();
-    const bool holds = mount == "/" || real == mount || real.rfind(mount + "/", 0) == 0;
-    if (holds && (best == nullptr || mount.size() > bestLength)) {
-      best = &drive;
-      bestLength = mount.size();
-    }
-  }
-  if (best == nullptr) return std::string();
-  std::string below = bestLength == 1 ? real.substr(1) : real.substr(bestLength);
-  if (!below.empty() && below.front() == '/') below.erase(0, 1);
-  std::string path = std::string(1, best->letter) + ":\\";
-  for (char c : below) path += c == '/' ? '\\' : c;
-  if (!below.empty()) path += '\\';
-  for (char& c : path) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string path;
+  if (!DrivePathOfRealDirectory(DriveTable::FromSystem(), directory.string(), &path)) return "";
   return path;
 }
 

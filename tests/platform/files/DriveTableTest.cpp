@@ -268,3 +268,37 @@ TEST(DriveTableTest, SystemTableHoldsTheRootAndTheWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrivePathOfRealDirectoryTest, TheMountHoldingADirectoryMostCloselyGivesItsLetter) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "drive-path-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path root = pattern;
+  std::filesystem::create_directories(root / "Outer/Mounted/Deep Dir");
+  const std::string outer = (root / "Outer").string();
+  const std::string mounted = (root / "Outer/Mounted").string();
+  const DriveTable table = DriveTable::FromMounts(
+      {{outer, "ext4", "", false}, {mounted, "tmpfs", "", false}}, outer);
+  struct Case {
+    std::string directory;
+    bool found;
+    const char* drivePath;
+  } cases[] = {
+      {outer, true, "c:\\"},
+      {outer + "/Mounted", true, "d:\\"},
+      {outer + "/Mounted/Deep Dir", true, "d:\\deep dir\\"},
+      {outer + "/Mounted/../Mounted/Deep Dir/", true, "d:\\deep dir\\"},
+      {outer + "/missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string drivePath = "unchanged";
+    EXPECT_EQ(DrivePathOfRealDirectory(table, c.directory, &drivePath), c.found) << c.directory;
+    if (c.found) {
+      EXPECT_EQ(drivePath, c.drivePath) << c.directory;
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
