@@ -40,6 +40,16 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
     // A short block ends the file, unless it stops before the listed size: then a read may have
     // failed after part of the block, and the next read tells.
     if (length < kReadBufferSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
+    // Reading past the listed size: a device that never ends may have taken the file's place.
+    if (listedSize != nullptr && total > *listedSize && !file.ConfirmRegularFile()) {
+      result.status = ChecksumStatus::ReadFailed;
+      break;
+    }
+  }
+  // A file that ends elsewhere than its listing said may be a pipe put in its place.
+  if (result.status == ChecksumStatus::Complete && listedSize != nullptr &&
+      static_cast<uint32_t>(total) != *listedSize && !file.ConfirmRegularFile()) {
+    result.status = ChecksumStatus::ReadFailed;
   }
   result.uncached = file.FoundUncached();
   file.Close();
@@ -67,8 +77,7 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
     nextName_.clear();
     opened = true;
   } else {
-    opened = directory_.IsOpen() ? file.OpenIn(directory_, slot.listedName, slot.size)
-                                 : file.Open((drivePath_ + slot.listedName).c_str());
+    opened = OpenSlot(file, slot);
   }
   if (!opened) return ChecksumResult();
   const ChecksumResult result = ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
@@ -76,8 +85,15 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
   return result;
 }
 
+bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) const {
+  if (!directory_.IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
+  // A plain file just listed needs no status read now; one reached through a link does.
+  return slot.throughLink ? file.OpenIn(directory_, slot.listedName, slot.size)
+                          : file.OpenListedFileIn(directory_, slot.listedName, slot.size);
+}
+
 void DirectoryFiles::ReadAhead(const FileRecord& slot) const {
   if (!readingFromDisk || !directory_.IsOpen() || nextName_ == slot.listedName) return;
   nextName_ = slot.listedName;
-  if (next_.OpenIn(directory_, slot.listedName, slot.size)) next_.ReadAheadWhole();
+  if (OpenSlot(next_, slot)) next_.ReadAheadWhole();
 }

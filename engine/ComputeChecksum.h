@@ -50,6 +50,8 @@ class DirectoryFiles {
   void ReadAhead(const FileRecord& slot) const;
 
  private:
+  bool OpenSlot(WholeFileReader& file, const FileRecord& slot) const;
+
   std::string drivePath_;
   OpenDirectory directory_;
   mutable WholeFileReader next_;

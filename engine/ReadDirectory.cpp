@@ -79,6 +79,7 @@ DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
     std::memcpy(record.name, name, sizeof name);
     std::memcpy(record.listedName, found.name, sizeof record.listedName);
     record.listedName[sizeof record.listedName - 1] = '\0';
+    record.throughLink = static_cast<uint8_t>(found.throughLink ? 1 : 0);
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;

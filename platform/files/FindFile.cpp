@@ -50,10 +50,12 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
     data->size = 0;
     data->date = 0;
     data->time = 0;
+    data->throughLink = false;
     return true;
   }
 
   struct stat status {};
+  bool throughLink = type == DT_LNK;
   const auto examine = [&](int flags) {
     if (fstatat(directoryFd, name, &status, flags) == 0) return true;
     if (!IsAbsence(errno)) *unreadable = true;
@@ -63,7 +65,10 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
     if (!examine(0) || !S_ISREG(status.st_mode)) return false;
   } else {
     if (!examine(AT_SYMLINK_NOFOLLOW)) return false;
-    if (S_ISLNK(status.st_mode) && (!examine(0) || !S_ISREG(status.st_mode))) return false;
+    if (S_ISLNK(status.st_mode)) {
+      throughLink = true;
+      if (!examine(0) || !S_ISREG(status.st_mode)) return false;
+    }
   }
   if (S_ISDIR(status.st_mode)) {
     attributes |= kAttributeDirectory;
@@ -74,6 +79,7 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
   }
   if (!WithinMask(attributes, mask)) return false;
   FillFromStatus(name, status, attributes, data);
+  data->throughLink = throughLink;
   return true;
 }
 
@@ -156,6 +162,7 @@ bool FindFile::NextDotEntry(FindData* data) {
     struct stat status {};
     if (fstatat(directoryFd_, name, &status, 0) != 0) continue;
     FillFromStatus(name, status, kAttributeDirectory, data);
+    data->throughLink = false;
     return true;
   }
   return false;

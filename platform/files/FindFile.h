@@ -12,6 +12,7 @@ struct FindData {
   uint32_t size;        ///< Low 32 bits of the size in bytes.
   uint16_t date;        ///< Last-write date, local time, DOS-packed.
   uint16_t time;        ///< Last-write time, local time, DOS-packed.
+  bool throughLink;     ///< Reached through a symbolic link (a link to a regular file).
 };
 
 /// How much a search tells of each entry.

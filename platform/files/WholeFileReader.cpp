@@ -22,14 +22,14 @@ bool noAccessTimeRefused = false;
 // A kernel or file system that cannot read from the cache only is not asked again.
 bool cachedReadsUnsupported = false;
 
-int OpenForReading(int directoryFd, const char* path) {
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+int OpenForReading(int directoryFd, const char* path, int extraFlags = 0) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
   if (!noAccessTimeRefused) {
-    int fd = openat(directoryFd, path, kFlags | O_NOATIME);
+    int fd = openat(directoryFd, path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM) return fd;
     noAccessTimeRefused = true;
   }
-  return openat(directoryFd, path, kFlags);
+  return openat(directoryFd, path, flags);
 }
 
 }  // namespace
@@ -75,7 +75,29 @@ bool WholeFileReader::TakeRegularFile(uint64_t* size) {
     return false;
   }
   *size = static_cast<uint64_t>(status.st_size);
+  typeKnown_ = true;
   return true;
+}
+
+bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name,
+                                       uint64_t expectedSize) {
+  Close();
+  if (directory.fd_ < 0 || name == nullptr || name[0] == '\0' || std::strchr(name, '/')) {
+    return false;
+  }
+  fd_ = OpenForReading(directory.fd_, name, O_NOFOLLOW);
+  if (fd_ < 0) return false;
+  if (expectedSize > static_cast<uint64_t>(kSequentialHintSize)) {
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  return true;
+}
+
+bool WholeFileReader::ConfirmRegularFile() {
+  if (fd_ < 0) return false;
+  if (typeKnown_) return true;
+  uint64_t size = 0;
+  return TakeRegularFile(&size);
 }
 
 bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name,
@@ -124,4 +146,5 @@ void WholeFileReader::Close() {
   fd_ = -1;
   firstRead_ = true;
   foundUncached_ = false;
+  typeKnown_ = false;
 }

@@ -42,6 +42,12 @@ class WholeFileReader {
   /// waits (a FIFO put in a file's place does not hang the caller); false when it cannot be
   /// opened or is not a regular file.
   bool OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
+  /// The same for a name that the listing has just reported as a plain regular file (not a
+  /// link): a link put in its place is not followed, and whether it is still a regular file is
+  /// only read when ConfirmRegularFile asks, which spares a status read per file.
+  bool OpenListedFileIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
+  /// Whether the open file is a regular file; reads its status only when opening did not.
+  bool ConfirmRegularFile();
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
   long Read(void* buffer, unsigned long count);
@@ -55,6 +61,7 @@ class WholeFileReader {
     std::swap(fd_, other.fd_);
     std::swap(firstRead_, other.firstRead_);
     std::swap(foundUncached_, other.foundUncached_);
+    std::swap(typeKnown_, other.typeKnown_);
   }
   /// Closes the file; harmless when none is open.
   void Close();
@@ -66,5 +73,6 @@ class WholeFileReader {
 
   int fd_ = -1;
   bool firstRead_ = true;
+  bool typeKnown_ = false;
   bool foundUncached_ = false;
 };

@@ -150,4 +150,22 @@ TEST_F(WholeFileReaderTest, TellsWhetherTheFirstReadHadToWaitForTheDisk) {
   if (!uncached) GTEST_SKIP() << "this file system keeps the pages or reads without waiting";
 }
 
+TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsCheckedOnlyWhenAsked) {
+  WriteBytes("plain.bin", "abc");
+  ASSERT_EQ(0, symlink("plain.bin", Real("link.bin").c_str()));
+  ASSERT_EQ(0, mkfifo(Real("fifo").c_str(), 0600));
+  OpenDirectory directory;
+  ASSERT_TRUE(directory.Open(Real("")));
+  WholeFileReader reader;
+  ASSERT_TRUE(reader.OpenListedFileIn(directory, "plain.bin", 3));
+  EXPECT_TRUE(reader.ConfirmRegularFile());
+  // A link put in a plain file's place is not followed.
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", 3));
+  EXPECT_TRUE(reader.OpenIn(directory, "link.bin", 3));
+  // A pipe opens without waiting, and the check tells it apart.
+  ASSERT_TRUE(reader.OpenListedFileIn(directory, "fifo", 3));
+  EXPECT_FALSE(reader.ConfirmRegularFile());
+  EXPECT_FALSE(reader.IsOpen());
+}
+
 }  // namespace
