@@ -123,11 +123,15 @@ clean_combined() {  # WORKDIR
 timed() {
   local tree=$1 label=$2 round=$3 cwd=$4
   shift 4
-  local timefile=$out/time.last start end rc=0
+  local timefile=$out/time.last start end rc=0 output=/dev/null
+  # Korvelin's statistics are kept for the check of its run; the other tools' lists are not.
+  [[ "$label" == Korvelin* ]] && output=$out/last.out
+  : >"$out/last.out"
   start=$EPOCHREALTIME
-  (cd "$cwd" && exec /usr/bin/time -f '%U %S %M' -o "$timefile" "$@") >/dev/null \
-    2>>"$out/stderr.log" || rc=$?
+  (cd "$cwd" && exec /usr/bin/time -f '%U %S %M' -o "$timefile" "$@") >"$output" \
+    2>"$out/last.err" || rc=$?
   end=$EPOCHREALTIME
+  cat "$out/last.err" >>"$out/stderr.log"
   local user sys rss
   read -r user sys rss < <(tail -n 1 "$timefile")
   if ((rc != 0)); then echo "run-bench: $label on $tree exited with $rc" >&2; fi
@@ -139,18 +143,30 @@ timed() {
 # ---- One tree -----------------------------------------------------------------------------------
 declare -A tree_files tree_bytes tree_dirs korvelin_checks korvelin_figures
 
-# verify_first_run TREE MODE: whether the run just made really recorded the tree.
+# verify_first_run TREE MODE [LABEL ROUND]: whether the run just made really recorded the tree;
+# when not, what the run printed is kept in DIR/bench-out/unrecorded-*.txt.
 verify_first_run() {
-  local tree=$1 storage=$2 path=$dir/$1
+  local tree=$1 storage=$2 path=$dir/$1 found expected
   if [ "$storage" = every ]; then
-    local made
-    made=$(find "$path" -type f -iname 'korvelin.chk' | wc -l)
-    [ "$made" -eq "${tree_dirs[$tree]}" ]
+    found=$(find "$path" -type f -iname 'korvelin.chk' | wc -l)
+    expected=${tree_dirs[$tree]}
+    [ "$found" -eq "$expected" ] && return 0
+    found="$found check files"
   else
-    local records
-    records=$(find "$work_one" -maxdepth 1 -iname 'korvelin.all' -exec cat {} + 2>/dev/null | wc -l)
-    [ "$records" -ge "${tree_files[$tree]}" ]
+    found=$(find "$work_one" -maxdepth 1 -iname 'korvelin.all' -exec cat {} + 2>/dev/null | wc -l)
+    expected=${tree_files[$tree]}
+    [ "$found" -ge "$expected" ] && return 0
+    found="$found lines in the combined file"
   fi
+  local keep=$out/unrecorded-$tree-${4:-0}-${3// /_}.txt
+  keep=${keep//,/}
+  {
+    echo "$tree, ${3:-}, round ${4:-}: found $found, expected $expected"
+    echo "--- standard output"; cat "$out/last.out"
+    echo "--- standard error"; cat "$out/last.err"
+  } >"$keep"
+  echo "run-bench: $tree ${3:-} round ${4:-}: found $found, expected $expected (see $keep)" >&2
+  return 1
 }
 
 # verify_stored_figures TREE: whether the combined file just written holds, file after file in
@@ -189,7 +205,7 @@ unit_korvelin() {  # TREE ROUND every|one Y|N
   write_settings "$work" "$crc"
   [ "$crc" = Y ] && label+=", CRC on" || label+=", CRC off"
   timed "$tree" "$label, first run" "$round" "$work" "$korvelin" KORVELIN -a
-  if ! verify_first_run "$tree" "$storage"; then
+  if ! verify_first_run "$tree" "$storage" "$label" "$round"; then
     korvelin_checks[$tree]=no
   elif [ "$storage" = one ] && [ "$crc" = Y ] && [ "${korvelin_figures[$tree]}" = unchecked ]; then
     verify_stored_figures "$tree"
