@@ -151,14 +151,14 @@ TEST(DriveTableTest, FirstMountIsDriveCWhateverItsMountPoint) {
   DriveTable table = DriveTable::FromMounts(
       {{"/tmp/korvelin-root", "tmpfs", "", false}, {"/mnt/b", "ext4", "", false},
        {"/", "ext4", "", false}},
-      "/tmp/korvelin-root/Work/Dir");
+      "/tmp/korvelin-root/Office/Dir");
   ASSERT_EQ(3u, table.Drives().size());
   EXPECT_EQ("/tmp/korvelin-root", table.Drives()[0].mountPoint);
   EXPECT_EQ(DriveType::RamDisk, table.Drives()[0].type);
   EXPECT_EQ("/", table.Drives()[1].mountPoint);
   EXPECT_EQ("/mnt/b", table.Drives()[2].mountPoint);
   EXPECT_EQ('c', table.CurrentLetter());
-  EXPECT_EQ("Work\\Dir", table.Drives()[0].currentDirectory);
+  EXPECT_EQ("Office\\Dir", table.Drives()[0].currentDirectory);
 }
 
 TEST(DriveTableTest, LaterMountOnTheSamePointHidesTheEarlierOne) {
