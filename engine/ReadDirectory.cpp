@@ -60,8 +60,10 @@ DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
       continue;
     }
     if (std::strcmp(name, kCheckFileTemporaryListedName) == 0) {
-      // Left by an interrupted check file write; it is the engine's own and goes away.
-      leftoverTemporary = found.name;
+      // The engine's own, never taken. In every-path mode it is the leftover of an interrupted
+      // check file write and goes away; a one-file run never writes one, so it leaves it to the
+      // every-path run that may be writing it in this directory right now.
+      if (everyPath) leftoverTemporary = found.name;
       continue;
     }
 

@@ -183,15 +183,23 @@ TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:File name can't be stored - c:\\d\\two?lines?.txt"}));
 }
 
-TEST_F(ReadDirectoryTest, ALeftoverCheckFileTemporaryIsRemovedAndNeverTaken) {
+TEST_F(ReadDirectoryTest, ACheckFileTemporaryIsNeverTakenAndOnlyAnEveryPathRunRemovesIt) {
   Write("d/a.txt", "x");
-  Write("d/KORVELIN.CHK.TMP", "partial");
-  for (int mode : {EveryPath, OneFile}) {
-    dialog.StorageMode = mode;
+  const struct {
+    int mode;
+    const char* spelling;
+    bool removed;
+  } cases[] = {{EveryPath, "d/KORVELIN.CHK.TMP", true},
+               {EveryPath, "d/korvelin.chk.tmp", true},
+               {OneFile, "d/KORVELIN.CHK.TMP", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spelling);
+    Write(c.spelling, "partial");
+    dialog.StorageMode = c.mode;
     const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
     EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt"}));
-    EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
-    Write("d/korvelin.chk.tmp", "partial");
+    EXPECT_EQ(Exists(c.spelling), !c.removed);
+    std::filesystem::remove(root.Path() / c.spelling);
   }
   EXPECT_TRUE(AllEntries().empty());
 }

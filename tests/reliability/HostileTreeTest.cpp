@@ -376,8 +376,13 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreReplacedNotF
   } else {
     fs::create_symlink(outside / "victim.chk", check.Tree() / "KORVELIN.CHK");
   }
-  if (check.OneFile()) fs::create_symlink(outside / "victim", check.Work() / "KORVELIN.TMP");
-  fs::create_symlink(outside / "victim", check.Tree() / "KORVELIN.CHK.TMP");
+  // Each mode's own temporary is planted; a one-file run leaves a check file temporary alone,
+  // since an every-path run over the same directory may be writing it.
+  if (check.OneFile()) {
+    fs::create_symlink(outside / "victim", check.Work() / "KORVELIN.TMP");
+  } else {
+    fs::create_symlink(outside / "victim", check.Tree() / "KORVELIN.CHK.TMP");
+  }
   // The run reads the planted file as the old data and then puts its own regular files in place
   // of the links; Run checks that nothing outside changed.
   Run();
