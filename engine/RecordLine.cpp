@@ -133,6 +133,59 @@ bool ParseLegacyForm(const char* line, StoredRecord* record) {
 
 }  // namespace
 
+namespace {
+
+// Appends to a fixed buffer and cuts the text at its capacity, as snprintf would.
+class LineBuilder {
+ public:
+  LineBuilder(char* buffer, size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+
+  void Char(char c) {
+    if (length_ + 1 < capacity_) buffer_[length_] = c;
+    ++length_;
+  }
+  void Decimal(uint32_t value) {
+    char digits[10];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) Char(digits[--count]);
+  }
+  // At least two digits, as "%02d" gives for the values written here (never negative).
+  void TwoDigits(uint32_t value) {
+    if (value < 10) Char('0');
+    Decimal(value);
+  }
+  void Hex(uint32_t value) {
+    char digits[8];
+    int count = 0;
+    do {
+      digits[count++] = "0123456789abcdef"[value & 15u];
+      value >>= 4;
+    } while (value != 0);
+    while (count > 0) Char(digits[--count]);
+  }
+  void Text(const char* text) {
+    for (; *text != '\0'; ++text) Char(*text);
+  }
+  // Terminates the text; returns its length as cut to the capacity.
+  size_t Finish() {
+    if (capacity_ == 0) return 0;
+    const size_t kept = length_ < capacity_ ? length_ : capacity_ - 1;
+    buffer_[kept] = '\0';
+    return kept;
+  }
+
+ private:
+  char* buffer_;
+  size_t capacity_;
+  size_t length_ = 0;
+};
+
+}  // namespace
+
 size_t FormatRecordLine(const FileRecord& record, char* buffer, size_t capacity) {
   const uint32_t yearOffset = record.date >> 9;
   const int month = static_cast<int>((record.date >> 5) & 15u);
@@ -156,16 +209,34 @@ size_t FormatRecordLine(const FileRecord& record, char* buffer, size_t capacity)
   }
   if (hour == 0) hour = 12;
 
-  int length;
-  if (record.crcValid) {
-    length = std::snprintf(buffer, capacity, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t%x\t%s\n", record.size, month, day,
-                           year, hour, minute, second, letter, record.checksum, record.crc, record.name);
-  } else {
-    length = std::snprintf(buffer, capacity, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t\t%s\n", record.size, month, day,
-                           year, hour, minute, second, letter, record.checksum, record.name);
-  }
-  if (length < 0) return 0;
-  return static_cast<size_t>(length) < capacity ? static_cast<size_t>(length) : capacity - 1;
+  // Built by hand rather than with snprintf: a run writes one line per file, and the general
+  // formatter was a noticeable share of a run over many small files. The layout is exactly
+  // "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t%x\t%s\n" (the CRC field empty without a CRC).
+  LineBuilder line(buffer, capacity);
+  line.Decimal(record.size);
+  line.Char('\t');
+  line.Decimal(static_cast<uint32_t>(month));
+  line.Char('/');
+  line.Decimal(static_cast<uint32_t>(day));
+  line.Char('/');
+  line.TwoDigits(static_cast<uint32_t>(year));
+  line.Char('\t');
+  line.Decimal(static_cast<uint32_t>(hour));
+  line.Char(':');
+  line.TwoDigits(static_cast<uint32_t>(minute));
+  line.Char(':');
+  line.TwoDigits(static_cast<uint32_t>(second));
+  line.Char(' ');
+  line.Char(letter);
+  line.Char('M');
+  line.Char('\t');
+  line.Decimal(record.checksum);
+  line.Char('\t');
+  if (record.crcValid) line.Hex(record.crc);
+  line.Char('\t');
+  line.Text(record.name);
+  line.Char('\n');
+  return line.Finish();
 }
 
 bool WriteRecordLine(TextFile& file, const FileRecord& record) {

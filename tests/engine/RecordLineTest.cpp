@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -65,6 +67,51 @@ TEST(RecordLineTest, WritesTheCurrentForm) {
   FileRecord late = MakeRecord(2001, 3, 4, 0, 0, 0, 1, 1, false, 0, "z");
   late.time = 25u * 2048u;
   EXPECT_EQ(Format(late), "1\t3/4/01\t25:00:00 AM\t1\t\tz\n");
+}
+
+TEST(RecordLineTest, TheLineIsExactlyWhatTheFormatStringGives) {
+  // Random values, also packed words no valid date or time has, against the format itself.
+  std::mt19937 random(3);
+  for (int round = 0; round < 20000; ++round) {
+    FileRecord record{};
+    record.size = random();
+    record.checksum = random();
+    record.crc = random() >> (random() % 32);
+    record.crcValid = static_cast<uint8_t>(random() % 2);
+    record.date = random() & 0xFFFFu;
+    record.time = random() & 0xFFFFu;
+    std::snprintf(record.name, sizeof record.name, "name %d.txt", round);
+    const unsigned y = record.date >> 9;
+    const int year = y < 20 ? static_cast<int>(y) + 80 : y <= 99 ? static_cast<int>(y) - 20 : static_cast<int>(y) + 1980;
+    int hour = static_cast<int>(record.time >> 11);
+    char letter = 'A';
+    if (hour >= 12 && hour <= 23) {
+      hour -= 12;
+      letter = 'P';
+    }
+    if (hour == 0) hour = 12;
+    char expected[400];
+    const int month = static_cast<int>((record.date >> 5) & 15u);
+    const int day = static_cast<int>(record.date & 31u);
+    const int minute = static_cast<int>((record.time >> 5) & 63u);
+    const int second = static_cast<int>(record.time & 31u) * 2;
+    if (record.crcValid) {
+      std::snprintf(expected, sizeof expected, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t%x\t%s\n", record.size,
+                    month, day, year, hour, minute, second, letter, record.checksum, record.crc, record.name);
+    } else {
+      std::snprintf(expected, sizeof expected, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t\t%s\n", record.size,
+                    month, day, year, hour, minute, second, letter, record.checksum, record.name);
+    }
+    char line[400];
+    ASSERT_EQ(FormatRecordLine(record, line, sizeof line), std::strlen(expected));
+    ASSERT_STREQ(line, expected);
+    // Cut at a small capacity exactly as the format would be.
+    char cut[12];
+    char cutExpected[12];
+    std::snprintf(cutExpected, sizeof cutExpected, "%s", expected);
+    EXPECT_EQ(FormatRecordLine(record, cut, sizeof cut), std::strlen(cutExpected));
+    EXPECT_STREQ(cut, cutExpected);
+  }
 }
 
 TEST(RecordLineTest, EveryYearAndHourRoundTrips) {
