@@ -14,48 +14,10 @@
 #include <sstream>
 
 #include "platform/files/DriveTable.h"
-
-extern char** environ;
-
-namespace {
-
-bool IsLeftOut(const std::string& entry) {
-  for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LC_ALL=",
-                           "LC_NUMERIC=", "LANG=", "TZ=", "LOCPATH="}) {
-    if (entry.rfind(name, 0) == 0) return true;
-  }
-  return false;
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-}  // namespace
+#include "tests/support/ChildCommand.h"
 
 ProgramResult RunKorvelin(const ProgramStart& start) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!IsLeftOut(*entry)) environment.emplace_back(*entry);
-  }
-  environment.emplace_back("TZ=UTC");
-  std::vector<std::pair<std::string, std::string>> settings = {{"LC_ALL", "C"}};
-  settings.insert(settings.end(), start.environment.begin(), start.environment.end());
-  for (const auto& [name, value] : settings) {
-    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-    environment.push_back(name + "=" + value);
-  }
-  std::vector<std::string> arguments{KORVELIN_EXECUTABLE};
-  arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ChildCommand command(KORVELIN_EXECUTABLE, start.arguments, start.environment);
 
   char outputPattern[] = "/tmp/korvelin-output-XXXXXX";
   const std::filesystem::path output = mkdtemp(outputPattern);
@@ -78,15 +40,15 @@ ProgramResult RunKorvelin(const ProgramStart& start) {
       rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    execve(argv[0], argv.data(), envp.data());
+    execve(command.Arguments()[0], command.Arguments(), command.Environment());
     _exit(125);
   }
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   }
-  result.standardOutput = ReadAll(outPath);
-  result.standardError = ReadAll(errPath);
+  result.standardOutput = ReadWholeFile(outPath);
+  result.standardError = ReadWholeFile(errPath);
   std::filesystem::remove_all(output);
   return result;
 }

@@ -15,25 +15,9 @@
 #include <sstream>
 
 #include "platform/files/DriveTable.h"
-
-extern char** environ;
+#include "tests/support/ChildCommand.h"
 
 namespace {
-
-bool IsLeftOut(const std::string& entry) {
-  for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LC_ALL=", "LC_NUMERIC=", "LANG=",
-                           "TZ=", "LOCPATH=", "KORVELIN_FAIL_IO="}) {
-    if (entry.rfind(name, 0) == 0) return true;
-  }
-  return false;
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 int64_t NowMicroseconds() {
   timespec now{};
@@ -70,24 +54,7 @@ std::string ProgramOutcome::Describe() const {
 }
 
 ProgramOutcome RunProgram(const ProgramRun& run) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!IsLeftOut(*entry)) environment.emplace_back(*entry);
-  }
-  std::vector<std::pair<std::string, std::string>> settings = {{"TZ", "UTC"}, {"LC_ALL", "C"}};
-  settings.insert(settings.end(), run.environment.begin(), run.environment.end());
-  for (const auto& [name, value] : settings) {
-    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-    environment.push_back(name + "=" + value);
-  }
-  std::vector<std::string> arguments{KORVELIN_EXECUTABLE};
-  arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  ChildCommand command(KORVELIN_EXECUTABLE, run.arguments, run.environment);
 
   ProgramOutcome outcome;
   char outputPattern[] = "/tmp/korvelin-reliability-output-XXXXXX";
@@ -108,7 +75,7 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
     if (run.user != static_cast<uid_t>(-1) && setuid(run.user) != 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(125);
     if (run.umask >= 0) umask(static_cast<mode_t>(run.umask));
-    execve(argv[0], argv.data(), envp.data());
+    execve(command.Arguments()[0], command.Arguments(), command.Environment());
     _exit(124);
   }
   if (child < 0) {
@@ -150,8 +117,8 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
   } else if (WIFSIGNALED(status)) {
     outcome.signal = WTERMSIG(status);
   }
-  outcome.standardOutput = ReadAll(outPath);
-  outcome.standardError = ReadAll(errPath);
+  outcome.standardOutput = ReadWholeFile(outPath);
+  outcome.standardError = ReadWholeFile(errPath);
   std::filesystem::remove_all(output);
   return outcome;
 }
