@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProgramTypes.h"
+#include "core/RunOutcome.h"
 
 class TDialog;
 
@@ -46,4 +47,10 @@ struct MainDialogState {
   /// Nesting depth of loops that pump messages while they work (the run, a path-list expansion).
   /// A close request from outside is refused while it is above 0.
   int pumpingLoops = 0;
+
+  /// Set when a stop was asked for by a signal rather than by Abort: the file being read may then
+  /// be abandoned, so that the run ends within a second.
+  bool stopBySignal = false;
+  /// How the last run ended; filled in by the run, read for the exit status of an unattended run.
+  RunOutcome runOutcome;
 };
