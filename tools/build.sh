@@ -8,5 +8,5 @@ werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVELIN_WERROR="$werror" "$@"
+  -DKORVELIN_WERROR="$werror" -DKORVELIN_TEST_HOOKS=ON "$@"
 cmake --build "$build_dir"

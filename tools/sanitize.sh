@@ -12,7 +12,7 @@ werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVELIN_WERROR="$werror" -DKORVELIN_SANITIZE=ON -DKORVELIN_BENCH=OFF "$@"
+  -DKORVELIN_WERROR="$werror" -DKORVELIN_TEST_HOOKS=ON -DKORVELIN_SANITIZE=ON -DKORVELIN_BENCH=OFF "$@"
 cmake --build "$build_dir"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}

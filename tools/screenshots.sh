@@ -25,7 +25,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S "$repo" -B "$build_dir" -G Ninja >/dev/null
+  cmake -S "$repo" -B "$build_dir" -G Ninja -DKORVELIN_TEST_HOOKS=ON >/dev/null
 fi
 cmake --build "$build_dir" --target korvelin korvelin-drivepath >/dev/null
 korvelin=$build_dir/app/korvelin

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/TestHooks.h"
+
 namespace {
 
 constexpr const char* kOperationNames[] = {"create", "write", "sync", "close", "rename"};
@@ -20,7 +22,7 @@ struct Injection {
 
 Injection ReadInjection() {
   Injection injection;
-  const char* setting = std::getenv("KORVELIN_FAIL_IO");
+  const char* setting = TestHookSetting("KORVELIN_FAIL_IO");
   if (setting == nullptr) return injection;
   char name[16] = "";
   long call = 0;

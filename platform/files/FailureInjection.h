@@ -1,7 +1,7 @@
 #pragma once
 
-// A seam for tests of failing disks: the environment variable KORVELIN_FAIL_IO, which only tests
-// set, names one operation of the file layer, the number of its call that is to fail and the
+// A seam for tests of failing disks, in builds with test hooks only (platform/system/TestHooks.h):
+// the environment variable KORVELIN_FAIL_IO names one operation of the file layer, the number of its call that is to fail and the
 // error it fails with, such as "write:3:EIO" or "rename:1:ENOSPC". That call then fails with
 // errno set, and a line on standard error tells which failure was injected.
 
@@ -15,7 +15,7 @@ enum class FileOperation {
 };
 
 /// Whether this call of operation is to fail; sets errno when it is. Always false without
-/// KORVELIN_FAIL_IO.
+/// KORVELIN_FAIL_IO, and always false in a build without test hooks.
 bool InjectedFailure(FileOperation operation);
 
 /// Reads KORVELIN_FAIL_IO again and counts the calls afresh, for a test that sets it in its own

@@ -16,8 +16,10 @@
 #include "platform/files/DriveTable.h"
 #include "tests/support/ChildCommand.h"
 
-ProgramResult RunKorvelin(const ProgramStart& start) {
-  ChildCommand command(KORVELIN_EXECUTABLE, start.arguments, start.environment);
+ProgramResult RunKorvelin(const ProgramStart& start) { return RunKorvelin(start, KORVELIN_EXECUTABLE); }
+
+ProgramResult RunKorvelin(const ProgramStart& start, const std::string& executable) {
+  ChildCommand command(executable, start.arguments, start.environment);
 
   char outputPattern[] = "/tmp/korvelin-output-XXXXXX";
   const std::filesystem::path output = mkdtemp(outputPattern);

@@ -25,6 +25,8 @@ struct ProgramStart {
 /// without DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM and the locale variables, with TZ=UTC and
 /// LC_ALL=C, then the given variables.
 ProgramResult RunKorvelin(const ProgramStart& start);
+/// The same with another build's executable.
+ProgramResult RunKorvelin(const ProgramStart& start, const std::string& executable);
 
 /// The drive form of a real directory as the program names it: its drive letter from the
 /// machine's drive table, a colon, a backslash and the directories below the drive's mount

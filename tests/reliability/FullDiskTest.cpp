@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/TestHooks.h"
 #include "tests/reliability/GeneratedTree.h"
 #include "tests/reliability/ScratchFileSystem.h"
 #include "tests/reliability/UnattendedCheck.h"
@@ -175,6 +176,7 @@ TEST_P(FullDiskTest, EveryAmountOfFreeSpaceAndInodesKeepsTheOldDataAndShowsTheFa
 using InjectedFailureTest = FailingDiskTest;
 
 TEST_P(InjectedFailureTest, EveryFailingCallOfARunKeepsTheOldDataAndShowsTheFailure) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
   TemporaryDirectory directory;
   Prepare(directory.Path());
   if (HasFatalFailure()) return;

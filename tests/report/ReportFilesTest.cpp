@@ -11,6 +11,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
+#include "platform/system/TestHooks.h"
 #include "report/ResultLists.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -149,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReportFilesTest, AWriteFailureToldOnlyAtClosingIsShown) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
   Add(ResultNew, {"one", "two"});
   // The file layer's seam makes the first close of a written file fail, as a network file
   // system may report a lost write.

@@ -16,6 +16,7 @@
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 #include "platform/system/SystemTime.h"
+#include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -216,6 +217,7 @@ TEST_F(RunStatisticsTest, AFailingWriteIsReportedOnceAndEndsTheLogging) {
 }
 
 TEST_F(RunStatisticsTest, AWriteFailureToldOnlyAtClosingIsReported) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
   dialog.processValues.settings.logfile = 1;
   fixedTick = 1000 + 3725500;
   // The file layer's seam makes the first close of a written file fail, as a network file

@@ -4,11 +4,11 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/renderers/qt/ScreenshotScript.h"
+#include "platform/system/TestHooks.h"
 
 std::unique_ptr<Renderer> StartQtFrontEnd(const char* programName) {
   // QApplication keeps references to the count and the vector for its whole life.
@@ -21,9 +21,9 @@ std::unique_ptr<Renderer> StartQtFrontEnd(const char* programName) {
   QGuiApplication::setDesktopFileName(QStringLiteral("korvelin"));
   auto renderer = std::make_unique<QtRenderer>(std::move(application));
 
-  const char* screenshot = std::getenv("KORVELIN_SCREENSHOT");
+  const char* screenshot = TestHookSetting("KORVELIN_SCREENSHOT");
   if (screenshot != nullptr && screenshot[0] != '\0') {
-    const char* input = std::getenv("KORVELIN_SCREENSHOT_INPUT");
+    const char* input = TestHookSetting("KORVELIN_SCREENSHOT_INPUT");
     std::string error;
     if (!InstallScreenshotScript(*renderer, screenshot, input ? input : "", &error)) {
       std::fprintf(stderr, "korvelin: KORVELIN_SCREENSHOT_INPUT: %s\n", error.c_str());

@@ -9,7 +9,7 @@
 /// the command line stays the program's own. Qt sets the C library's locale from the
 /// environment; LC_NUMERIC is set back to "C" at once, so that numbers in files keep their form.
 ///
-/// A developer option for pictures of the windows: with KORVELIN_SCREENSHOT naming a PNG file,
-/// the input in KORVELIN_SCREENSHOT_INPUT is delivered step by step and the window is then drawn
-/// into the file (see ScreenshotScript.h).
+/// A developer option for pictures of the windows, in builds with test hooks only: with
+/// KORVELIN_SCREENSHOT naming a PNG file, the input in KORVELIN_SCREENSHOT_INPUT is delivered step
+/// by step and the window is then drawn into the file (see ScreenshotScript.h).
 std::unique_ptr<Renderer> StartQtFrontEnd(const char* programName);

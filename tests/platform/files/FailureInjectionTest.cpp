@@ -10,12 +10,17 @@
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/TextFile.h"
+#include "platform/system/TestHooks.h"
 #include "tests/platform/files/TemporaryDrive.h"
 
 namespace {
 
 class FailureInjectionTest : public TemporaryDriveTest {
  protected:
+  void SetUp() override {
+    TemporaryDriveTest::SetUp();
+    if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
+  }
   void TearDown() override {
     Inject(nullptr);
     TemporaryDriveTest::TearDown();
