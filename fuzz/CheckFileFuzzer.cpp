@@ -13,6 +13,7 @@
 #include "engine/ReadDirectory.h"
 #include "engine/SortFileTable.h"
 #include "fuzz/FuzzDialog.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr char kCheckFileOnDrive[] = "data/KORVELIN.CHK";
 // back too when a record of it was stored, as a stored record of an engine file is matched
 // like any other.
 void CheckWrittenFile(const std::string& onDisk) {
-  const std::vector<std::string> lines = StoredLines(onDisk);
+  const std::vector<std::string> lines = SplitLines(onDisk, LineEnds::AsStored);
   if (lines.size() < 2 || lines[0] != std::string(kCurrentHead) + "\n") FuzzFailure("rewritten check file head", onDisk);
   std::vector<std::string> names;
   for (size_t k = 2; k < lines.size(); ++k) {

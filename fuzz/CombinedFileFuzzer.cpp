@@ -14,13 +14,14 @@
 #include "engine/RunDriver.h"
 #include "fuzz/FuzzDialog.h"
 #include "paths/PathListRules.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
 constexpr char kCombinedOnDrive[] = "work/KORVELIN.ALL";
 
 void CheckWrittenFile(const std::string& onDisk, const std::string& old) {
-  const std::vector<std::string> lines = StoredLines(onDisk);
+  const std::vector<std::string> lines = SplitLines(onDisk, LineEnds::AsStored);
   const size_t fileCount = sizeof kDataFiles / sizeof kDataFiles[0];
   // The drive root holds directories only: as a new path it writes nothing, as an old one an
   // empty section.

@@ -144,21 +144,6 @@ std::vector<std::string> FuzzDialog::Entries(int id) const {
   return entries;
 }
 
-std::vector<std::string> StoredLines(const std::string& onDisk) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t k = 0; k < onDisk.size(); ++k) {
-    if (onDisk[k] == '\r' && k + 1 < onDisk.size() && onDisk[k + 1] == '\n') continue;
-    line += onDisk[k];
-    if (onDisk[k] == '\n') {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 void FuzzFailure(const char* what, const std::string& detail) {
   std::fprintf(stderr, "property failed: %s: %s\n", what, detail.c_str());
   std::abort();

@@ -73,9 +73,5 @@ class FuzzDialog : public MainDialogState, public MainDialogView {
   TDialog dialog_;
 };
 
-/// The lines of a stored file as its readers see them: CR LF turned into "\n", each line with
-/// its line end.
-std::vector<std::string> StoredLines(const std::string& onDisk);
-
 /// Stops the fuzzer with a message when a property that must hold does not.
 [[noreturn]] void FuzzFailure(const char* what, const std::string& detail);

@@ -24,6 +24,7 @@
 #include "platform/files/PrivateProfile.h"
 #include "store/PathListFile.h"
 #include "store/Settings.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void CheckFileSeeds(const FuzzDrive& drive) {
       RecordNewPath(dialog, dialog.counters, path, scan, nullptr);
       const std::string written = drive.ReadFile(relative.c_str());
       WriteSeed("check_file", written);
-      std::vector<std::string> lines = StoredLines(written);
+      std::vector<std::string> lines = SplitLines(written, LineEnds::AsStored);
       for (size_t k = 2; k < lines.size(); ++k) WriteSeed("record_line", lines[k]);
     }
   }

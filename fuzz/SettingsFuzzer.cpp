@@ -10,6 +10,7 @@
 #include "platform/files/PrivateProfile.h"
 #include "platform/system/StringCompare.h"
 #include "store/Settings.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string Trimmed(const std::string& text) {
 
 Names NamesOf(const std::string& content) {
   Names names;
-  for (const std::string& line : StoredLines(content)) {
+  for (const std::string& line : SplitLines(content, LineEnds::AsStored)) {
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     text = Trimmed(text);

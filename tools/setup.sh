@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Korvelin needs, only those missing.
+# Package names given as arguments are installed as well (tools/fuzz.sh adds its compiler).
+#
+#   bash tools/setup.sh                    the build and test packages
+#   bash tools/setup.sh clang ...          those and the named ones
 set -euo pipefail
 
 packages=(
@@ -7,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  "$@"
 )
 
 missing=()

@@ -1,6 +1,12 @@
 #include "platform/system/CrcAndSum.h"
 
+// The one-pass fold needs x86 vector instructions; other processors take the two-pass path.
+#if defined(__x86_64__) || defined(__i386__)
+#define KORVELIN_X86_VECTORS 1
 #include <immintrin.h>
+#else
+#define KORVELIN_X86_VECTORS 0
+#endif
 
 #include "platform/system/ByteSum.h"
 #include "platform/system/HardwareCrc32.h"
@@ -35,6 +41,7 @@ uint32_t Reflect32(uint32_t value) {
   return result;
 }
 
+#if KORVELIN_X86_VECTORS
 // Fold distances: 8 lanes of 128 bits ahead in the main loop, one lane in the tail.
 struct FoldConstants {
   uint64_t mainLow, mainHigh;  // x^(1024+32), x^(1024-32)
@@ -141,6 +148,8 @@ uint32_t FusedVector(uint32_t crcRegister, uint32_t* sum, const unsigned char* d
   return PlainCrcAndSum(crcRegister, sum, data, length);
 }
 
+#endif  // KORVELIN_X86_VECTORS
+
 }  // namespace
 
 uint64_t CrcFoldConstant(unsigned bits) {
@@ -155,10 +164,14 @@ uint64_t CrcFoldConstant(unsigned bits) {
 }
 
 bool CrcAndSumIsOnePass() {
+#if KORVELIN_X86_VECTORS
   static const bool supported = __builtin_cpu_supports("avx2") &&
                                 __builtin_cpu_supports("pclmul") &&
                                 __builtin_cpu_supports("vpclmulqdq");
   return supported;
+#else
+  return false;
+#endif
 }
 
 uint32_t PlainCrcAndSum(uint32_t crcRegister, uint32_t* sum, const unsigned char* data,
@@ -175,7 +188,9 @@ uint32_t PlainCrcAndSum(uint32_t crcRegister, uint32_t* sum, const unsigned char
 
 uint32_t UpdateCrcAndSum(uint32_t crcRegister, uint32_t* sum, const unsigned char* data,
                          size_t length) {
+#if KORVELIN_X86_VECTORS
   if (length >= 128 && CrcAndSumIsOnePass()) return FusedVector(crcRegister, sum, data, length);
+#endif
   *sum = ByteSum(*sum, data, length);
   if (HasHardwareCrc32()) return UpdateHardwareCrc32(crcRegister, data, length);
   uint32_t ignored = 0;

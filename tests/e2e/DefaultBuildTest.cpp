@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/ProgramProcess.h"
+#include "tests/e2e/ExpectedRecords.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -24,21 +25,24 @@ class DefaultBuildTest : public ::testing::Test {
     SetFileTime(root.WriteFile("tree/file.txt", "content"), kTime);
     root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + DriveFormOf(root.Path() / "tree") + "\n");
   }
-  ProgramResult Run(const std::string& executable, const std::vector<std::pair<std::string, std::string>>& environment) {
+  ProgramOutcome Run(const std::string& executable, const std::vector<std::pair<std::string, std::string>>& environment) {
     std::filesystem::remove(root.Path() / "work/Daily.ALL");
-    return RunKorvelin({{"Daily", "-a"}, root.Path() / "work", environment, 0}, executable);
+    return RunProgram({.arguments = {"Daily", "-a"},
+                       .workingDirectory = root.Path() / "work",
+                       .environment = environment,
+                       .executable = executable});
   }
   TemporaryDirectory root;
 };
 
 TEST_F(DefaultBuildTest, FailureInjectionIsIgnored) {
   const std::vector<std::pair<std::string, std::string>> failing = {{"KORVELIN_FAIL_IO", "create:1:EIO"}};
-  const ProgramResult plain = Run(KORVELIN_DEFAULT_EXECUTABLE, failing);
+  const ProgramOutcome plain = Run(KORVELIN_DEFAULT_EXECUTABLE, failing);
   EXPECT_EQ(plain.exitCode, 0) << plain.standardError;
   EXPECT_FALSE(Contains(plain.standardError, "injected")) << plain.standardError;
   EXPECT_TRUE(Contains(root.ReadFile("work/Daily.ALL"), "file.txt"));
 
-  const ProgramResult test = Run(KORVELIN_EXECUTABLE, failing);
+  const ProgramOutcome test = Run(KORVELIN_EXECUTABLE, failing);
   EXPECT_TRUE(Contains(test.standardError, "korvelin: injected EIO failure of create call 1")) << test.standardError;
 }
 
@@ -50,7 +54,10 @@ TEST_F(DefaultBuildTest, ScreenshotScriptIsIgnored) {
   const std::vector<std::pair<std::string, std::string>> screenshot = {
       {"QT_QPA_PLATFORM", "offscreen"}, {"KORVELIN_SCREENSHOT", picture}, {"KORVELIN_SCREENSHOT_INPUT", ""}};
   for (const char* program : {KORVELIN_DEFAULT_EXECUTABLE, KORVELIN_EXECUTABLE}) {
-    RunKorvelin({{"-s", "KILL", "5", program, "Daily"}, root.Path() / "work", screenshot, 0}, "/usr/bin/timeout");
+    RunProgram({.arguments = {"-s", "KILL", "5", program, "Daily"},
+                .workingDirectory = root.Path() / "work",
+                .environment = screenshot,
+                .executable = "/usr/bin/timeout"});
     EXPECT_EQ(std::filesystem::exists(picture), program == std::string(KORVELIN_EXECUTABLE)) << program;
   }
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ProgramProcess.h"
+#include "tests/e2e/ExpectedRecords.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/SplitLines.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -61,10 +63,7 @@ std::string Masked(const std::string& line) {
 
 Texts MaskedLines(const std::string& text) {
   Texts lines;
-  for (std::string line : LinesOf(text)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(Masked(line));
-  }
+  for (const std::string& line : SplitLines(text, LineEnds::Removed)) lines.push_back(Masked(line));
   return lines;
 }
 
@@ -107,8 +106,8 @@ class EndToEndTest : public ::testing::Test {
   std::string Work(const std::string& name) const { return root.ReadFile("work/" + name); }
 
   // Runs `korvelin profile -a` in work/ and checks that it ended well and quietly.
-  ProgramResult Run(const std::string& profile) {
-    ProgramResult result = RunKorvelin({{profile, "-a"}, root.Path() / "work", {}, 0});
+  ProgramOutcome Run(const std::string& profile) {
+    ProgramOutcome result = RunProgram({{profile, "-a"}, root.Path() / "work", {}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
     return result;
@@ -122,9 +121,10 @@ class EndToEndTest : public ::testing::Test {
       EXPECT_TRUE(root.Exists("work/" + name)) << name;
       const std::string content = Work(name);
       Texts lines;
-      for (std::string line : LinesOf(content)) {
-        EXPECT_TRUE(!line.empty() && line.back() == '\r') << name << ": " << line;
-        if (!line.empty()) line.pop_back();
+      for (std::string line : SplitLines(content, LineEnds::Kept)) {
+        EXPECT_TRUE(line.ends_with("\r\n")) << name << ": " << line;
+        if (line.ends_with('\n')) line.pop_back();
+        if (line.ends_with('\r')) line.pop_back();
         lines.push_back(line);
       }
       EXPECT_EQ(OnDisk(lines), content) << name;
@@ -153,7 +153,7 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   root.WriteFile("work/korvelin.ini", "[KORVELIN]\ncrc32=Y\ntextout=Y\nlogfile=Y\n");
 
   // First run: every directory with files is new.
-  ProgramResult first = Run("KORVELIN");
+  ProgramOutcome first = Run("KORVELIN");
   const std::string treeCheck1 =
       "korvelin1.5\r\n\t7\r\n" + RecordLineOf("bad.txt", "bad content", kTime0, true) +
       RecordLineOf("gone.txt", "gone", kTime0, true) +
@@ -185,7 +185,7 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   Write("tree/bad.txt", "BAD content", kTime0);
   Write("tree/swap.txt", "ba12", kTime0);
   std::filesystem::remove_all(root.Path() / "tree/vanish");
-  ProgramResult second = Run("KORVELIN");
+  ProgramOutcome second = Run("KORVELIN");
   EXPECT_EQ(Reports("KORVELIN"), (std::vector<Texts>{{tree + "new.txt"},
                                                      {tree + "gone.txt"},
                                                      {"L!:" + tree + "resize.txt", tree + "touch.txt"},
@@ -213,7 +213,7 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   root.WriteFile("work/korvelin.ini",
                  "[KORVELIN]\ncrc32=Y\ntextout=Y\nlogfile=Y\ntimeignore=Y\nbadignore=Y\n");
   Touch("tree/keep.txt", kTime1);
-  ProgramResult third = Run("KORVELIN");
+  ProgramOutcome third = Run("KORVELIN");
   EXPECT_EQ(Reports("KORVELIN"),
             (std::vector<Texts>{{}, {}, {}, {tree + "bad.txt", "C!:" + tree + "swap.txt"}, {}}));
   const std::string treeCheck3 =
@@ -232,7 +232,7 @@ TEST_F(EndToEndTest, EveryPathRunsOverATreeReportEachKindOfChange) {
   EXPECT_EQ(MaskedLines(third.standardOutput), expected);
 
   // Fourth run: everything checks good and no check file is rewritten.
-  ProgramResult fourth = Run("KORVELIN");
+  ProgramOutcome fourth = Run("KORVELIN");
   EXPECT_EQ(Reports("KORVELIN"), (std::vector<Texts>{{}, {}, {}, {}, {}}));
   EXPECT_EQ(root.ReadFile("tree/KORVELIN.CHK"), treeCheck3);
   const size_t bytes4 = 11 + 4 + 3 + 7 + 7 + 4 + 5 + treeCheck3.size() + 4 + subCheck.size();
@@ -270,7 +270,7 @@ TEST_F(EndToEndTest, OneFileRunsWalkTheCombinedFileInStepWithThePaths) {
                  "Recursive\n2\n" + alphaLine + "\n" + beta.substr(0, beta.size() - 1) + "\n");
   root.WriteFile("work/korvelin.ini", "[Daily]\ntextout=Y\n");
 
-  ProgramResult first = Run("Daily");
+  ProgramOutcome first = Run("Daily");
   EXPECT_EQ(Work("Daily.ALL"), "korvelin1.5\r\n"
                                "\t1\t" + alpha + "\r\n" + RecordLineOf("a.txt", "a", kTime0, false) +
                                "\t1\t" + alpha + "sub\\\r\n" + RecordLineOf("s.txt", "s", kTime0, false) +
@@ -291,7 +291,7 @@ TEST_F(EndToEndTest, OneFileRunsWalkTheCombinedFileInStepWithThePaths) {
   root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + alphaLine + "\n");
   std::filesystem::remove_all(root.Path() / "alpha/sub");
   Write("alpha/a.txt", "A", kTime0);
-  ProgramResult second = Run("Daily");
+  ProgramOutcome second = Run("Daily");
   EXPECT_EQ(Reports("Daily"), (std::vector<Texts>{{}, {alpha + "sub\\*.*", beta + "*.*"}, {},
                                                   {alpha + "a.txt"}, {}}));
   EXPECT_EQ(Work("Daily.ALL"), "korvelin1.5\r\n\t1\t" + alpha + "\r\n" +

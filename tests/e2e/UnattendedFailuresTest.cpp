@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ProgramProcess.h"
+#include "tests/e2e/ExpectedRecords.h"
+#include "tests/support/LocaleEnvironment.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -30,14 +32,18 @@ class UnattendedFailuresTest : public ::testing::Test {
     root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + tree + "\n");
     return tree;
   }
-  ProgramResult Run(uint64_t fileSizeLimit = 0,
-                    std::vector<std::pair<std::string, std::string>> environment = {}) {
-    ProgramResult result =
-        RunKorvelin({{"Daily", "-a"}, root.Path() / "work", std::move(environment), fileSizeLimit});
+  ProgramOutcome Run(uint64_t fileSizeLimit = 0,
+                     std::vector<std::pair<std::string, std::string>> environment = {}) {
+    ProgramOutcome result =
+        RunProgram({{"Daily", "-a"}, root.Path() / "work", std::move(environment), fileSizeLimit});
     EXPECT_EQ(result.exitCode, 0);
     return result;
   }
-  Texts Output(const ProgramResult& result) { return LinesOf(result.standardOutput); }
+  // Standard output has plain LF line ends.
+  Texts Output(const ProgramOutcome& result) {
+    EXPECT_EQ(result.standardOutput.find('\r'), std::string::npos);
+    return result.OutputLines();
+  }
 
   TemporaryDirectory root;
 };
@@ -48,14 +54,14 @@ TEST_F(UnattendedFailuresTest, AFullDiskKeepsTheOldCombinedFile) {
   const std::string old = root.ReadFile("work/Daily.ALL");
   ASSERT_GT(old.size(), 2048u);
   SetFileTime(root.WriteFile("tree/added.txt", "added"), kTime);
-  ProgramResult full = Run(2048);
+  ProgramOutcome full = Run(2048);
   EXPECT_EQ(full.standardError, "Korvelin Error: Error writing KORVELIN.TMP - old data kept\n");
   EXPECT_EQ(root.ReadFile("work/Daily.ALL"), old);
   EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
   ASSERT_FALSE(Output(full).empty());
   EXPECT_EQ(Output(full)[0], "Done");
   // With room again the next run finds the new file.
-  ProgramResult next = Run();
+  ProgramOutcome next = Run();
   EXPECT_EQ(next.standardError, "");
   EXPECT_EQ(Output(next)[2], "Number of New files added:1    Number of Old files deleted:0");
 }
@@ -63,7 +69,7 @@ TEST_F(UnattendedFailuresTest, AFullDiskKeepsTheOldCombinedFile) {
 TEST_F(UnattendedFailuresTest, WithoutATemporaryTheRunEndsEarlyButShowsItsStatistics) {
   MakeTree(1);
   std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
-  ProgramResult result = Run();
+  ProgramOutcome result = Run();
   EXPECT_EQ(result.standardError, "Korvelin Error: Can't write to KORVELIN.TMP - Aborting\n");
   const Texts output = Output(result);
   ASSERT_EQ(output.size(), 6u);
@@ -78,7 +84,7 @@ TEST_F(UnattendedFailuresTest, AReportFileThatCannotBeWrittenLeavesTheOthers) {
   root.WriteFile("work/korvelin.ini", "[Daily]\ntextout=Y\nlogfile=Y\n");
   std::filesystem::create_directory(root.Path() / "work/Daily.NEW");
   std::filesystem::create_directory(root.Path() / "work/Daily.log");
-  ProgramResult result = Run();
+  ProgramOutcome result = Run();
   EXPECT_EQ(result.standardError,
             "Korvelin Report Output: Can't write to Daily.log\n"
             "Korvelin Report Output: Can't write to Daily.NEW\n");
@@ -95,14 +101,7 @@ TEST_F(UnattendedFailuresTest, AReportFileThatCannotBeWrittenLeavesTheOthers) {
 TEST_F(UnattendedFailuresTest, TheUserLocaleShapesOnlyTheStatistics) {
   const std::filesystem::path locales = root.Path() / "locales";
   std::filesystem::create_directory(locales);
-  std::ofstream(locales / "xx_COMMA.src")
-      << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
-         "END LC_NUMERIC\n";
-  const std::string command = "localedef -c -i " + (locales / "xx_COMMA.src").string() +
-                              " -f ANSI_X3.4-1968 " + (locales / "xx_COMMA").string() +
-                              " >/dev/null 2>&1";
-  std::system(command.c_str());
-  if (!std::filesystem::exists(locales / "xx_COMMA/LC_NUMERIC")) {
+  if (!CompileNumericLocale(locales, "xx_COMMA", "<U002C>", "<U002E>", "3;3", "ANSI_X3.4-1968")) {
     GTEST_SKIP() << "localedef cannot build a test locale here";
   }
   SetFileTime(root.WriteFile("tree/big.txt", std::string(1234, 'b')), kTime);
@@ -117,7 +116,7 @@ TEST_F(UnattendedFailuresTest, TheUserLocaleShapesOnlyTheStatistics) {
                                  ? std::string(leakOptions) + ":"
                                  : std::string()) +
                             "print_suppressions=0:suppressions=" + suppressions.string();
-  ProgramResult result = Run(0, {{"LOCPATH", locales.string()},
+  ProgramOutcome result = Run(0, {{"LOCPATH", locales.string()},
                                  {"LC_ALL", "xx_COMMA"},
                                  {"LSAN_OPTIONS", leaks}});
   EXPECT_EQ(result.standardError, "");

@@ -1,32 +1,16 @@
 #include "tests/reliability/UnattendedCheck.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/CheckFile.h"
 #include "engine/RecordLine.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
 bool IsTemporaryName(const std::string& name) {
   return name == "KORVELIN.CHK.TMP" || name == "KORVELIN.TMP" || name.ends_with(".PT~") || name.ends_with(".PT$") ||
          name.ends_with(".ini.tmp");
-}
-
-std::vector<std::string> SplitLines(const std::string& onDisk) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t k = 0; k < onDisk.size(); ++k) {
-    if (onDisk[k] == '\r' && k + 1 < onDisk.size() && onDisk[k + 1] == '\n') continue;
-    line += onDisk[k];
-    if (onDisk[k] == '\n') {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // Checks count record lines from lines[next] on; answers the problem or "".
@@ -77,9 +61,9 @@ ReportLines UnattendedCheck::Reports() const {
   ReportLines reports;
   for (const char* extension : kReportExtensions) {
     std::vector<std::string>& lines = reports[extension];
-    for (std::string line : SplitLines(ReadBytes(Work() / (profile_ + "." + extension)))) {
+    for (std::string& line : SplitLines(ReadBytes(Work() / (profile_ + "." + extension)), LineEnds::AsStored)) {
       if (!line.empty() && line.back() == '\n') line.pop_back();
-      lines.push_back(line);
+      lines.push_back(std::move(line));
     }
   }
   return reports;
@@ -115,7 +99,7 @@ void UnattendedCheck::Restore(const StoredState& state) const {
 }
 
 std::string StoredFileProblem(const std::string& bytes, bool combined) {
-  const std::vector<std::string> lines = SplitLines(bytes);
+  const std::vector<std::string> lines = SplitLines(bytes, LineEnds::AsStored);
   if (lines.empty() || lines[0] != std::string(kCurrentHead) + "\n") return "no current-form head";
   size_t next = 1;
   if (!combined) {
@@ -160,16 +144,4 @@ bool EndsWithStatistics(const std::vector<std::string>& lines) {
     if (lines[first + k].rfind(starts[k], 0) != 0) return false;
   }
   return true;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }

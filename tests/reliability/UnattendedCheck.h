@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/KorvelinProcess.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/ProgramProcess.h"
 
 /// The stored data of a check as it lies on disk: every check file below the tree and the
 /// combined file in the working directory, by their paths relative to the check's base, and
@@ -88,8 +89,3 @@ long StatisticsValue(const std::vector<std::string>& lines, const std::string& f
 
 /// Whether standard output ends with the final status line and the five statistics lines.
 bool EndsWithStatistics(const std::vector<std::string>& lines);
-
-/// Reads a whole file; empty when it cannot be read.
-std::string ReadBytes(const std::filesystem::path& file);
-/// Writes a whole file, creating its directories.
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "report/RunStatistics.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace {
 
@@ -117,27 +117,7 @@ TEST(LocaleNumberFormatTest, ElapsedTimeSplitsIntoHoursMinutesAndSeconds) {
 }
 
 // The user's numeric locale comes from the environment; the process's own locale stays "C".
-class LoadLocaleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = getenv(name);
-      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        setenv(kNames[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kNames[i]);
-      }
-    }
-  }
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-  std::vector<std::optional<std::string>> saved_;
-};
+using LoadLocaleTest = LocaleEnvironmentTest;
 
 TEST_F(LoadLocaleTest, ClassicAndUnknownLocalesGiveLeadingZeroGroupsOfThreeCommaAndPoint) {
   for (const char* name : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {

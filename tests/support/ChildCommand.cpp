@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 bool IsLeftOut(const std::string& entry) {
@@ -33,11 +31,4 @@ ChildCommand::ChildCommand(const std::string& executable, const std::vector<std:
   argv_.push_back(nullptr);
   for (std::string& entry : environment_) envp_.push_back(entry.data());
   envp_.push_back(nullptr);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }

@@ -22,6 +22,3 @@ class ChildCommand {
   std::vector<char*> argv_;
   std::vector<char*> envp_;
 };
-
-/// A whole file's bytes; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);

@@ -1,9 +1,9 @@
 #include "tests/support/TemporaryDirectory.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "tests/support/FileBytes.h"
 
 TemporaryDirectory::TemporaryDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-test-XXXXXX").string();
@@ -30,17 +30,12 @@ TemporaryDirectory::~TemporaryDirectory() {
 std::filesystem::path TemporaryDirectory::WriteFile(const std::string& relative,
                                                     const std::string& content) const {
   std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
+  WriteBytes(file, content);
   return file;
 }
 
 std::string TemporaryDirectory::ReadFile(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return ReadBytes(path_ / relative);
 }
 
 bool TemporaryDirectory::Exists(const std::string& relative) const {

@@ -33,7 +33,12 @@ TEST(CrcAndSumTest, FoldConstantsAreThePublishedOnes) {
   EXPECT_EQ(CrcFoldConstant(64), 0x163cd6124ull);
 }
 
-TEST(CrcAndSumTest, AgreesWithTheTableOnEveryLengthOffsetAndStartRegister) {
+// Every length up to 1100 crosses the one-pass fold's main loop, its 16-byte tail and the last
+// bytes; on a processor without the instructions the fold never runs, so the test says so.
+TEST(CrcAndSumTest, OnePassFoldAgreesWithTheTableOnEveryLengthOffsetAndStartRegister) {
+  if (!CrcAndSumIsOnePass()) {
+    GTEST_SKIP() << "this processor lacks AVX2 with PCLMUL and VPCLMULQDQ: the one-pass fold cannot run";
+  }
   std::vector<unsigned char> bytes = RandomBytes(2048 + 64, 11);
   const uint32_t starts[] = {0xFFFFFFFFu, 0u, 0x12345678u};
   for (size_t length = 0; length <= 1100; ++length) {
@@ -51,24 +56,36 @@ TEST(CrcAndSumTest, AgreesWithTheTableOnEveryLengthOffsetAndStartRegister) {
   }
 }
 
-TEST(CrcAndSumTest, ChainsAcrossBlocksLikeISALAndTheSSE2Sum) {
-  // Whole 32 KiB blocks of a large file, and a short last one, as the checksum reads them.
-  std::vector<unsigned char> bytes = RandomBytes(10 * 32768 + 4321, 5);
+// Whole 32 KiB blocks of a large file, and a short last one, as the checksum reads them.
+uint32_t BlockwiseCrcAndSum(const std::vector<unsigned char>& bytes, uint32_t* sum, uint32_t* plainCrc,
+                            uint32_t* plainSum) {
   uint32_t crc = 0xFFFFFFFFu;
-  uint32_t sum = 0;
-  uint32_t plainCrc = 0xFFFFFFFFu;
-  uint32_t plainSum = 0;
+  *sum = 0;
+  *plainCrc = 0xFFFFFFFFu;
+  *plainSum = 0;
   for (size_t at = 0; at < bytes.size(); at += 32768) {
     size_t length = std::min<size_t>(32768, bytes.size() - at);
-    crc = UpdateCrcAndSum(crc, &sum, bytes.data() + at, length);
-    plainCrc = PlainCrcAndSum(plainCrc, &plainSum, bytes.data() + at, length);
+    crc = UpdateCrcAndSum(crc, sum, bytes.data() + at, length);
+    *plainCrc = PlainCrcAndSum(*plainCrc, plainSum, bytes.data() + at, length);
   }
+  return crc;
+}
+
+TEST(CrcAndSumTest, ChainsAcrossBlocksLikeTheTableAndTheSSE2Sum) {
+  std::vector<unsigned char> bytes = RandomBytes(10 * 32768 + 4321, 5);
+  uint32_t sum, plainCrc, plainSum;
+  const uint32_t crc = BlockwiseCrcAndSum(bytes, &sum, &plainCrc, &plainSum);
   EXPECT_EQ(crc, plainCrc);
   EXPECT_EQ(sum, plainSum);
   EXPECT_EQ(sum, ByteSum(0, bytes.data(), bytes.size()));
-  if (HasHardwareCrc32()) {
-    EXPECT_EQ(crc, UpdateHardwareCrc32(0xFFFFFFFFu, bytes.data(), bytes.size()));
-  }
+}
+
+TEST(CrcAndSumTest, ChainsAcrossBlocksLikeISAL) {
+  if (!HasHardwareCrc32()) GTEST_SKIP() << "built without ISA-L's accelerated CRC";
+  std::vector<unsigned char> bytes = RandomBytes(10 * 32768 + 4321, 5);
+  uint32_t sum, plainCrc, plainSum;
+  const uint32_t crc = BlockwiseCrcAndSum(bytes, &sum, &plainCrc, &plainSum);
+  EXPECT_EQ(crc, UpdateHardwareCrc32(0xFFFFFFFFu, bytes.data(), bytes.size()));
 }
 
 TEST(CrcAndSumTest, AByteSumOfManyHighBytesWrapsModulo2To32) {

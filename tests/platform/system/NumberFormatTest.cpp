@@ -4,12 +4,10 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
+
+#include "tests/support/LocaleEnvironment.h"
 
 // With LOCPATH set, the C library's newlocale keeps its copy of the path list for good; only
 // the tests set LOCPATH, so the leak checker of sanitizer builds is told to let it be.
@@ -114,51 +112,6 @@ TEST(NumberFormatTest, MissingSeparatorsAreRefused) {
   EXPECT_EQ(0, GetNumberFormat("1234", format, out, sizeof out));
   EXPECT_STREQ("", out);
 }
-
-// Sets the locale variables for one test and puts the old values back afterwards.
-class LocaleEnvironmentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = getenv(name);
-      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        setenv(kNames[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kNames[i]);
-      }
-    }
-    if (!directory_.empty()) std::filesystem::remove_all(directory_);
-  }
-
-  // Compiles a locale that defines only numbers into a private locale directory; false when
-  // the locale compiler is not available. The ASCII character set compiles much faster.
-  bool MakeLocale(const std::string& name, const std::string& decimal, const std::string& thousands,
-                  const std::string& grouping, const char* characterSet) {
-    if (directory_.empty()) {
-      char pattern[] = "/tmp/korvelin-locale-XXXXXX";
-      if (mkdtemp(pattern) == nullptr) return false;
-      directory_ = pattern;
-      setenv("LOCPATH", directory_.c_str(), 1);
-    }
-    std::string source = directory_ + "/" + name + ".src";
-    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"" << decimal << "\"\nthousands_sep \""
-                          << thousands << "\"\ngrouping " << grouping << "\nEND LC_NUMERIC\n";
-    std::string command = "localedef -c -i " + source + " -f " + characterSet + " " + directory_ + "/" + name +
-                          " >/dev/null 2>&1";
-    std::system(command.c_str());
-    return std::filesystem::exists(directory_ + "/" + name + "/LC_NUMERIC");
-  }
-
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
-  std::vector<std::optional<std::string>> saved_;
-  std::string directory_;
-};
 
 void ExpectValues(const LocaleNumberValues& values, const char* decimal, const char* thousands,
                   const char* grouping) {

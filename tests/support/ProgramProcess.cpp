@@ -1,21 +1,19 @@
-#include "tests/reliability/KorvelinProcess.h"
+#include "tests/support/ProgramProcess.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "platform/files/DriveTable.h"
 #include "tests/support/ChildCommand.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/SplitLines.h"
 
 namespace {
 
@@ -34,18 +32,7 @@ void SleepUntil(int64_t microseconds) {
 }  // namespace
 
 std::vector<std::string> ProgramOutcome::OutputLines() const {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : standardOutput) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return SplitLines(standardOutput, LineEnds::Removed);
 }
 
 std::string ProgramOutcome::Describe() const {
@@ -54,10 +41,10 @@ std::string ProgramOutcome::Describe() const {
 }
 
 ProgramOutcome RunProgram(const ProgramRun& run) {
-  ChildCommand command(KORVELIN_EXECUTABLE, run.arguments, run.environment);
+  ChildCommand command(run.executable.empty() ? KORVELIN_EXECUTABLE : run.executable, run.arguments, run.environment);
 
   ProgramOutcome outcome;
-  char outputPattern[] = "/tmp/korvelin-reliability-output-XXXXXX";
+  char outputPattern[] = "/tmp/korvelin-output-XXXXXX";
   if (mkdtemp(outputPattern) == nullptr) return outcome;
   const std::filesystem::path output = outputPattern;
   const std::string outPath = (output / "stdout").string();
@@ -75,6 +62,11 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
     if (run.user != static_cast<uid_t>(-1) && setuid(run.user) != 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(125);
     if (run.umask >= 0) umask(static_cast<mode_t>(run.umask));
+    if (run.fileSizeLimit != 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{run.fileSizeLimit, run.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    }
     execve(command.Arguments()[0], command.Arguments(), command.Environment());
     _exit(124);
   }
@@ -117,8 +109,8 @@ ProgramOutcome RunProgram(const ProgramRun& run) {
   } else if (WIFSIGNALED(status)) {
     outcome.signal = WTERMSIG(status);
   }
-  outcome.standardOutput = ReadWholeFile(outPath);
-  outcome.standardError = ReadWholeFile(errPath);
+  outcome.standardOutput = ReadBytes(outPath);
+  outcome.standardError = ReadBytes(errPath);
   std::filesystem::remove_all(output);
   return outcome;
 }

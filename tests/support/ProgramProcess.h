@@ -13,6 +13,10 @@ struct ProgramRun {
   std::vector<std::string> arguments;  ///< after the program's own name
   std::filesystem::path workingDirectory;
   std::vector<std::pair<std::string, std::string>> environment;  ///< set on top of the defaults
+  /// Bytes any file of the program may grow to (SIGXFSZ ignored, so writes fail); 0: no limit.
+  uint64_t fileSizeLimit = 0;
+  /// The executable to start; empty: the korvelin program of this build.
+  std::string executable{};
   /// SIGKILL this many microseconds after the start; negative: the program runs to its end.
   int64_t killAfterMicroseconds = -1;
   /// A program still running after this long is killed and counts as hung.
@@ -42,9 +46,9 @@ struct ProgramOutcome {
   std::string Describe() const;
 };
 
-/// Starts the executable unattended: its environment is the test's without DISPLAY,
-/// WAYLAND_DISPLAY, QT_QPA_PLATFORM and the locale variables, with TZ=UTC and LC_ALL=C, then the
-/// given variables; standard input is /dev/null.
+/// Starts the executable unattended and waits for its end: its environment is the test's without
+/// DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM and the locale variables, with TZ=UTC and LC_ALL=C,
+/// then the given variables; standard input is /dev/null.
 ProgramOutcome RunProgram(const ProgramRun& run);
 
 /// The drive form the program gives a real directory: its drive letter from the machine's drive
