@@ -1,8 +1,10 @@
 #include "app/ProgramEntry.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/CommandLine.h"
+#include "app/ExitStatus.h"
 #include "app/TTestApp.h"
 #include "app/WorkAreas.h"
 #include "platform/ui/DialogTemplate.h"
@@ -12,6 +14,8 @@
 int OwlMain(int argc, char* argv[]) {
   InstallDialogTemplates(ProgramDialogTemplates());
   ProcessValues process;
+  // An unattended start that cannot even begin is a failure for whoever scheduled it.
+  const int notStarted = argc > 2 && std::strcmp(argv[2], "-a") == 0 ? kExitStoppedEarly : 0;
 
   // The profile becomes part of file names, so it is checked before anything else happens.
   // A working directory too deep for any path buffer stands in as one that no name fits.
@@ -22,16 +26,15 @@ int OwlMain(int argc, char* argv[]) {
   char message[1024];
   if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message)) {
     ShowMessageBox(nullptr, message, "Korvelin Error");
-    return 0;
+    return notStarted;
   }
   ReadCommandLine(argc, argv, process);
 
-  if (!AllocateWorkAreas(process)) return 0;
-  int result = 0;
+  if (!AllocateWorkAreas(process)) return notStarted;
   {
     TTestApp application(process);
-    result = application.Run();
+    application.Run();
   }
   FreeWorkAreas(process);
-  return result;
+  return process.exitStatus;
 }

@@ -1,5 +1,6 @@
 #include "app/RunCommand.h"
 
+#include "app/ExitStatus.h"
 #include "engine/RunCounters.h"
 #include "engine/RunDriver.h"
 #include "platform/ui/Window.h"
@@ -25,6 +26,10 @@ void RunBeginCommand(MainDialogState& dialog) {
   dialog.view->ShowCloseButton();
   WriteReportFiles(dialog);
   --dialog.pumpingLoops;
+
+  // Abort, a signal and a full Errors list all leave the stop flag set.
+  if (dialog.StopRequested) dialog.runOutcome.stoppedEarly = true;
+  dialog.process->exitStatus = UnattendedExitStatus(dialog);
 
   if (dialog.process->AutoRun) dialog.view->CloseMainDialog();
 }

@@ -1,12 +1,15 @@
 // The process entry: chooses the front end and hands the command line to the program unchanged.
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/system/StandardStreams.h"
 #include "platform/ui/Renderer.h"
 #include "resources/ControlIds.h"
 #if KORVELIN_HAVE_QT
@@ -21,9 +24,19 @@ bool DisplayAvailable() {
   }
   return false;
 }
+
+// The final status and the statistics of an unattended run are its result for whoever started
+// it; losing them is a failure of the run.
+int WithOutputChecked(int status, const StandardStreamsAtStart& streams, int summaryError) {
+  if (StandardOutputWritten(streams, summaryError)) return status;
+  std::fprintf(stderr, "korvelin: could not write the final status and statistics to standard output: %s\n",
+               std::strerror(errno));
+  return status > 1 ? status : 1;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const StandardStreamsAtStart streams = OpenMissingStandardStreams();
 #if KORVELIN_HAVE_QT
   if (DisplayAvailable()) {
     std::unique_ptr<Renderer> window = StartQtFrontEnd(argc > 0 ? argv[0] : nullptr);
@@ -46,5 +59,6 @@ int main(int argc, char* argv[]) {
   headless.SetStatusLine(true);
   headless.SetSummaryControls({kIdStatistics1, kIdStatistics2, kIdStatistics3, kIdStatistics4,
                                kIdStatistics5});
-  return OwlMain(argc, argv);
+  const int status = OwlMain(argc, argv);
+  return WithOutputChecked(status, streams, headless.SummaryError());
 }

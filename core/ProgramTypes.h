@@ -51,6 +51,8 @@ struct ProcessValues {
   /// Taken from AutoRun on the idle hook's first call; cleared when the auto-run starts.
   int PendingAutoRun = 0;
   int idleHookCalled = 0;
+  /// The program's exit status, set when a run ends (UnattendedExitStatus); 0 until then.
+  int exitStatus = 0;
 };
 
 /// Size of the checksum read buffer.

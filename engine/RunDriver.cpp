@@ -111,10 +111,12 @@ void FinishCombinedFile(MainDialogState& dialog, CombinedFiles& combined) {
   written = combined.temporary.Close() && written;
   if (!written) {
     DeleteFile(combined.temporaryPath.c_str());
+    dialog.runOutcome.storeFailed = true;
     ShowMessageBox(dialog.window, "Error writing KORVELIN.TMP - old data kept", kErrorTitle);
     return;
   }
   if (!RenameFile(combined.temporaryPath.c_str(), combined.path.c_str())) {
+    dialog.runOutcome.storeFailed = true;
     const std::string message = "Error renaming KORVELIN.TMP to " + combined.name;
     ShowMessageBox(dialog.window, message.c_str(), kErrorTitle);
   }
@@ -139,6 +141,7 @@ void RunCheck(MainDialogState& dialog, RunCounters& counters) {
     combined.path = process.WorkDirectory + combined.name;
     combined.temporaryPath = std::string(process.WorkDirectory) + kCombinedTemporaryName;
     if (!CreateTemporary(combined)) {
+      dialog.runOutcome.couldNotStart = true;
       ShowMessageBox(dialog.window, "Can't write to KORVELIN.TMP - Aborting", kErrorTitle);
       view.SetStatusText(kStatusStoppedByError);
       return;

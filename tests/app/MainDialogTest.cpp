@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,31 @@ TEST_F(MainDialogTest, AbortStopsTheRunAndHidesItselfAtOnce) {
   EXPECT_EQ(dialog.StopRequested, 1);
 }
 
+// Abort at the first pump of a run: an unattended run that stopped early exits with 2, a start
+// without -a with 0 whatever its run did.
+TEST_F(MainDialogTest, AnAbortedAutoRunExitsWithTwoAndAWindowRunWithZero) {
+  for (const bool autoRun : {true, false}) {
+    std::filesystem::create_directories(root.Path() / "Work Dir");
+    std::ofstream(root.Path() / "Work Dir/daily.PTH") << "Recursive One\n1\nc:\\\n";
+    ProgramOptions options;
+    options.arguments = autoRun ? std::vector<std::string>{"daily", "-a"} : std::vector<std::string>{"daily"};
+    options.driveRoot = root.Path();
+    options.workingDirectory = "Work Dir";
+    ProgramDriver program(options);
+    program.OnPump([](ProgramDriver& driver) {
+      if (driver.Main().IsItemVisible(kIdAbort)) driver.ClickNow(kIdAbort);
+    });
+    program.Start();
+    if (!autoRun) {
+      program.Click(kIdBegin);
+      EXPECT_EQ(program.Caption(), "Done - Stopped early at user request.");
+      program.Click(kIdClose);
+    }
+    EXPECT_FALSE(program.Running());
+    EXPECT_EQ(program.ExitCode(), autoRun ? 2 : 0);
+  }
+}
+
 TEST_F(MainDialogTest, QuitEndsTheProgramWithoutWritingAnything) {
   auto program = StartProgram({"daily"});
   program->Click(kIdQuit);
@@ -266,7 +292,8 @@ TEST_F(MainDialogTest, WithoutAutoRunTheProgramWaitsForTheUser) {
 TEST_F(MainDialogTest, AnInvalidProfileIsRefusedBeforeAnyWindowOpens) {
   auto program = StartProgram({"../elsewhere", "-a"});
   EXPECT_FALSE(program->Running());
-  EXPECT_EQ(program->ExitCode(), 0);
+  // An unattended start that could not begin.
+  EXPECT_EQ(program->ExitCode(), 2);
   ASSERT_EQ(program->MessageBoxes().size(), 1u);
   EXPECT_EQ(program->MessageBoxes()[0].text, "Invalid profile name: ../elsewhere");
   EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");

@@ -18,7 +18,7 @@ using Texts = std::vector<std::string>;
 constexpr int64_t kTime = 1614870368;
 
 // Failures of an unattended run: told on standard error as "title: text", the run goes on
-// to its end and the exit code stays 0.
+// to its end; the exit code is 2 where the run stopped early or its data was not stored.
 class UnattendedFailuresTest : public ::testing::Test {
  protected:
   UnattendedFailuresTest() { std::filesystem::create_directories(root.Path() / "work"); }
@@ -33,10 +33,10 @@ class UnattendedFailuresTest : public ::testing::Test {
     return tree;
   }
   ProgramOutcome Run(uint64_t fileSizeLimit = 0,
-                     std::vector<std::pair<std::string, std::string>> environment = {}) {
+                     std::vector<std::pair<std::string, std::string>> environment = {}, int exitCode = 0) {
     ProgramOutcome result =
         RunProgram({{"Daily", "-a"}, root.Path() / "work", std::move(environment), fileSizeLimit});
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, exitCode);
     return result;
   }
   // Standard output has plain LF line ends.
@@ -54,7 +54,7 @@ TEST_F(UnattendedFailuresTest, AFullDiskKeepsTheOldCombinedFile) {
   const std::string old = root.ReadFile("work/Daily.ALL");
   ASSERT_GT(old.size(), 2048u);
   SetFileTime(root.WriteFile("tree/added.txt", "added"), kTime);
-  ProgramOutcome full = Run(2048);
+  ProgramOutcome full = Run(2048, {}, 2);
   EXPECT_EQ(full.standardError, "Korvelin Error: Error writing KORVELIN.TMP - old data kept\n");
   EXPECT_EQ(root.ReadFile("work/Daily.ALL"), old);
   EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
@@ -69,7 +69,7 @@ TEST_F(UnattendedFailuresTest, AFullDiskKeepsTheOldCombinedFile) {
 TEST_F(UnattendedFailuresTest, WithoutATemporaryTheRunEndsEarlyButShowsItsStatistics) {
   MakeTree(1);
   std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
-  ProgramOutcome result = Run();
+  ProgramOutcome result = Run(0, {}, 2);
   EXPECT_EQ(result.standardError, "Korvelin Error: Can't write to KORVELIN.TMP - Aborting\n");
   const Texts output = Output(result);
   ASSERT_EQ(output.size(), 6u);

@@ -73,7 +73,8 @@ class FailingDiskTest : public ::testing::TestWithParam<bool> {
   // Everything a run under one failure must have done; where names the failure point.
   void ExpectHandled(const ProgramOutcome& outcome, const std::string& where, bool injected) {
     const std::vector<std::string> lines = outcome.OutputLines();
-    ASSERT_TRUE(outcome.exited && outcome.exitCode == 0) << where << ": " << outcome.Describe();
+    ASSERT_TRUE(outcome.exited && ExitStatusFits(outcome, check->Reports(), check->Profile()))
+        << where << ": " << outcome.Describe();
     EXPECT_TRUE(EndsWithStatistics(lines)) << where << ": the run did not end with its statistics\n"
                                           << outcome.standardOutput;
     const std::string shown = ShownMessages(outcome.standardError);

@@ -125,7 +125,7 @@ class HostileTreeTest : public ::testing::TestWithParam<bool> {
     run.timeLimitMilliseconds = kTimeLimitMilliseconds;
     const ProgramOutcome outcome = check.Run(run);
     EXPECT_FALSE(outcome.hung) << "the run did not end: " << outcome.Describe();
-    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << outcome.Describe();
+    EXPECT_TRUE(outcome.exited && ExitStatusFits(outcome, check.Reports(), check.Profile())) << outcome.Describe();
     EXPECT_TRUE(EndsWithStatistics(outcome.OutputLines())) << outcome.Describe();
     EXPECT_EQ(Picture(outside), before) << "the run wrote outside the tree and the working directory";
     for (const std::string& temporary : check.Stored().temporaries) ADD_FAILURE() << "left " << temporary;

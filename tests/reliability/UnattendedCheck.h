@@ -89,3 +89,10 @@ long StatisticsValue(const std::vector<std::string>& lines, const std::string& f
 
 /// Whether standard output ends with the final status line and the five statistics lines.
 bool EndsWithStatistics(const std::vector<std::string>& lines);
+
+/// Whether an unattended run's exit status is the one its outputs call for: 2 when its final
+/// status says it stopped early or a message says its combined file was not put in place, else
+/// 1 when its Errors report has entries, else 0 (either of the last two when the Errors report
+/// itself could not be written).
+bool ExitStatusFits(const ProgramOutcome& outcome, const ReportLines& reports, const std::string& profile);
+

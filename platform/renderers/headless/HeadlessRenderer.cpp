@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/ui/Application.h"
@@ -46,7 +47,7 @@ void HeadlessRenderer::WindowDestroyed(TWindow& window) {
   if (TDialog* client = frame->Client()) {
     for (int id : summaryIds_) std::printf("%s\n", client->ItemText(id).c_str());
   }
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) summaryError_ = errno != 0 ? errno : EIO;
 }
 
 void HeadlessRenderer::ModalBegins(TDialog& dialog) { modals_.push_back(&dialog); }

@@ -36,6 +36,9 @@ class HeadlessRenderer : public Renderer {
   /// Controls of the main dialog whose texts are written to standard output, after the final
   /// caption, when the main window goes away.
   void SetSummaryControls(std::vector<int> ids) { summaryIds_ = std::move(ids); }
+  /// The error (errno) with which writing those texts to standard output failed; 0 when they
+  /// were written or nothing was written yet.
+  int SummaryError() const { return summaryError_; }
 
   /// Called whenever the loop would wait for input; a test delivers its next input here. Without
   /// it no input can ever arrive, so the main window is asked to close.
@@ -55,6 +58,7 @@ class HeadlessRenderer : public Renderer {
   bool statusLine_ = false;
   bool statusLineShown_ = false;
   std::vector<int> summaryIds_;
+  int summaryError_ = 0;
   std::vector<MessageBoxRecord> messageBoxes_;
   std::vector<TDialog*> modals_;
 };

@@ -1,0 +1,89 @@
+// The exit status of unattended runs of the real program, as cron, systemd and scripts see it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ExpectedRecords.h"
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+constexpr int64_t kTime = 1614870368;
+
+class ExitStatusTest : public ::testing::Test {
+ protected:
+  ExitStatusTest() {
+    std::filesystem::create_directories(root.Path() / "work");
+    SetFileTime(root.WriteFile("tree/file.txt", "content"), kTime);
+    root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + DriveFormOf(root.Path() / "tree") + "\n");
+  }
+  ProgramOutcome Run(std::vector<std::string> arguments = {"Daily", "-a"}) {
+    return RunProgram({.arguments = std::move(arguments), .workingDirectory = root.Path() / "work"});
+  }
+  // The program started by a shell whose redirection stands after the arguments.
+  ProgramOutcome RunRedirected(const std::string& redirection) {
+    return RunProgram({.arguments = {"-c", "exec \"$0\" Daily -a " + redirection, KORVELIN_EXECUTABLE},
+                       .workingDirectory = root.Path() / "work",
+                       .executable = "/bin/sh"});
+  }
+  void AddUnstorableName() { SetFileTime(root.WriteFile("tree/cr\rname", "x"), kTime); }
+  TemporaryDirectory root;
+};
+
+TEST_F(ExitStatusTest, FindingsDoNotChangeTheStatusOfAFinishedRun) {
+  EXPECT_EQ(Run().exitCode, 0);  // every file New
+  SetFileTime(root.WriteFile("tree/file.txt", "CONTENT"), kTime);
+  SetFileTime(root.WriteFile("tree/added.txt", "added"), kTime);
+  const ProgramOutcome bad = Run();
+  EXPECT_EQ(bad.OutputLines()[3], "Number of Changed files updated:0    Number of bad files:1");
+  EXPECT_EQ(bad.exitCode, 0);
+}
+
+TEST_F(ExitStatusTest, EntriesInTheErrorsListGiveOne) {
+  AddUnstorableName();
+  const ProgramOutcome result = Run();
+  EXPECT_EQ(result.OutputLines()[0], "Done");
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST_F(ExitStatusTest, AStartWithoutAutoRunEndsWithZero) {
+  AddUnstorableName();
+  std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
+  // Without a display a start without -a only says that it needs one.
+  EXPECT_EQ(Run({"Daily"}).exitCode, 0);
+  EXPECT_EQ(Run({"Daily", "-x"}).exitCode, 0);
+  EXPECT_EQ(Run({"bad/name"}).exitCode, 0);
+  EXPECT_EQ(Run({"bad/name", "-a"}).exitCode, 2);
+}
+
+TEST_F(ExitStatusTest, LostStatisticsAreToldAndGiveAtLeastOne) {
+  struct Case {
+    const char* redirection;
+    bool errors;
+    int exitCode;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {">/dev/full", false, 1, "No space left on device"},
+      {">&-", false, 1, "Bad file descriptor"},
+      {">/dev/full", true, 1, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    if (c.errors) AddUnstorableName();
+    const ProgramOutcome result = RunRedirected(c.redirection);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.redirection;
+    EXPECT_EQ(result.standardError,
+              std::string("korvelin: could not write the final status and statistics to standard output: ") +
+                  c.cause + "\n")
+        << c.redirection;
+  }
+  // A run that stopped early keeps its 2.
+  std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
+  EXPECT_EQ(RunRedirected(">/dev/full").exitCode, 2);
+}
+
+}  // namespace
