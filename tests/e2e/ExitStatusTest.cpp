@@ -22,13 +22,18 @@ class ExitStatusTest : public ::testing::Test {
     root.WriteFile("work/Daily.PTH", "Recursive One\n1\n" + DriveFormOf(root.Path() / "tree") + "\n");
   }
   ProgramOutcome Run(std::vector<std::string> arguments = {"Daily", "-a"}) {
-    return RunProgram({.arguments = std::move(arguments), .workingDirectory = root.Path() / "work"});
+    ProgramRun run;
+    run.arguments = std::move(arguments);
+    run.workingDirectory = root.Path() / "work";
+    return RunProgram(run);
   }
   // The program started by a shell whose redirection stands after the arguments.
   ProgramOutcome RunRedirected(const std::string& redirection) {
-    return RunProgram({.arguments = {"-c", "exec \"$0\" Daily -a " + redirection, KORVELIN_EXECUTABLE},
-                       .workingDirectory = root.Path() / "work",
-                       .executable = "/bin/sh"});
+    ProgramRun run;
+    run.arguments = {"-c", "exec \"$0\" Daily -a " + redirection, KORVELIN_EXECUTABLE};
+    run.workingDirectory = root.Path() / "work";
+    run.executable = "/bin/sh";
+    return RunProgram(run);
   }
   void AddUnstorableName() { SetFileTime(root.WriteFile("tree/cr\rname", "x"), kTime); }
   TemporaryDirectory root;
