@@ -3,14 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ProgramFiles.h"
 #include "platform/files/DriveTable.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
-// The longest name the program builds in its working directory beyond the profile name itself:
-// "korvelin.ini" and "KORVELIN.TMP" hold 12 characters, the profile's own files add ".ALL" etc.
-constexpr size_t kLongestFixedName = 12;
-constexpr size_t kLongestProfileSuffix = 4;
 constexpr size_t kPathLimit = kPathCapacity - 1;
 
 bool IsRefusedCharacter(unsigned char c) {

@@ -7,6 +7,7 @@
 #include "app/ExitStatus.h"
 #include "app/TTestApp.h"
 #include "app/WorkAreas.h"
+#include "core/ProgramTexts.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/ProgramTemplates.h"
@@ -25,7 +26,7 @@ int OwlMain(int argc, char* argv[]) {
   }
   char message[1024];
   if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message)) {
-    ShowMessageBox(nullptr, message, "Korvelin Error");
+    ShowMessageBox(nullptr, message, kErrorTitle);
     return notStarted;
   }
   ReadCommandLine(argc, argv, process);

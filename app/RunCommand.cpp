@@ -1,8 +1,8 @@
 #include "app/RunCommand.h"
 
+#include "app/DialogRun.h"
 #include "app/ExitStatus.h"
-#include "engine/RunCounters.h"
-#include "engine/RunDriver.h"
+#include "core/RunCounters.h"
 #include "platform/ui/Window.h"
 #include "report/ReportFiles.h"
 #include "report/RunStatistics.h"
@@ -20,7 +20,7 @@ void RunBeginCommand(MainDialogState& dialog) {
   // no step touches a dialog that has gone.
   ++dialog.pumpingLoops;
   RunCounters counters;
-  RunCheck(dialog, counters);
+  RunDialogCheck(dialog, counters);
   dialog.view->HideRunControls();
   ShowRunStatistics(dialog, counters);
   dialog.view->ShowCloseButton();

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/system/ByteSum.h"
-#include "engine/Crc32.h"
+#include "platform/system/HardwareCrc32.h"
+#include "tests/support/TableCrc.h"
 
 namespace {
 
@@ -18,8 +19,13 @@ std::vector<unsigned char> Block() {
   return block;
 }
 
+// The accelerated CRC where the build has it, the table otherwise.
+uint32_t UpdateCrc(uint32_t crcRegister, const unsigned char* data, size_t length) {
+  if (HasHardwareCrc32()) return UpdateHardwareCrc32(crcRegister, data, length);
+  return UpdateCrcByTable(crcRegister, data, length);
+}
+
 void BM_CrcByTable(benchmark::State& state) {
-  BuildCrcTable();
   const std::vector<unsigned char> block = Block();
   for (auto _ : state) benchmark::DoNotOptimize(UpdateCrcByTable(0xFFFFFFFFu, block.data(), block.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
@@ -29,7 +35,7 @@ void BM_CrcAccelerated(benchmark::State& state) {
   const std::vector<unsigned char> block = Block();
   for (auto _ : state) benchmark::DoNotOptimize(UpdateCrc(0xFFFFFFFFu, block.data(), block.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
-  state.SetLabel(CrcIsAccelerated() ? "ISA-L" : "table");
+  state.SetLabel(HasHardwareCrc32() ? "ISA-L" : "table");
 }
 
 void BM_ByteSumPlain(benchmark::State& state) {

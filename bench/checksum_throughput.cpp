@@ -18,7 +18,7 @@
 
 #include "bench/checksum_support.h"
 #include "engine/ComputeChecksum.h"
-#include "engine/Crc32.h"
+#include "platform/system/HardwareCrc32.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
   MakeFiles(directory, static_cast<int>(files), static_cast<size_t>(mebibytes), &set);
   unsigned char* bareBuffer = new unsigned char[kBlock];
   BareRead(set, bareBuffer);  // into the cache
-  BuildCrcTable();
-  std::printf("%ld files of %ld MiB, CRC by %s\n", files, mebibytes, CrcIsAccelerated() ? "ISA-L" : "the table");
+  std::printf("%ld files of %ld MiB, CRC by %s\n", files, mebibytes, HasHardwareCrc32() ? "ISA-L" : "the table");
 
   const struct {
     const char* name;

@@ -21,7 +21,7 @@
 
 #include "bench/checksum_support.h"
 #include "engine/ComputeChecksum.h"
-#include "engine/Crc32.h"
+#include "engine/Reporter.h"
 #include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
 #include "engine/SortFileTable.h"
@@ -108,18 +108,35 @@ uint64_t ListedWalk(const Tree& tree, unsigned char* buffer) {
   return result;
 }
 
+// The engine's reporter in a benchmark: the pump costs its call, nothing is shown.
+class QuietReporter : public Reporter {
+ public:
+  void Report(ResultCategory, const char*, const char*) override {}
+  void RunStarting() override {}
+  void SetStatus(const char*) override {}
+  void ShowMessage(const char*) override {}
+  void Pump() override { benchmark::ClobberMemory(); }
+  bool StopRequested() const override { return false; }
+  bool StopBySignal() const override { return false; }
+  bool ErrorsListAccepts() const override { return true; }
+};
+
 uint64_t EngineWalk(const Tree& tree, BenchRun& run) {
   MainDialogState& state = run.State();
   FileTable& table = *state.process->fileTable;
+  QuietReporter reporter;
+  StoreNames names;
+  names.checkFile = kCheckFileListedName;
+  names.removeCheckFileTemporary = true;
   uint64_t result = 0;
   for (const std::string& path : tree.driveDirectories) {
-    const DirectoryScan scan = ReadDirectory(state, path.c_str());
+    const DirectoryScan scan = ReadDirectory(reporter, table, path.c_str(), names);
     SortFileTable(table, scan.entryCount);
     // The files of a path are opened as the path comparison opens them.
     const DirectoryFiles files(path.c_str());
     for (unsigned k = 0; k < scan.entryCount; ++k) {
       FileRecord& slot = *table.slots[k];
-      const ChecksumResult checksum = files.Checksum(slot, 1, run.ReadBuffer());
+      const ChecksumResult checksum = files.Checksum(slot, 1, run.ReadBuffer(), &reporter);
       slot.checksum = checksum.checksum;
       slot.crc = checksum.crc;
       result += slot.crc;
@@ -173,7 +190,6 @@ int main(int argc, char** argv) {
   MakeTree(directory, files, directories, maxSize, &tree);
   unsigned char* bareBuffer = new unsigned char[kBlock];
   BareWalk(tree, bareBuffer);  // into the cache
-  BuildCrcTable();
   std::printf("%ld files in %ld directories, sizes 0 to %ld bytes\n", files, directories, maxSize);
 
   for (int round = 0; round < 3; ++round) {

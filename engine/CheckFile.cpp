@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/RunCounters.h"
 #include "engine/FieldScan.h"
 #include "engine/ReadDirectory.h"
-#include <unordered_set>
-#include <vector>
-
-#include "platform/files/AtomicReplace.h"
+#include "engine/Reporter.h"
 #include "platform/files/TextFile.h"
 #include "platform/system/SystemTime.h"
-#include "report/ResultLists.h"
 
 namespace {
 
@@ -19,23 +16,10 @@ namespace {
 constexpr uint32_t kBatchMilliseconds = 1000;
 constexpr size_t kBatchLimit = 2000;
 
-struct CheckFileBatch {
-  bool open = false;
-  uint32_t startTick = 0;
-  ReplacementBatch files;
-  std::vector<std::string> paths;  // the checked path of each waiting file, for messages
-  std::unordered_set<std::string> waiting;  // the same paths, to look up
-};
+constexpr char kCannotWrite[] = "Can't write to KORVELIN.CHK - ";
 
-CheckFileBatch& Batch() {
-  static CheckFileBatch batch;
-  return batch;
-}
-
-void ReportPath(MainDialogState& dialog, const char* message, const char* path) {
-  std::string text = message;
-  text += path;
-  AddResultEntry(dialog, ResultErrors, text.c_str());
+void ReportPath(Reporter& reporter, const char* message, const char* path) {
+  ReportJoined(reporter, ResultErrors, message, path, "");
 }
 
 bool IsHead(const char* line, const char* head) {
@@ -45,10 +29,10 @@ bool IsHead(const char* line, const char* head) {
 
 }  // namespace
 
-bool ReadCheckFileHead(MainDialogState& dialog, const char* path, CheckFileHead& head) {
+bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head) {
   const std::string filePath = std::string(path) + kCheckFileName;
   if (!head.file.Open(filePath.c_str())) {
-    ReportPath(dialog, "Can't read KORVELIN.CHK - ", path);
+    ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
     return false;
   }
   char line[kHeadLineCapacity];
@@ -58,7 +42,7 @@ bool ReadCheckFileHead(MainDialogState& dialog, const char* path, CheckFileHead&
   } else if (IsHead(line, kLegacyHead)) {
     head.form = LegacyForm;
   } else {
-    ReportPath(dialog, "KORVELIN.CHK incorrect - ", path);
+    ReportPath(reporter, "KORVELIN.CHK incorrect - ", path);
     head.file.Close();
     return false;
   }
@@ -73,16 +57,16 @@ StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* rec
   return ParseRecordLine(line, form, record) ? StoredLine::Good : StoredLine::Bad;
 }
 
-void ReportBadLine(MainDialogState& dialog, uint32_t recordIndex, const char* path) {
+void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   // The line number is printed as the 32-bit program's int.
   const std::string text = "KORVELIN bad line " + std::to_string(static_cast<int32_t>(recordIndex + 3u)) + " path " + path;
-  AddResultEntry(dialog, ResultErrors, text.c_str());
+  reporter.Report(ResultErrors, text.c_str(), nullptr);
 }
 
-bool BeginCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path) {
+bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path) {
   const std::string filePath = std::string(path) + kCheckFileName;
   if (file.Begin(filePath.c_str(), kCheckFileTemporaryName)) return true;
-  ReportPath(dialog, "Can't write to KORVELIN.CHK - ", path);
+  ReportPath(reporter, kCannotWrite, path);
   return false;
 }
 
@@ -90,48 +74,59 @@ bool WriteCheckFileHead(TextFile& file, uint32_t count) {
   return file.Printf("%s\n\t%u\n", kCurrentHead, count);
 }
 
-bool CommitCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path) {
-  CheckFileBatch& batch = Batch();
+void TakeBackCounts(const NewPathCounts& counts) {
+  if (counts.counters == nullptr) return;
+  counts.counters->added -= counts.files;
+  counts.counters->current -= counts.files;
+  counts.counters->bytesChecked -= counts.bytes;
+}
+
+bool CommitCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, CheckFileBatch* batch,
+                     const NewPathCounts* newPath) {
   if (file.File().HadError()) {
     file.Abandon();
-  } else if (batch.open) {
+  } else if (batch != nullptr && batch->IsOpen()) {
     PreparedReplacement prepared;
     if (file.Prepare(&prepared)) {
-      if (batch.files.Size() == 0) batch.startTick = GetTickCount();
-      batch.files.Add(std::move(prepared));
-      batch.paths.emplace_back(path);
-      batch.waiting.emplace(path);
-      if (batch.files.Size() >= kBatchLimit ||
-          GetTickCount() - batch.startTick >= kBatchMilliseconds) {
-        CommitCheckFileBatch(dialog);
-      }
+      batch->Add(reporter, std::move(prepared), path, newPath);
       return true;
     }
   } else if (file.Commit()) {
     return true;
   }
-  ReportPath(dialog, "Can't write to KORVELIN.CHK - ", path);
+  ReportPath(reporter, kCannotWrite, path);
+  if (newPath != nullptr) TakeBackCounts(*newPath);
   return false;
 }
 
-void BeginCheckFileBatch() { Batch().open = true; }
+void CheckFileBatch::Add(Reporter& reporter, PreparedReplacement prepared, const char* path,
+                         const NewPathCounts* newPath) {
+  if (files_.Size() == 0) startTick_ = GetTickCount();
+  files_.Add(std::move(prepared));
+  paths_.emplace_back(path);
+  counts_.push_back(newPath != nullptr ? *newPath : NewPathCounts{});
+  waiting_.emplace(path);
+  if (files_.Size() >= kBatchLimit || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
+}
 
-void CommitCheckFileBatch(MainDialogState& dialog) {
-  CheckFileBatch& batch = Batch();
-  if (batch.files.Size() == 0) return;
-  std::vector<std::string> paths = std::move(batch.paths);
-  batch.paths.clear();
-  batch.waiting.clear();
-  for (size_t failed : batch.files.CommitAll()) {
-    ReportPath(dialog, "Can't write to KORVELIN.CHK - ", paths[failed].c_str());
+void CheckFileBatch::Commit(Reporter& reporter) {
+  if (files_.Size() == 0) return;
+  std::vector<std::string> paths = std::move(paths_);
+  std::vector<NewPathCounts> counts = std::move(counts_);
+  paths_.clear();
+  counts_.clear();
+  waiting_.clear();
+  for (size_t failed : files_.CommitAll()) {
+    ReportPath(reporter, kCannotWrite, paths[failed].c_str());
+    TakeBackCounts(counts[failed]);
   }
 }
 
-void CommitCheckFileBatchFor(MainDialogState& dialog, const char* path) {
-  if (Batch().waiting.count(path) != 0) CommitCheckFileBatch(dialog);
+void CheckFileBatch::CommitFor(Reporter& reporter, const char* path) {
+  if (waiting_.count(path) != 0) Commit(reporter);
 }
 
-void EndCheckFileBatch(MainDialogState& dialog) {
-  CommitCheckFileBatch(dialog);
-  Batch().open = false;
+void CheckFileBatch::End(Reporter& reporter) {
+  Commit(reporter);
+  open_ = false;
 }

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 
-#include "core/MainDialogState.h"
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/LineReader.h"
 #include "engine/RecordLine.h"
+#include "engine/RecordStore.h"
+#include "platform/files/AtomicReplace.h"
 
-class ReplacementFile;
+class Reporter;
 class TextFile;
 
 /// The first line of every current-form check file and combined file.
@@ -25,42 +30,57 @@ struct CheckFileHead {
 
 /// Opens path + "KORVELIN.CHK" and reads its head; on failure the message is in the Errors list
 /// ("Can't read KORVELIN.CHK - " or "KORVELIN.CHK incorrect - " followed by the path).
-bool ReadCheckFileHead(MainDialogState& dialog, const char* path, CheckFileHead& head);
-
-/// What reading one stored record line gave.
-enum class StoredLine {
-  Good,     ///< a record
-  Bad,      ///< a line that ParseRecordLine calls bad
-  Missing,  ///< the file ended before the record count
-};
+bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head);
 
 /// Reads the next record line (at most 355 characters) of a check file or section and parses it.
 StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record);
 
 /// Adds "KORVELIN bad line %d path %s" for the record of index recordIndex to the Errors list.
-void ReportBadLine(MainDialogState& dialog, uint32_t recordIndex, const char* path);
+void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path);
 
 /// Starts the new version of path's check file under the temporary "KORVELIN.CHK.TMP" in the
 /// same directory; on failure adds "Can't write to KORVELIN.CHK - " + path to the Errors list.
-bool BeginCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path);
+bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path);
 
 /// Writes the head of a current-form check file holding count records.
 bool WriteCheckFileHead(TextFile& file, uint32_t count);
 
-/// Puts the written check file in place of the old one. When any write failed, or the file
-/// cannot be put in place, the old check file stays as it was, the temporary is removed and
-/// "Can't write to KORVELIN.CHK - " + path goes to the Errors list. While a batch is open the
-/// file waits in it (see BeginCheckFileBatch) and a failure is reported when the batch commits.
-bool CommitCheckFile(MainDialogState& dialog, ReplacementFile& file, const char* path);
+/// Check files written during a run, waiting to be put in place together, so that a run syncs
+/// the disk about once a second rather than once per directory. Each check file still goes from
+/// its old version to its new one in one rename, and only after its data is on the disk.
+class CheckFileBatch {
+ public:
+  /// Starts collecting.
+  void Begin() { open_ = true; }
+  /// Whether it collects.
+  bool IsOpen() const { return open_; }
+  /// Takes a prepared check file of path; newPath, when given, is taken back from the counters
+  /// if the file cannot be put in place. Commits when the batch is full or a second old.
+  void Add(Reporter& reporter, PreparedReplacement prepared, const char* path, const NewPathCounts* newPath);
+  /// Puts every waiting check file in place, reporting each that fails.
+  void Commit(Reporter& reporter);
+  /// Commits first when path's check file is waiting, so that a directory checked twice in one
+  /// run reads its newest data.
+  void CommitFor(Reporter& reporter, const char* path);
+  /// Commits what is waiting and stops collecting.
+  void End(Reporter& reporter);
 
-/// Starts collecting written check files, so that a run syncs the disk about once a second
-/// rather than once per directory. Each check file still goes from its old version to its new
-/// one in one rename, and only after its data is on the disk.
-void BeginCheckFileBatch();
-/// Puts every waiting check file in place, reporting each that fails.
-void CommitCheckFileBatch(MainDialogState& dialog);
-/// Commits the batch first when path's check file is waiting in it, so that a directory checked
-/// twice in one run reads its newest data.
-void CommitCheckFileBatchFor(MainDialogState& dialog, const char* path);
-/// Commits what is waiting and stops collecting.
-void EndCheckFileBatch(MainDialogState& dialog);
+ private:
+  bool open_ = false;
+  uint32_t startTick_ = 0;
+  ReplacementBatch files_;
+  std::vector<std::string> paths_;  // the checked path of each waiting file, for messages
+  std::vector<NewPathCounts> counts_;  // what each new path's file counted
+  std::unordered_set<std::string> waiting_;  // the same paths, to look up
+};
+
+/// Puts the written check file in place of the old one. When any write failed, or the file
+/// cannot be put in place, the old check file stays as it was, the temporary is removed,
+/// "Can't write to KORVELIN.CHK - " + path goes to the Errors list and newPath (when given) is
+/// taken back from its counters. With a batch that collects, the file waits in it and a failure
+/// is told when the batch commits.
+bool CommitCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, CheckFileBatch* batch,
+                     const NewPathCounts* newPath);
+
+/// Takes what a new path counted back out of its counters.
+void TakeBackCounts(const NewPathCounts& counts);

@@ -92,7 +92,7 @@ uint32_t TakeUpSection(CombinedFileReader& reader) {
   return reader.legacy ? ReadCountLine(reader.file) : reader.sectionCount;
 }
 
-bool CopySection(MainDialogState& dialog, CombinedFileReader& reader, TextFile& temporary) {
+bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& temporary) {
   const std::string path = reader.sectionPath;
   const RecordForm form = reader.legacy ? LegacyForm : CurrentForm;
   const uint32_t count = TakeUpSection(reader);
@@ -102,7 +102,7 @@ bool CopySection(MainDialogState& dialog, CombinedFileReader& reader, TextFile& 
     const StoredLine line = ReadStoredRecord(reader.file, form, &stored);
     if (line == StoredLine::Missing) break;
     if (line == StoredLine::Bad) {
-      ReportBadLine(dialog, k, path.c_str());
+      ReportBadLine(reporter, k, path.c_str());
       continue;
     }
     FileRecord& record = records.emplace_back();

@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
-#include "core/MainDialogState.h"
+#include "core/ProgramTypes.h"
 #include "engine/LineReader.h"
 
 class ReplacementFile;
+class Reporter;
 class TextFile;
 
-/// The state of reading the old combined file during a OneFile run.
+/// The state of reading the old combined file during a one-file run.
 struct CombinedFileReader {
   LineReader file;         ///< the old combined file, read strictly forward
   int open = 0;            ///< the file is open and a section is in hand
@@ -36,7 +37,7 @@ uint32_t TakeUpSection(CombinedFileReader& reader);
 /// Writes the section in hand to temporary as it is, for a path whose directory cannot be read:
 /// its head and its records in the current form. A bad record line is reported as the
 /// comparison reports it and dropped; false when a write failed.
-bool CopySection(MainDialogState& dialog, CombinedFileReader& reader, TextFile& temporary);
+bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& temporary);
 
 /// Starts the temporary combined file "KORVELIN.TMP" in workDirectory as the new version of the
 /// combined file fileName there, and writes its first line; false when it cannot be created.

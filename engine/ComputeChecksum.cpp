@@ -1,12 +1,11 @@
 #include "engine/ComputeChecksum.h"
 
 #include "core/ProgramTypes.h"
+#include "engine/Reporter.h"
 #include "platform/system/ByteSum.h"
 #include "platform/system/CrcAndSum.h"
-#include "engine/Crc32.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
-#include "platform/ui/Application.h"
 
 namespace {
 // Whether the last file checksummed had to come from the disk, in this directory or the one
@@ -15,7 +14,7 @@ bool readingFromDisk = false;
 }  // namespace
 
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
-                                         const uint32_t* listedSize) {
+                                         const uint32_t* listedSize, Reporter* reporter) {
   ChecksumResult result;
   result.status = ChecksumStatus::Complete;
   uint32_t sum = 0;
@@ -36,7 +35,13 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
       sum = ByteSum(sum, readBuffer, length);
     }
     total += length;
-    PumpWaitingMessages();
+    if (reporter != nullptr) {
+      reporter->Pump();
+      if (reporter->StopBySignal()) {
+        result.status = ChecksumStatus::Abandoned;
+        break;
+      }
+    }
     // A short block ends the file, unless it stops before the listed size: then a read may have
     // failed after part of the block, and the next read tells.
     if (length < kReadBufferSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
@@ -58,10 +63,11 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
   return result;
 }
 
-ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer) {
+ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,
+                               Reporter* reporter) {
   WholeFileReader file;
   if (!file.Open(filePath)) return ChecksumResult();
-  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, nullptr);
+  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, nullptr, reporter);
 }
 
 DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
@@ -69,7 +75,8 @@ DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
   if (MapToRealPath(path, &realPath)) directory_.Open(realPath);
 }
 
-ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const {
+ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
+                                        Reporter* reporter) const {
   WholeFileReader file;
   bool opened = false;
   if (next_.IsOpen() && nextName_ == slot.listedName) {
@@ -80,7 +87,7 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
     opened = OpenSlot(file, slot);
   }
   if (!opened) return ChecksumResult();
-  const ChecksumResult result = ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size);
+  const ChecksumResult result = ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size, reporter);
   readingFromDisk = result.uncached;
   return result;
 }

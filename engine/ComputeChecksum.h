@@ -6,6 +6,7 @@
 #include "engine/FileRecord.h"
 #include "platform/files/WholeFileReader.h"
 
+class Reporter;
 class WholeFileReader;
 
 /// How far ComputeChecksum got with a file.
@@ -13,6 +14,7 @@ enum class ChecksumStatus {
   Complete,    ///< read to its end
   CannotOpen,  ///< the file could not be opened
   ReadFailed,  ///< a read failed part-way
+  Abandoned,   ///< left part-way because a signal stopped the run
 };
 
 /// The result of ComputeChecksum; the sums are only meaningful when the status is Complete.
@@ -24,15 +26,16 @@ struct ChecksumResult {
 };
 
 /// Reads a file (a drive-form path) in blocks of kReadBufferSize bytes into readBuffer and sums
-/// its bytes, with the CRC-32 as well when crcEnabled; pumps pending window messages once after
-/// every block read.
-ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer);
+/// its bytes, with the CRC-32 as well when crcEnabled. With a reporter, pumps once after every
+/// block read and abandons the file when a signal has stopped the run.
+ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,
+                               Reporter* reporter = nullptr);
 
 /// ComputeChecksum of a file already open. listedSize, when given, is the size from the
 /// directory listing: a short block that brings the count read to it ends the file; otherwise
 /// one more read tells the end of the file from a read that failed part-way.
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
-                                         const uint32_t* listedSize);
+                                         const uint32_t* listedSize, Reporter* reporter);
 
 /// The files of one checked directory: the directory is found once, and each file is opened by
 /// the name its listing gave, so that checking many small files costs no lookups.
@@ -42,7 +45,8 @@ class DirectoryFiles {
   explicit DirectoryFiles(const char* path);
 
   /// ComputeChecksum of the file of slot.
-  ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer) const;
+  ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
+                          Reporter* reporter) const;
   /// Opens the file of the slot to be checksummed next and lets the kernel start reading it,
   /// so that on a cold cache the disk works on it while the current file is summed. Only done
   /// while the files read lately were not in the cache: for cached files the hint costs more

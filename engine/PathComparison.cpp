@@ -4,15 +4,12 @@
 #include <string>
 
 #include "engine/CheckFile.h"
-#include "engine/CombinedFile.h"
 #include "engine/ComputeChecksum.h"
 #include "engine/FileTable.h"
 #include "engine/NameOrder.h"
-#include "platform/files/AtomicReplace.h"
-#include "platform/files/FileOperations.h"
-#include "platform/files/TextFile.h"
+#include "engine/Reporter.h"
+#include "platform/files/PathMapping.h"
 #include "platform/system/StringCompare.h"
-#include "report/ResultLists.h"
 
 namespace {
 
@@ -20,26 +17,43 @@ namespace {
 // count could ask for billions; no file written by the program holds more records than this.
 constexpr uint32_t kMissingLineReportLimit = kFileTableSize;
 
-void AddEntry(MainDialogState& dialog, int category, const char* prefix, const char* path, const char* name) {
-  std::string text = prefix;
-  text += path;
-  text += name;
-  AddResultEntry(dialog, category, text.c_str());
-}
+// The real names of the files of one checked path, for the reporter: the directory is looked up
+// once, when the first finding needs it.
+class RealNames {
+ public:
+  explicit RealNames(const char* path) : path_(path) {}
+
+  const char* Of(const FileRecord& slot) {
+    if (!looked_) {
+      looked_ = true;
+      mapped_ = MapToRealPath(path_, &directory_);
+    }
+    if (!mapped_) return nullptr;
+    name_ = directory_ + slot.listedName;
+    return name_.c_str();
+  }
+
+ private:
+  const char* path_;
+  bool looked_ = false;
+  bool mapped_ = false;
+  std::string directory_;
+  std::string name_;
+};
 
 // Checksums one slot; an unreadable file is reported and leaves the slot as it is.
-bool ChecksumSlot(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryFiles& files,
-                  FileRecord& slot) {
-  const ProcessValues& process = *dialog.process;
-  const ChecksumResult result = files.Checksum(slot, process.settings.crc32, process.ReadBuffer);
+bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles& files, FileRecord& slot,
+                  RealNames& names) {
+  const ChecksumResult result = files.Checksum(slot, run.settings.crc32, run.readBuffer, &run.reporter);
+  if (result.status == ChecksumStatus::Abandoned) return false;
   if (result.status != ChecksumStatus::Complete) {
-    AddEntry(dialog, ResultErrors, "Can't read file - ", path, slot.name);
+    ReportJoined(run.reporter, ResultErrors, "Can't read file - ", path, slot.name, names.Of(slot));
     return false;
   }
   slot.checksum = result.checksum;
   slot.crc = result.crc;
-  slot.crcValid = static_cast<uint8_t>(process.settings.crc32 != 0);
-  counters.bytesChecked += slot.size;
+  slot.crcValid = static_cast<uint8_t>(run.settings.crc32 != 0);
+  run.counters.bytesChecked += slot.size;
   return true;
 }
 
@@ -53,57 +67,27 @@ void KeepStoredRecord(FileRecord& slot, const StoredRecord& stored) {
   slot.crcValid = static_cast<uint8_t>(stored.crcValid != 0);
 }
 
-bool WriteSlots(TextFile& file, const FileTable& table, unsigned entryCount) {
-  bool written = true;
-  for (unsigned k = 0; k < entryCount; ++k) {
-    const FileRecord& slot = *table.slots[k];
-    if (slot.name[0] != '\0') written = WriteRecordLine(file, slot) && written;
-  }
-  return written;
-}
-
-// The engine's own files of a compared path: the check file in EveryPath mode; the combined
-// file and its temporary in the working directory in OneFile mode.
-class EngineFiles {
- public:
-  EngineFiles(const MainDialogState& dialog, const char* path) {
-    everyPath_ = dialog.StorageMode == EveryPath;
-    workDirectory_ = !everyPath_ && lstrcmpA(path, dialog.process->WorkDirectory) == 0;
-    combinedName_ = std::string(dialog.process->ProfileName) + ".ALL";
-    LowerCaseAZ(combinedName_.data());
-  }
-
-  bool Holds(const char* name) const {
-    if (everyPath_) return std::strcmp(name, kCheckFileListedName) == 0;
-    return workDirectory_ && (combinedName_ == name || std::strcmp(name, kCombinedTemporaryListedName) == 0);
-  }
-
- private:
-  bool everyPath_ = true;
-  bool workDirectory_ = false;
-  std::string combinedName_;
-};
-
-void CountFinding(MainDialogState& dialog, RunCounters& counters, PairFinding finding, const char* path,
-                  const char* name) {
+void CountFinding(Reporter& reporter, RunCounters& counters, PairFinding finding, const char* path,
+                  const FileRecord& slot, RealNames& names) {
+  const char* name = slot.name;
   switch (finding) {
     case PairFinding::Correct:
       ++counters.correct;
       break;
     case PairFinding::ChangedTime:
-      AddEntry(dialog, ResultChanged, "", path, name);
+      ReportJoined(reporter, ResultChanged, "", path, name, names.Of(slot));
       ++counters.changed;
       break;
     case PairFinding::ChangedSize:
-      AddEntry(dialog, ResultChanged, "L!:", path, name);
+      ReportJoined(reporter, ResultChanged, "L!:", path, name, names.Of(slot));
       ++counters.changed;
       break;
     case PairFinding::BadChecksum:
-      AddEntry(dialog, ResultBad, "", path, name);
+      ReportJoined(reporter, ResultBad, "", path, name, names.Of(slot));
       ++counters.bad;
       break;
     case PairFinding::BadCrc:
-      AddEntry(dialog, ResultBad, "C!:", path, name);
+      ReportJoined(reporter, ResultBad, "C!:", path, name, names.Of(slot));
       ++counters.bad;
       break;
   }
@@ -156,17 +140,19 @@ PairFinding ClassifyMatchedPair(FileRecord& slot, const StoredRecord& stored, co
   return PairFinding::Correct;
 }
 
-void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryScan& scan,
-                   TextFile* combinedTemporary) {
-  FileTable& table = *dialog.process->fileTable;
-  const bool oneFile = dialog.StorageMode == OneFile;
-  ReplacementFile checkFile;
-  if (!oneFile && !BeginCheckFile(dialog, checkFile, path)) return;
+void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan& scan) {
+  FileTable& table = run.table;
+  RecordStore& store = run.store;
+  if (!store.BeginRecords(path)) return;
   const DirectoryFiles files(path);
+  RealNames names(path);
 
+  NewPathCounts counted;
+  counted.counters = &run.counters;
+  const long double bytesBefore = run.counters.bytesChecked;
   uint32_t count = scan.entryCount - (scan.tempFileTaken ? 1u : 0u);
-  counters.added += count;
-  counters.current += count;
+  run.counters.added += count;
+  run.counters.current += count;
   // Every file is checksummed before anything is written, so that the head's count leaves out
   // the files that cannot be read.
   for (unsigned k = 0; k < scan.entryCount; ++k) {
@@ -174,52 +160,32 @@ void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* p
     if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
       slot.name[0] = '\0';
-    } else if (!ChecksumSlot(dialog, counters, path, files, slot)) {
+    } else if (!ChecksumSlot(run, path, files, slot, names)) {
       slot.name[0] = '\0';
       --count;
-      --counters.added;
-      --counters.current;
+      --run.counters.added;
+      --run.counters.current;
     }
-    if (dialog.StopRequested) break;
+    if (run.reporter.StopRequested()) break;
   }
-  if (dialog.StopRequested) {
-    // An interrupted path leaves no check file; in OneFile mode the run discards the temporary.
-    if (!oneFile) checkFile.Abandon();
+  if (run.reporter.StopRequested()) {
+    // An interrupted path leaves no records.
+    store.AbandonRecords();
     return;
   }
-
-  if (oneFile) {
-    WriteSectionHead(*combinedTemporary, count, path);
-    WriteSlots(*combinedTemporary, table, scan.entryCount);
-    return;
-  }
-  WriteCheckFileHead(checkFile.File(), count);
-  WriteSlots(checkFile.File(), table, scan.entryCount);
-  CommitCheckFile(dialog, checkFile, path);
+  counted.files = count;
+  counted.bytes = run.counters.bytesChecked - bytesBefore;
+  store.EndRecords(path, table, scan.entryCount, count, &counted);
 }
 
-bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryScan& scan,
-                    int hidden, CombinedFileReader* combined, TextFile* combinedTemporary) {
-  FileTable& table = *dialog.process->fileTable;
-  const Settings& settings = dialog.process->settings;
-  const bool oneFile = dialog.StorageMode == OneFile;
-  const EngineFiles engineFiles(dialog, path);
+bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan& scan, const PathStoredData& state) {
+  FileTable& table = run.table;
+  RecordStore& store = run.store;
+  Reporter& reporter = run.reporter;
+  uint32_t storedCount = 0;
+  if (!store.OpenRecords(path, &storedCount)) return false;
   const DirectoryFiles files(path);
-
-  CheckFileHead head;
-  LineReader* source;
-  RecordForm form;
-  uint32_t storedCount;
-  if (oneFile) {
-    source = &combined->file;
-    form = combined->legacy ? LegacyForm : CurrentForm;
-    storedCount = TakeUpSection(*combined);
-  } else {
-    if (!ReadCheckFileHead(dialog, path, head)) return false;
-    source = &head.file;
-    form = head.form;
-    storedCount = head.count;
-  }
+  RealNames names(path);
 
   uint32_t storedIndex = 0;
   unsigned tableIndex = 0;
@@ -230,9 +196,9 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
   bool slotReadable = false;
   uint32_t missingReported = 0;
   StoredRecord stored;
-  while (!dialog.StopRequested && (storedIndex < storedCount || tableIndex < scan.entryCount)) {
+  while (!reporter.StopRequested() && (storedIndex < storedCount || tableIndex < scan.entryCount)) {
     while (storedIndex < storedCount && needRecord) {
-      const StoredLine line = ReadStoredRecord(*source, form, &stored);
+      const StoredLine line = store.ReadRecord(&stored);
       if (line == StoredLine::Good) {
         needRecord = false;
         break;
@@ -241,7 +207,7 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
         storedIndex = storedCount;
         break;
       }
-      ReportBadLine(dialog, storedIndex, path);
+      ReportBadLine(reporter, storedIndex, path);
       ++storedIndex;
     }
 
@@ -249,13 +215,14 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
     if (slot != nullptr && needChecksum) {
       needChecksum = false;
       if (tableIndex + 1 < scan.entryCount) files.ReadAhead(*table.slots[tableIndex + 1]);
-      slotReadable = ChecksumSlot(dialog, counters, path, files, *slot);
+      slotReadable = ChecksumSlot(run, path, files, *slot, names);
     }
 
     const bool haveStored = storedIndex < storedCount && !needRecord;
     if (slot != nullptr && haveStored && lstrcmpA(slot->name, stored.name) == 0) {
       if (slotReadable) {
-        CountFinding(dialog, counters, ClassifyMatchedPair(*slot, stored, settings, &rewriteNeeded), path, slot->name);
+        CountFinding(reporter, run.counters, ClassifyMatchedPair(*slot, stored, run.settings, &rewriteNeeded), path,
+                     *slot, names);
       } else {
         KeepStoredRecord(*slot, stored);
       }
@@ -264,45 +231,31 @@ bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* 
       needRecord = true;
       needChecksum = true;
     } else if (haveStored && (slot == nullptr || NameOrder(slot->name, stored.name) >= 0)) {
-      AddEntry(dialog, ResultDeleted, "", path, stored.name);
+      ReportJoined(reporter, ResultDeleted, "", path, stored.name);
       rewriteNeeded = true;
       ++storedIndex;
-      ++counters.deleted;
+      ++run.counters.deleted;
       needRecord = true;
     } else if (slot != nullptr) {
-      if (!slotReadable || engineFiles.Holds(slot->name)) {
+      if (!slotReadable || store.IsOwnFile(path, slot->name)) {
         slot->name[0] = '\0';
         ++leftOutCount;
       } else {
-        AddEntry(dialog, ResultNew, "", path, slot->name);
+        ReportJoined(reporter, ResultNew, "", path, slot->name, names.Of(*slot));
         rewriteNeeded = true;
-        ++counters.added;
-        ++counters.current;
+        ++run.counters.added;
+        ++run.counters.current;
       }
       needChecksum = true;
       ++tableIndex;
     }
   }
 
-  if (!oneFile) head.file.Close();
-  if (dialog.StopRequested) return true;
-
-  if (!oneFile && scan.entryCount + (hidden ? 1u : 0u) == 1) {
-    DeleteFile((std::string(path) + kCheckFileName).c_str());
-    return false;
-  }
-  if (!rewriteNeeded && !oneFile) return false;
-
-  const uint32_t count = scan.entryCount - leftOutCount;
-  if (oneFile) {
-    WriteSectionHead(*combinedTemporary, count, path);
-    WriteSlots(*combinedTemporary, table, scan.entryCount);
-    return false;
-  }
-  ReplacementFile checkFile;
-  if (!BeginCheckFile(dialog, checkFile, path)) return false;
-  WriteCheckFileHead(checkFile.File(), count);
-  WriteSlots(checkFile.File(), table, scan.entryCount);
-  CommitCheckFile(dialog, checkFile, path);
+  // The stored records are read completely and closed before anything is written.
+  store.CloseRecords();
+  if (reporter.StopRequested()) return true;
+  if (!store.Rewrites(path, scan, state, rewriteNeeded)) return false;
+  if (!store.BeginRecords(path)) return false;
+  store.EndRecords(path, table, scan.entryCount, scan.entryCount - leftOutCount, nullptr);
   return false;
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/MainDialogState.h"
+#include "core/ProgramTypes.h"
 #include "engine/FileRecord.h"
 #include "engine/ReadDirectory.h"
 #include "engine/RecordLine.h"
-#include "engine/RunCounters.h"
-
-class TextFile;
-struct CombinedFileReader;
+#include "engine/RecordStore.h"
+#include "engine/RunContext.h"
 
 /// What the classification of a file with a stored record found.
 enum class PairFinding {
@@ -25,15 +23,11 @@ PairFinding ClassifyMatchedPair(FileRecord& slot, const StoredRecord& stored, co
                                 bool* rewriteNeeded);
 
 /// Records a path that has no stored data: checksums every file of the path's FileTable slots and
-/// writes them as fresh records, to the path's check file in EveryPath mode, or as a section of
-/// combinedTemporary in OneFile mode. Called only when scan.entryCount > 0.
-void RecordNewPath(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryScan& scan,
-                   TextFile* combinedTemporary);
+/// writes them as fresh records through the run's store. Called only when scan.entryCount > 0.
+void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan& scan);
 
-/// Compares a path with its stored data, reports every finding, counts it and writes the path's
-/// records back when needed. EveryPath mode reads the path's check file (combined and
-/// combinedTemporary are unused); OneFile mode reads the section in hand of combined and writes
-/// to combinedTemporary. hidden tells that the check file exists but was not taken. Returns
-/// whether StopRequested was found set; then nothing is written or deleted for the path.
-bool CompareOldPath(MainDialogState& dialog, RunCounters& counters, const char* path, const DirectoryScan& scan,
-                    int hidden, CombinedFileReader* combined, TextFile* combinedTemporary);
+/// Compares a path with its stored data (opened through the run's store), reports every
+/// finding, counts it and writes the path's records back when the store wants them. state is
+/// what the store found for the path. Returns whether a stop was found requested; then nothing
+/// is written or deleted for the path.
+bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan& scan, const PathStoredData& state);

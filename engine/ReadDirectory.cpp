@@ -7,8 +7,8 @@
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/FindFile.h"
+#include "engine/Reporter.h"
 #include "platform/system/StringCompare.h"
-#include "report/ResultLists.h"
 
 namespace {
 
@@ -18,30 +18,24 @@ constexpr unsigned kSearchMask = kAttributeSystem;
 
 bool HoldsLineEnd(const char* name) { return std::strpbrk(name, "\r\n") != nullptr; }
 
-void ReportUnstorableName(MainDialogState& dialog, const char* path, const char* name) {
+void ReportUnstorableName(Reporter& reporter, const char* path, const char* name) {
   std::string text = "File name can't be stored - ";
   text += path;
   for (const char* c = name; *c != '\0'; ++c) {
     const unsigned char byte = static_cast<unsigned char>(*c);
     text += byte < 0x20 || byte == 0x7F ? '?' : *c;
   }
-  AddResultEntry(dialog, ResultErrors, text.c_str());
+  reporter.Report(ResultErrors, text.c_str(), nullptr);
 }
 
-void ReportPath(MainDialogState& dialog, const char* message, const char* path) {
-  std::string text = message;
-  text += path;
-  AddResultEntry(dialog, ResultErrors, text.c_str());
+void ReportPath(Reporter& reporter, const char* message, const char* path) {
+  ReportJoined(reporter, ResultErrors, message, path, "");
 }
 
 }  // namespace
 
-DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names) {
   DirectoryScan scan;
-  ProcessValues& process = *dialog.process;
-  FileTable& table = *process.fileTable;
-  const bool everyPath = dialog.StorageMode == EveryPath;
-  const bool workDirectory = dialog.StorageMode == OneFile && lstrcmpA(path, process.WorkDirectory) == 0;
 
   std::string pattern = path;
   pattern += "*.*";
@@ -56,24 +50,24 @@ DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
     name[sizeof name - 1] = '\0';
     LowerCaseAZ(name);
     if (HoldsLineEnd(name)) {
-      ReportUnstorableName(dialog, path, name);
+      ReportUnstorableName(reporter, path, name);
       continue;
     }
     if (std::strcmp(name, kCheckFileTemporaryListedName) == 0) {
-      // The engine's own, never taken. In every-path mode it is the leftover of an interrupted
-      // check file write and goes away; a one-file run never writes one, so it leaves it to the
+      // The engine's own, never taken. Where check files are written it is the leftover of an
+      // interrupted write and goes away; a one-file run never writes one, so it leaves it to the
       // every-path run that may be writing it in this directory right now.
-      if (everyPath) leftoverTemporary = found.name;
+      if (names.removeCheckFileTemporary) leftoverTemporary = found.name;
       continue;
     }
 
     if (scan.entryCount == table.allocatedCount) {
       if (table.allocatedCount == kFileTableSize) {
-        ReportPath(dialog, "Too many files in directory - ", path);
+        ReportPath(reporter, "Too many files in directory - ", path);
         break;
       }
       if (!AllocateNextRecord(table)) {
-        ReportPath(dialog, "Out of memory reading directory - ", path);
+        ReportPath(reporter, "Out of memory reading directory - ", path);
         break;
       }
     }
@@ -85,14 +79,14 @@ DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path) {
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;
-    if (everyPath && std::strcmp(name, kCheckFileListedName) == 0) scan.checkFileTaken = 1;
-    if (workDirectory && std::strcmp(name, kCombinedTemporaryListedName) == 0) scan.tempFileTaken = 1;
+    if (names.checkFile != nullptr && std::strcmp(name, names.checkFile) == 0) scan.checkFileTaken = 1;
+    if (names.temporary != nullptr && std::strcmp(name, names.temporary) == 0) scan.tempFileTaken = 1;
     ++scan.entryCount;
   }
   // A directory that cannot be read is not an empty one: taken for empty, its stored files would
   // all be listed as deleted and their records dropped.
   if (search.Unreadable()) {
-    ReportPath(dialog, "Can't read directory - ", path);
+    ReportPath(reporter, "Can't read directory - ", path);
     scan.unreadable = 1;
   }
   search.Close();

@@ -1,34 +1,26 @@
 #pragma once
 
-#include "core/MainDialogState.h"
+#include "core/ProgramFiles.h"
+#include "engine/RecordStore.h"
+
+class Reporter;
+struct FileTable;
 
 /// What ReadDirectory found.
 struct DirectoryScan {
   unsigned entryCount = 0;  ///< FileTable slots filled for this directory
-  int checkFileTaken = 0;   ///< EveryPath mode: a taken entry is named "korvelin.chk"
-  int tempFileTaken = 0;    ///< OneFile mode in the working directory: a taken entry is "korvelin.tmp"
+  int checkFileTaken = 0;   ///< a taken entry has the store's check file name
+  int tempFileTaken = 0;    ///< a taken entry has the store's temporary name
   /// The directory exists but could not be read whole (told in the Errors list): its stored
   /// data is to be kept as it is, not compared.
   int unreadable = 0;
 };
 
-/// Name of the check file in every checked directory, used to create, open and delete it.
-inline constexpr const char kCheckFileName[] = "KORVELIN.CHK";
-/// The check file's name as a directory listing shows it lower-cased.
-inline constexpr const char kCheckFileListedName[] = "korvelin.chk";
-/// Temporary under which a new check file is written before it replaces the old one.
-inline constexpr const char kCheckFileTemporaryName[] = "KORVELIN.CHK.TMP";
-/// The check file temporary's name lower-cased.
-inline constexpr const char kCheckFileTemporaryListedName[] = "korvelin.chk.tmp";
-/// Name of the temporary combined file in the working directory.
-inline constexpr const char kCombinedTemporaryName[] = "KORVELIN.TMP";
-/// The temporary combined file's name lower-cased.
-inline constexpr const char kCombinedTemporaryListedName[] = "korvelin.tmp";
 
 /// Reads the plain files of the directory path (drive form, ending in a backslash) into the
-/// first slots of the process's FileTable, with their times, sizes and lower-cased names, for
-/// the dialog's StorageMode. Hidden entries and directories are left out, and so are names that
-/// a record line cannot hold and a leftover check file temporary, which is deleted. Problems go
-/// to the Errors list, among them "Can't read directory - " + path for a directory that exists
-/// but cannot be listed or searched, or one with an entry that cannot be examined.
-DirectoryScan ReadDirectory(MainDialogState& dialog, const char* path);
+/// first slots of table, with their times, sizes and lower-cased names, marking the store's
+/// names. Hidden entries and directories are left out, and so are names that a record line
+/// cannot hold and a check file temporary (deleted when names says so). Problems go to the
+/// Errors list, among them "Can't read directory - " + path for a directory that exists but
+/// cannot be listed or searched, or one with an entry that cannot be examined.
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names);

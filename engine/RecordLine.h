@@ -25,6 +25,13 @@ struct StoredRecord {
   char name[kNameCapacity] = "";  ///< at most 255 characters
 };
 
+/// What reading one stored record line gave.
+enum class StoredLine {
+  Good,     ///< a record
+  Bad,      ///< a line that ParseRecordLine calls bad
+  Missing,  ///< the file ended before the record count
+};
+
 /// Capacity of a field buffer of SplitField: fields hold at most 259 characters.
 inline constexpr size_t kFieldCapacity = 260;
 /// Capacity of a record line buffer: record lines are read with at most 355 characters.

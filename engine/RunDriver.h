@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/MainDialogState.h"
+#include "core/RunOutcome.h"
+#include "engine/RunContext.h"
 
-struct RunCounters;
+class PathQueue;
 
 // Status texts of a run, shown in the main window's caption.
 inline constexpr char kStatusPreparing[] = "Preparing paths...";
@@ -11,11 +12,9 @@ inline constexpr char kStatusStoppedByUser[] = "Done - Stopped early at user req
 inline constexpr char kStatusStoppedByErrors[] = "Done - Stopped early due to too many errors.";
 inline constexpr char kStatusStoppedByError[] = "Done - Stopped early due to error.";
 
-/// The body of a run: switches to the result view, then takes `PathList` entry 0 again and
-/// again until the list is empty or `StopRequested` is set, expanding each path when
-/// `Recursive` is set, and compares it with its stored data (a check file in every path, or a
-/// section of the combined file `ProfileName` + ".ALL" read in step with the paths). In
-/// `OneFile` mode the new data is written to "KORVELIN.TMP" in `WorkDirectory`, created new,
-/// and renamed over the combined file in one step only when the run finished and every write
-/// succeeded; otherwise the old combined file stays as it was. Ends with the final status text.
-void RunCheck(MainDialogState& dialog, RunCounters& counters);
+/// The body of a run: tells the reporter the run starts, then takes the next path of paths again
+/// and again until the queue is empty or a stop is requested, expanding each path when
+/// recursive is set, and compares it with its stored data in the run's store (or records it as
+/// new). Ends the store's run (the new data is put in place only when the run finished) and
+/// shows the final status text; outcome tells how the run ended.
+void RunCheck(const RunContext& run, PathQueue& paths, bool recursive, RunOutcome& outcome);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogRun.h"
 #include "engine/CheckFile.h"
 #include "engine/NameOrder.h"
 #include "engine/PathComparison.h"
@@ -52,12 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dialog.processValues.settings.timeignore = (size >> 1) & 1;
   dialog.processValues.settings.badignore = (size >> 2) & 1;
 
-  const DirectoryScan scan = ReadDirectory(dialog, kDataPath);
+  DialogRun run(dialog, dialog.counters);
+  const RunContext& context = run.Context();
+  const DirectoryScan scan = ReadDirectory(context.reporter, context.table, kDataPath, context.store.NamesIn(kDataPath));
   SortFileTable(*dialog.processValues.fileTable, scan.entryCount);
   if (scan.entryCount != sizeof kDataFiles / sizeof kDataFiles[0] + 1 || !scan.checkFileTaken) {
     FuzzFailure("the data directory does not read as made", std::to_string(scan.entryCount));
   }
-  const bool stopped = CompareOldPath(dialog, dialog.counters, kDataPath, scan, 0, nullptr, nullptr);
+  const bool stopped = CompareOldPath(context, kDataPath, scan, context.store.FindStoredData(kDataPath, scan));
   if (stopped) FuzzFailure("comparison stopped", "");
 
   const RunCounters& c = dialog.counters;

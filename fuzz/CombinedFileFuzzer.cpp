@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/CheckFile.h"
-#include "engine/RunDriver.h"
+#include "app/DialogRun.h"
 #include "fuzz/FuzzDialog.h"
 #include "paths/PathListRules.h"
 #include "tests/support/SplitLines.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InsertPath(dialog, "c:\\");
   InsertPath(dialog, kDataPath);
 
-  RunCheck(dialog, dialog.counters);
+  RunDialogCheck(dialog, dialog.counters);
 
   const RunCounters& c = dialog.counters;
   if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/MainDialogState.h"
-#include "engine/RunCounters.h"
+#include "core/RunCounters.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/ui/Window.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogRun.h"
 #include "engine/CombinedFile.h"
 #include "engine/PathComparison.h"
 #include "engine/ReadDirectory.h"
@@ -68,8 +69,8 @@ void MakeSeedDirectory(const FuzzDrive& drive) {
   drive.WriteFile(("seed/" + longName).c_str(), reinterpret_cast<const uint8_t*>("long"), 4);
 }
 
-void ScanAndSort(FuzzDialog& dialog, const char* path, DirectoryScan* scan) {
-  *scan = ReadDirectory(dialog, path);
+void ScanAndSort(FuzzDialog& dialog, const RunContext& context, const char* path, DirectoryScan* scan) {
+  *scan = ReadDirectory(context.reporter, context.table, path, context.store.NamesIn(path));
   SortFileTable(*dialog.processValues.fileTable, scan->entryCount);
 }
 
@@ -82,8 +83,9 @@ void CheckFileSeeds(const FuzzDrive& drive) {
       dialog.StorageMode = EveryPath;
       dialog.processValues.settings.crc32 = crc;
       DirectoryScan scan;
-      ScanAndSort(dialog, path, &scan);
-      RecordNewPath(dialog, dialog.counters, path, scan, nullptr);
+      DialogRun run(dialog, dialog.counters);
+      ScanAndSort(dialog, run.Context(), path, &scan);
+      RecordNewPath(run.Context(), path, scan);
       const std::string written = drive.ReadFile(relative.c_str());
       WriteSeed("check_file", written);
       std::vector<std::string> lines = SplitLines(written, LineEnds::AsStored);
@@ -98,8 +100,11 @@ void CheckFileSeeds(const FuzzDrive& drive) {
   dialog.StorageMode = EveryPath;
   dialog.processValues.settings.crc32 = 1;
   DirectoryScan scan;
-  ScanAndSort(dialog, "c:\\seed\\", &scan);
-  CompareOldPath(dialog, dialog.counters, "c:\\seed\\", scan, 0, nullptr, nullptr);
+  {
+    DialogRun run(dialog, dialog.counters);
+    ScanAndSort(dialog, run.Context(), "c:\\seed\\", &scan);
+    CompareOldPath(run.Context(), "c:\\seed\\", scan, run.Context().store.FindStoredData("c:\\seed\\", scan));
+  }
   WriteSeed("check_file", drive.ReadFile("seed/KORVELIN.CHK"));
   drive.RemoveFile("seed/KORVELIN.CHK");
   drive.RemoveFile("data/KORVELIN.CHK");
@@ -126,7 +131,7 @@ void CombinedFileSeeds(const FuzzDrive& drive) {
     InsertPath(dialog, kDataPath);
     if (run < 2) InsertPath(dialog, "c:\\seed\\");
     InsertPath(dialog, "c:\\");
-    RunCheck(dialog, dialog.counters);
+    RunDialogCheck(dialog, dialog.counters);
     WriteSeed("combined_file", drive.ReadFile("work/KORVELIN.ALL"));
   }
   // The older form: no head line; each section is the path, the count, the records.

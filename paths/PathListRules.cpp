@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ProgramTexts.h"
 #include "paths/DriveBrowser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -11,8 +12,6 @@
 #include "resources/ControlIds.h"
 
 namespace {
-
-constexpr char kErrorTitle[] = "Korvelin Error";
 
 // Disabled in this order while the list is expanded, and enabled again in the same order.
 constexpr int kExpansionDisabledIds[] = {kIdBegin, kIdAddPath, kIdDriveSelector,

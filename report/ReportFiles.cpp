@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ProgramTexts.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char kReportOutputTitle[] = "Korvelin Report Output";
 
 void Report(MainDialogState& dialog, const std::string& text) {
   ShowMessageBox(dialog.window, text.c_str(), kReportOutputTitle);

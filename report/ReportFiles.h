@@ -1,10 +1,7 @@
 #pragma once
 
 #include "core/MainDialogState.h"
-
-/// Report extension of each result list, indexed by `ResultCategory`.
-inline constexpr const char* kReportExtensions[kResultCategoryCount] = {"NEW", "DEL", "CHG",
-                                                                        "BAD", "ERR"};
+#include "core/ProgramFiles.h"
 
 /// With the `textout` setting, writes the five result lists to `ProfileName` + "." + extension
 /// in `WorkDirectory`, one file per list in category order; without it does nothing. A failure

@@ -1,18 +1,24 @@
 #include "report/ResultLists.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "core/ProgramTexts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 
-void AddResultEntry(MainDialogState& dialog, int category, const char* text) {
+void AddResultEntry(MainDialogState& dialog, int category, const char* text, const char* realPath) {
   if (category < 0 || category >= kResultCategoryCount) return;
   if (dialog.listEnabled[category] == 0) return;
   TDialog& window = *dialog.window;
   int result = window.AddString(ResultListIds[category], text);
   if (result >= 0) {
+    std::vector<std::string>& realPaths = dialog.resultRealPaths[category];
+    if (realPaths.size() < static_cast<size_t>(result)) realPaths.resize(static_cast<size_t>(result));
+    realPaths.insert(realPaths.begin() + result, realPath != nullptr ? realPath : "");
     window.SetSelIndex(ResultListIds[category], result);
   } else {
     dialog.listEnabled[category] = 0;
@@ -31,7 +37,7 @@ void AddResultEntry(MainDialogState& dialog, int category, const char* text) {
                      result == LB_ERRSPACE
                          ? "Error list full - too many errors - program aborted."
                          : "Error writing to error list - program aborted.",
-                     "Korvelin Error");
+                     kErrorTitle);
       dialog.StopRequested = 1;
       window.ShowItem(kIdAbort, false);
     }

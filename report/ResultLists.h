@@ -1,20 +1,25 @@
 #pragma once
 
 #include "core/MainDialogState.h"
+#include "resources/ControlIds.h"
 
 /// List control of each `ResultCategory`.
-inline constexpr int ResultListIds[kResultCategoryCount] = {118, 119, 120, 121, 122};
+inline constexpr int ResultListIds[kResultCategoryCount] = {kIdNewList, kIdDeletedList, kIdChangedList,
+                                                            kIdBadList, kIdErrorsList};
 /// Label of each result list.
-inline constexpr int ResultLabelIds[kResultCategoryCount] = {108, 109, 110, 111, 112};
+inline constexpr int ResultLabelIds[kResultCategoryCount] = {kIdNewLabel, kIdDeletedLabel, kIdChangedLabel,
+                                                             kIdBadLabel, kIdErrorsLabel};
 /// Invisible click button over each label.
-inline constexpr int ResultLabelButtonIds[kResultCategoryCount] = {139, 140, 141, 142, 143};
+inline constexpr int ResultLabelButtonIds[kResultCategoryCount] = {
+    kIdNewLabelButton, kIdDeletedLabelButton, kIdChangedLabelButton, kIdBadLabelButton, kIdErrorsLabelButton};
 /// Names of the four file lists in failure messages, each in a fixed slot of 8 characters.
 inline constexpr char ResultListNames[4][8] = {"New", "Deleted", "Changed", "Bad"};
 
 /// Adds one line to a result list. A list that refuses an entry is switched off; a file list's
 /// refusal is reported in the Errors list, the Errors list's own refusal in a message box, after
-/// which the run stops.
-void AddResultEntry(MainDialogState& dialog, int category, const char* text);
+/// which the run stops. realPath, when given, is the file system name of what the entry is about,
+/// kept beside the entry in `resultRealPaths`.
+void AddResultEntry(MainDialogState& dialog, int category, const char* text, const char* realPath = nullptr);
 
 /// Records each result list's own rectangle, before any list is shown or moved.
 void CaptureListPlacements(MainDialogState& dialog);

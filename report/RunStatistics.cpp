@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/RunCounters.h"
+#include "core/ProgramFiles.h"
+#include "core/ProgramTexts.h"
+#include "core/RunCounters.h"
 #include "platform/files/TextFile.h"
 #include "platform/system/SystemTime.h"
 #include "platform/ui/MessageBox.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr char kReportOutputTitle[] = "Korvelin Report Output";
 
 std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -39,7 +40,7 @@ class LogFile {
   void Open() {
     ProcessValues& process = *dialog_.process;
     if (!process.settings.logfile) return;
-    const std::string path = std::string(process.WorkDirectory) + process.ProfileName + ".log";
+    const std::string path = std::string(process.WorkDirectory) + LogFileName(process.ProfileName);
     if (!file_.Open(path.c_str(), TextMode::Append)) {
       Fail("Can't write to ");
       return;
@@ -69,7 +70,7 @@ class LogFile {
  private:
   void Fail(const char* message) {
     ProcessValues& process = *dialog_.process;
-    const std::string text = std::string(message) + process.ProfileName + ".log";
+    const std::string text = std::string(message) + LogFileName(process.ProfileName);
     ShowMessageBox(dialog_.window, text.c_str(), kReportOutputTitle);
     process.settings.logfile = 0;
   }

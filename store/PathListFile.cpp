@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/ProgramFiles.h"
+#include "core/ProgramTexts.h"
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
 #include "platform/files/AtomicReplace.h"
@@ -73,7 +75,7 @@ void ReportImproperFormat(MainDialogState& dialog) {
 
 void ReportCannotWrite(MainDialogState& dialog) {
   std::string text = std::string("Can't write to ") + dialog.PathFileName;
-  ShowMessageBox(dialog.window, text.c_str(), "Korvelin Error");
+  ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
 }
 
 // The temporary beside the file: the same name with its last character replaced, so that it
@@ -106,8 +108,8 @@ bool WriteContent(MainDialogState& dialog, TextFile& file) {
 }  // namespace
 
 void BuildPathFileName(MainDialogState& dialog) {
-  std::snprintf(dialog.PathFileName, sizeof dialog.PathFileName, "%s.PTH",
-                dialog.process->ProfileName);
+  std::snprintf(dialog.PathFileName, sizeof dialog.PathFileName, "%s%s", dialog.process->ProfileName,
+                kPathListFileSuffix);
 }
 
 void LoadPathList(MainDialogState& dialog) {

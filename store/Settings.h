@@ -1,12 +1,10 @@
 #pragma once
 
+#include "core/ProgramFiles.h"
 #include "core/ProgramTypes.h"
 
 // The five options of a profile in the settings file "korvelin.ini" in `WorkDirectory`, one
 // section per profile, each key "Y" or "N".
-
-/// Name of the settings file in `WorkDirectory`.
-inline constexpr char kSettingsFileName[] = "korvelin.ini";
 
 /// One key of a profile's section and the flag it holds.
 struct SettingsKey {

@@ -88,9 +88,12 @@ bool ReplacementFile::Commit() {
   active_ = false;
   bool written = file_.Sync();
   written = file_.Close() && written;
-  if (!written || InjectedFailure(FileOperation::Rename) ||
-      rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (!written) {
     unlink(temporaryPath_.c_str());
+    return false;
+  }
+  if (InjectedFailure(FileOperation::Rename) || rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+    if (!keepOnFailedRename_) unlink(temporaryPath_.c_str());
     return false;
   }
   return SyncDirectory(directoryPath_);

@@ -26,6 +26,9 @@ class ReplacementFile {
   /// when only the final directory sync failed: the new version is then in place, but a crash
   /// could still bring back the old one.
   bool Commit();
+  /// Leaves the written temporary in place when the rename itself fails, so that the new version
+  /// is not lost with it (the target keeps its old version either way).
+  void KeepTemporaryIfRenameFails() { keepOnFailedRename_ = true; }
   /// For a ReplacementBatch: closes the written temporary without syncing or renaming it and
   /// hands it over. False when a write failed: the temporary is then removed.
   bool Prepare(struct PreparedReplacement* prepared);
@@ -40,6 +43,7 @@ class ReplacementFile {
   std::string temporaryPath_;
   std::string directoryPath_;
   bool active_ = false;
+  bool keepOnFailedRename_ = false;
 };
 
 /// A written temporary waiting to be put in place.

@@ -1,4 +1,4 @@
-#include "engine/RunDriver.h"
+#include "app/DialogRun.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ExpandCurrentPath.h"
+#include "app/ExpandCurrentPath.h"
+#include "engine/RunDriver.h"
 #include "engine/FileTable.h"
-#include "engine/RunCounters.h"
+#include "core/RunCounters.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/PathMapping.h"
 #include "report/ResultLists.h"
@@ -86,7 +87,7 @@ class RunDriverTest : public ::testing::Test {
     for (int& enabled : dialog.listEnabled) enabled = 1;
     for (int id : ResultListIds) dialog.Dialog().ResetContent(id);
     dialog.statusTexts.clear();
-    RunCheck(dialog, counters);
+    RunDialogCheck(dialog, counters);
   }
   Texts List(int category) const { return dialog.Entries(ResultListIds[category]); }
   std::string Combined() const { return root.ReadFile("work/KORVELIN.ALL"); }

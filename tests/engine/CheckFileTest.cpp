@@ -19,10 +19,10 @@ class CheckFileTest : public EngineFixture {
   // Writes the new check file of directory d with the given record count and lines.
   bool WriteCheckFile(uint32_t count, const std::string& lines) {
     ReplacementFile file;
-    if (!BeginCheckFile(dialog, file, "c:\\d\\")) return false;
+    if (!BeginCheckFile(reporter, file, "c:\\d\\")) return false;
     WriteCheckFileHead(file.File(), count);
     file.File().Write(lines.c_str());
-    return CommitCheckFile(dialog, file, "c:\\d\\");
+    return CommitCheckFile(reporter, file, "c:\\d\\", nullptr, nullptr);
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(CheckFileTest, ReadsTheHeadOfBothForms) {
   for (const HeadCase& c : cases) {
     Write("d/KORVELIN.CHK", c.content);
     CheckFileHead head;
-    EXPECT_EQ(ReadCheckFileHead(dialog, "c:\\d\\", head), c.accepted) << c.content;
+    EXPECT_EQ(ReadCheckFileHead(reporter, "c:\\d\\", head), c.accepted) << c.content;
     if (c.accepted) {
       EXPECT_EQ(head.form, c.form) << c.content;
       EXPECT_EQ(head.count, c.count) << c.content;
@@ -62,7 +62,7 @@ TEST_F(CheckFileTest, ReadsTheHeadOfBothForms) {
 TEST_F(CheckFileTest, TheFirstRecordFollowsTheHead) {
   Write("d/korvelin.chk", "korvelin1.5\r\n\t1\r\n5\t1/1/00\t12:00:00 AM\t9\t\ta b\r\n");
   CheckFileHead head;
-  ASSERT_TRUE(ReadCheckFileHead(dialog, "c:\\d\\", head));
+  ASSERT_TRUE(ReadCheckFileHead(reporter, "c:\\d\\", head));
   StoredRecord record;
   EXPECT_EQ(ReadStoredRecord(head.file, head.form, &record), StoredLine::Good);
   EXPECT_STREQ(record.name, "a b");
@@ -73,13 +73,13 @@ TEST_F(CheckFileTest, TheFirstRecordFollowsTheHead) {
 TEST_F(CheckFileTest, AMissingCheckFileIsReported) {
   MakeDirectory("d");
   CheckFileHead head;
-  EXPECT_FALSE(ReadCheckFileHead(dialog, "c:\\d\\", head));
+  EXPECT_FALSE(ReadCheckFileHead(reporter, "c:\\d\\", head));
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't read KORVELIN.CHK - c:\\d\\"}));
 }
 
 TEST_F(CheckFileTest, BadLinesAreNumberedFromThree) {
-  ReportBadLine(dialog, 0, "c:\\d\\");
-  ReportBadLine(dialog, 41, "c:\\d\\");
+  ReportBadLine(reporter, 0, "c:\\d\\");
+  ReportBadLine(reporter, 41, "c:\\d\\");
   EXPECT_EQ(Entries(ResultErrors), (std::vector<std::string>{"KORVELIN bad line 3 path c:\\d\\",
                                                              "KORVELIN bad line 44 path c:\\d\\"}));
 }
@@ -136,36 +136,38 @@ TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
 // Within a run, check files wait in a batch and are put in place together.
 class CheckFileBatchTest : public CheckFileTest {
  protected:
-  ~CheckFileBatchTest() override { EndCheckFileBatch(dialog); }
+  ~CheckFileBatchTest() override { batch.End(reporter); }
 
   bool WriteCheckFileOf(const char* path) {
     ReplacementFile file;
-    if (!BeginCheckFile(dialog, file, path)) return false;
+    if (!BeginCheckFile(reporter, file, path)) return false;
     WriteCheckFileHead(file.File(), 0);
-    return CommitCheckFile(dialog, file, path);
+    return CommitCheckFile(reporter, file, path, &batch, nullptr);
   }
+
+  CheckFileBatch batch;
 };
 
 TEST_F(CheckFileBatchTest, WaitingCheckFilesAppearTogetherAndOnlyAfterTheCommit) {
   Write("a/KORVELIN.CHK", "old a");
   Write("b/KORVELIN.CHK", "old b");
   MakeDirectory("c");
-  BeginCheckFileBatch();
+  batch.Begin();
   ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
   ASSERT_TRUE(WriteCheckFileOf("c:\\b\\"));
   EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
   EXPECT_EQ(Read("b/KORVELIN.CHK"), "old b");
 
   // Another directory does not need them; the same directory again does.
-  CommitCheckFileBatchFor(dialog, "c:\\c\\");
+  batch.CommitFor(reporter, "c:\\c\\");
   EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
-  CommitCheckFileBatchFor(dialog, "c:\\b\\");
+  batch.CommitFor(reporter, "c:\\b\\");
   EXPECT_EQ(Read("a/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
   EXPECT_EQ(Read("b/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
   EXPECT_FALSE(Exists("a/KORVELIN.CHK.TMP"));
 
   ASSERT_TRUE(WriteCheckFileOf("c:\\c\\"));
-  EndCheckFileBatch(dialog);
+  batch.End(reporter);
   EXPECT_EQ(Read("c/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
   EXPECT_TRUE(AllEntries().empty());
 
@@ -176,10 +178,10 @@ TEST_F(CheckFileBatchTest, WaitingCheckFilesAppearTogetherAndOnlyAfterTheCommit)
 
 TEST_F(CheckFileBatchTest, AWaitingFileWhoseTemporaryVanishedIsReportedAtTheCommit) {
   Write("a/KORVELIN.CHK", "old a");
-  BeginCheckFileBatch();
+  batch.Begin();
   ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
   std::filesystem::remove(root.Path() / "a/KORVELIN.CHK.TMP");
-  CommitCheckFileBatch(dialog);
+  batch.Commit(reporter);
   EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\a\\"}));
 }

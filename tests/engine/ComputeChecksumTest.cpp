@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/system/ByteSum.h"
-#include "engine/Crc32.h"
+#include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 class ComputeChecksumTest : public EngineFixture {
  protected:
   ChecksumResult Checksum(const std::string& relative, int crcEnabled) {
-    return ComputeChecksum(("c:\\" + relative).c_str(), crcEnabled, dialog.processValues.ReadBuffer);
+    return ComputeChecksum(("c:\\" + relative).c_str(), crcEnabled, process.ReadBuffer, &reporter);
   }
 };
 
@@ -81,16 +81,16 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   std::snprintf(lower.listedName, sizeof lower.listedName, "readme");
   lower.size = 1;
   const DirectoryFiles files("c:\\d\\");
-  unsigned char* buffer = dialog.processValues.ReadBuffer;
-  EXPECT_EQ(files.Checksum(upper, 1, buffer).crc, 0xCBF43926u);
-  EXPECT_EQ(files.Checksum(lower, 1, buffer).checksum, static_cast<uint32_t>('x'));
+  unsigned char* buffer = process.ReadBuffer;
+  EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).crc, 0xCBF43926u);
+  EXPECT_EQ(files.Checksum(lower, 1, buffer, &reporter).checksum, static_cast<uint32_t>('x'));
 
   // A file that grew after it was listed is summed to its real end.
   upper.size = 4;
-  EXPECT_EQ(files.Checksum(upper, 1, buffer).checksum, 477u);
+  EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).checksum, 477u);
   FileRecord gone{};
   std::snprintf(gone.listedName, sizeof gone.listedName, "gone");
-  EXPECT_EQ(files.Checksum(gone, 1, buffer).status, ChecksumStatus::CannotOpen);
+  EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
 }
 
 TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) {
@@ -109,16 +109,16 @@ TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) 
     close(fd);
   }
   const DirectoryFiles files("c:\\d\\");
-  unsigned char* buffer = dialog.processValues.ReadBuffer;
-  EXPECT_EQ(files.Checksum(slots[0], 1, buffer).crc, 0xCBF43926u);
+  unsigned char* buffer = process.ReadBuffer;
+  EXPECT_EQ(files.Checksum(slots[0], 1, buffer, &reporter).crc, 0xCBF43926u);
   files.ReadAhead(slots[1]);
-  EXPECT_EQ(files.Checksum(slots[1], 1, buffer).checksum, 70000u * 'q');
+  EXPECT_EQ(files.Checksum(slots[1], 1, buffer, &reporter).checksum, 70000u * 'q');
   files.ReadAhead(slots[2]);
   files.ReadAhead(slots[2]);
-  EXPECT_EQ(files.Checksum(slots[0], 1, buffer).checksum, 477u);  // not the one read ahead
-  EXPECT_EQ(files.Checksum(slots[2], 1, buffer).checksum,
+  EXPECT_EQ(files.Checksum(slots[0], 1, buffer, &reporter).checksum, 477u);  // not the one read ahead
+  EXPECT_EQ(files.Checksum(slots[2], 1, buffer, &reporter).checksum,
             static_cast<uint32_t>('x' + 'y' + 'z'));
-  EXPECT_EQ(files.Checksum(slots[2], 1, buffer).checksum,
+  EXPECT_EQ(files.Checksum(slots[2], 1, buffer, &reporter).checksum,
             static_cast<uint32_t>('x' + 'y' + 'z'));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ComputeChecksumTest, PumpsOnceAfterEveryBlockRead) {
     const std::string name = "file" + std::to_string(c.size);
     Write(name, std::string(c.size, 'x'));
     ChecksumResult result;
-    EXPECT_EQ(RunInApplication([&] { result = Checksum(name, 1); }), c.pumps) << c.size;
+    EXPECT_EQ(CountingPumps([&] { result = Checksum(name, 1); }), c.pumps) << c.size;
     EXPECT_EQ(result.checksum, static_cast<uint32_t>(c.size * 'x')) << c.size;
   }
 }

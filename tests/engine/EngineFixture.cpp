@@ -7,27 +7,36 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/EveryPathStore.h"
 #include "engine/FileTable.h"
+#include "engine/OneFileStore.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/PathMapping.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
-#include "report/ResultLists.h"
 
 EngineFixture::EngineFixture() {
   setenv("TZ", "UTC", 1);
   tzset();
   InstallDriveTable(DriveTable::FromMounts({MountEntry{root.Path().string(), "ext4", "", false}}, root.Path().string()));
   ClearPathMappingCache();
-  dialog.processValues.fileTable = AllocateFileTable();
-  dialog.processValues.ReadBuffer = new unsigned char[kReadBufferSize];
-  std::snprintf(dialog.processValues.WorkDirectory, sizeof dialog.processValues.WorkDirectory, "c:\\work\\");
+  process.fileTable = AllocateFileTable();
+  process.ReadBuffer = new unsigned char[kReadBufferSize];
+  std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\work\\");
+  UseStore(EveryPath);
 }
 
 EngineFixture::~EngineFixture() {
-  FreeFileTable(dialog.processValues.fileTable);
-  delete[] dialog.processValues.ReadBuffer;
+  store.reset();
+  FreeFileTable(process.fileTable);
+  delete[] process.ReadBuffer;
   ClearPathMappingCache();
+}
+
+void EngineFixture::UseStore(StorageModeValue mode) {
+  if (mode == OneFile) {
+    store = std::make_unique<OneFileStore>(reporter, process.WorkDirectory, "KORVELIN.ALL");
+  } else {
+    store = std::make_unique<EveryPathStore>(reporter);
+  }
 }
 
 std::string EngineFixture::DrivePath(const std::string& relative) {
@@ -50,10 +59,6 @@ void EngineFixture::MakeDirectory(const std::string& relative) {
   std::filesystem::create_directories(root.Path() / relative);
 }
 
-std::vector<std::string> EngineFixture::Entries(int category) const {
-  return dialog.Entries(ResultListIds[category]);
-}
-
 std::vector<std::string> EngineFixture::AllEntries() const {
   std::vector<std::string> all;
   for (int category = 0; category < kResultCategoryCount; ++category) {
@@ -62,28 +67,12 @@ std::vector<std::string> EngineFixture::AllEntries() const {
   return all;
 }
 
-long EngineFixture::RunInApplication(const std::function<void()>& work, const std::function<void()>& onPump) {
-  struct PumpApplication : TApplication {
-    void InitMainWindow() override { SetMainWindow(new TFrameWindow(nullptr, "engine", nullptr, false)); }
-  };
-  long pumps = 0;
-  bool working = false;
-  dialog.renderer.onPump = [&](TApplication&) {
-    if (!working) return;
-    ++pumps;
-    if (onPump) onPump();
-  };
-  dialog.renderer.onWait = [&](TApplication& application) {
-    working = true;
-    work();
-    working = false;
-    application.GetMainWindow()->Destroy();
-  };
-  PumpApplication application;
-  application.Run();
-  dialog.renderer.onPump = nullptr;
-  dialog.renderer.onWait = nullptr;
-  return pumps;
+long EngineFixture::CountingPumps(const std::function<void()>& work, const std::function<void()>& onPump) {
+  const long before = reporter.pumps;
+  reporter.onPump = onPump;
+  work();
+  reporter.onPump = nullptr;
+  return reporter.pumps - before;
 }
 
 std::string OnDisk(const std::string& text) {

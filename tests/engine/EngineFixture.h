@@ -4,16 +4,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/RunCounters.h"
-#include "tests/support/MainDialogFixture.h"
+#include "core/ProgramTypes.h"
+#include "core/RunCounters.h"
+#include "engine/ReadDirectory.h"
+#include "engine/RecordStore.h"
+#include "engine/RunContext.h"
+#include "tests/support/RecordingReporter.h"
 #include "tests/support/TemporaryDirectory.h"
 
-/// A temporary directory that is drive c:, the main dialog with its five result lists, and the
-/// process's file table and read buffer: what the engine works with during a run. Local time is
-/// UTC, so that packed dates and times are the same on every machine.
+/// A temporary directory that is drive c: with the working directory c:\work\, a recording
+/// reporter, a store (check files in every path unless a test chooses the combined file), and
+/// the process's file table and read buffer: what the engine works with during a run. Local time
+/// is UTC, so that packed dates and times are the same on every machine.
 class EngineFixture : public ::testing::Test {
  protected:
   EngineFixture();
@@ -31,16 +37,29 @@ class EngineFixture : public ::testing::Test {
   std::string Read(const std::string& relative) const { return root.ReadFile(relative); }
   bool Exists(const std::string& relative) const { return root.Exists(relative); }
   /// The entries of one result list.
-  std::vector<std::string> Entries(int category) const;
+  std::vector<std::string> Entries(int category) const { return reporter.Entries(category); }
   /// Entries of all five lists, each as "<category>:<text>", New first and Errors last.
   std::vector<std::string> AllEntries() const;
 
-  /// Runs work inside a running application, calling onPump at every message pump it makes;
-  /// returns the number of pumps.
-  long RunInApplication(const std::function<void()>& work, const std::function<void()>& onPump = nullptr);
+  /// Makes the store of a storage mode the one the engine works with (the combined file of the
+  /// profile KORVELIN in c:\work\ for OneFile).
+  void UseStore(StorageModeValue mode);
+  /// What the engine works with.
+  RunContext Context() {
+    return RunContext{reporter, *store, *process.fileTable, process.ReadBuffer, process.settings, counters};
+  }
+  /// ReadDirectory of a drive-form path with the store's names.
+  DirectoryScan ReadDirectoryOf(const char* path) {
+    return ReadDirectory(reporter, *process.fileTable, path, store->NamesIn(path));
+  }
+
+  /// Runs work, calling onPump at every pump the engine makes; returns the number of pumps.
+  long CountingPumps(const std::function<void()>& work, const std::function<void()>& onPump = nullptr);
 
   TemporaryDirectory root;
-  MainDialogFixture dialog;
+  ProcessValues process;
+  RecordingReporter reporter;
+  std::unique_ptr<RecordStore> store;
   RunCounters counters;
 };
 

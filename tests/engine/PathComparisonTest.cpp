@@ -11,13 +11,13 @@
 
 #include "platform/system/ByteSum.h"
 #include "engine/CombinedFile.h"
-#include "engine/Crc32.h"
 #include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
 #include "engine/SortFileTable.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FindFile.h"
 #include "platform/system/StringCompare.h"
+#include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -26,12 +26,19 @@ using Lines = std::vector<std::string>;
 
 class PathComparisonTest : public EngineFixture {
  protected:
-  Settings& Options() { return dialog.processValues.settings; }
+  Settings& Options() { return process.settings; }
 
   DirectoryScan Scan(const std::string& directory) {
-    const DirectoryScan scan = ReadDirectory(dialog, DrivePath(directory).c_str());
-    SortFileTable(*dialog.processValues.fileTable, scan.entryCount);
+    const DirectoryScan scan = ReadDirectoryOf(DrivePath(directory).c_str());
+    SortFileTable(*process.fileTable, scan.entryCount);
     return scan;
+  }
+
+  bool CompareScanned(const char* path, const DirectoryScan& scan, bool hidden = false) {
+    PathStoredData state;
+    state.old = true;
+    state.hidden = hidden;
+    return CompareOldPath(Context(), path, scan, state);
   }
 
   // The record of a file as it is now: its listed time and size, its byte sum and its CRC.
@@ -79,12 +86,12 @@ class PathComparisonTest : public EngineFixture {
 
   bool Compare(const std::string& directory, int hidden = 0) {
     const DirectoryScan scan = Scan(directory);
-    return CompareOldPath(dialog, counters, DrivePath(directory).c_str(), scan, hidden, nullptr, nullptr);
+    return CompareScanned(DrivePath(directory).c_str(), scan, hidden != 0);
   }
 
   void RecordNew(const std::string& directory) {
     const DirectoryScan scan = Scan(directory);
-    RecordNewPath(dialog, counters, DrivePath(directory).c_str(), scan, nullptr);
+    RecordNewPath(Context(), DrivePath(directory).c_str(), scan);
   }
 
   // Files with distinct fixed times, so that stored records can be made to match or not.
@@ -321,7 +328,7 @@ TEST_F(PathComparisonTest, AFileThatCannotBeReadKeepsItsStoredRecord) {
   std::filesystem::remove(root.Path() / "d/c");
   std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/c");
 
-  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+  CompareScanned("c:\\d\\", scan);
 
   EXPECT_EQ(AllEntries(), (Lines{"4:Can't read file - c:\\d\\b", "4:Can't read file - c:\\d\\c"}));
   EXPECT_EQ(Counts(), CountLines(1, 1, 0, 0, 0, 0));
@@ -339,7 +346,7 @@ TEST_F(PathComparisonTest, AnUnreadableFileIsWrittenBackUnchangedWhenThePathIsRe
   const DirectoryScan scan = Scan("d");
   std::filesystem::remove(root.Path() / "d/b");
 
-  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+  CompareScanned("c:\\d\\", scan);
 
   EXPECT_EQ(AllEntries(), (Lines{"0:c:\\d\\new", "4:Can't read file - c:\\d\\b"}));
   EXPECT_EQ(Counts(), CountLines(1, 2, 1, 0, 0, 0));
@@ -352,7 +359,7 @@ TEST_F(PathComparisonTest, AnUnreadableFileOfANewPathIsNotRecorded) {
   const DirectoryScan scan = Scan("d");
   std::filesystem::remove(root.Path() / "d/a");
 
-  RecordNewPath(dialog, counters, "c:\\d\\", scan, nullptr);
+  RecordNewPath(Context(), "c:\\d\\", scan);
 
   EXPECT_EQ(AllEntries(), (Lines{"4:Can't read file - c:\\d\\a"}));
   EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
@@ -398,8 +405,8 @@ TEST_F(PathComparisonTest, ANewPathThatCannotGetACheckFileCountsNothing) {
 TEST_F(PathComparisonTest, StoppingANewPathLeavesNoCheckFile) {
   WriteFiles("d", {"a", "b", "c"});
   const DirectoryScan scan = Scan("d");
-  RunInApplication([&] { RecordNewPath(dialog, counters, "c:\\d\\", scan, nullptr); },
-                   [&] { dialog.StopRequested = 1; });
+  CountingPumps([&] { RecordNewPath(Context(), "c:\\d\\", scan); },
+                   [&] { reporter.stopRequested = true; });
   EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
   EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
   // The first file was summed before the stop was seen; the count stands as a whole.
@@ -415,8 +422,8 @@ TEST_F(PathComparisonTest, StoppingAComparisonWritesNothing) {
   const std::string before = Read("d/KORVELIN.CHK");
   const DirectoryScan scan = Scan("d");
   bool stopped = false;
-  RunInApplication([&] { stopped = CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr); },
-                   [&] { dialog.StopRequested = 1; });
+  CountingPumps([&] { stopped = CompareScanned("c:\\d\\", scan); },
+                   [&] { reporter.stopRequested = true; });
   EXPECT_TRUE(stopped);
   EXPECT_EQ(Read("d/KORVELIN.CHK"), before);
   EXPECT_EQ(counters.correct, 1u);
@@ -438,7 +445,7 @@ TEST_F(PathComparisonTest, AFailingRewriteLeavesTheOldCheckFileIntact) {
   rlimit limit = saved;
   limit.rlim_cur = 1000;
   setrlimit(RLIMIT_FSIZE, &limit);
-  CompareOldPath(dialog, counters, "c:\\d\\", scan, 0, nullptr, nullptr);
+  CompareScanned("c:\\d\\", scan);
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -477,32 +484,32 @@ TEST_F(PathComparisonTest, AStoredRecordOfTheCheckFileIsClassifiedLikeAnyOther) 
 
 class OneFileTest : public PathComparisonTest {
  protected:
-  OneFileTest() { dialog.StorageMode = OneFile; }
+  OneFileTest() { UseStore(OneFile); }
 
   // Runs one path of a OneFile run against a combined file of the given content; returns the
-  // section the path wrote.
+  // combined file the run wrote.
   std::string CompareSection(const std::string& directory, const std::string& combined) {
     Write("work/KORVELIN.ALL", OnDisk(combined));
-    CombinedFileReader reader;
-    EXPECT_TRUE(OpenCombinedFile(reader, "c:\\work\\KORVELIN.ALL"));
-    ReadSectionHead(reader);
-    EXPECT_STREQ(reader.sectionPath, DrivePath(directory).c_str());
-    ReplacementFile temporary;
-    EXPECT_TRUE(BeginCombinedTemporary(temporary, "c:\\work\\", "KORVELIN.ALL"));
+    EXPECT_EQ(store->BeginRun(), StoreStart::Ready);
+    const std::string path = DrivePath(directory);
+    store->ReachPath(path.c_str());
     const DirectoryScan scan = Scan(directory);
-    EXPECT_FALSE(CompareOldPath(dialog, counters, DrivePath(directory).c_str(), scan, 0, &reader, &temporary.File()));
-    reader.file.Close();
-    EXPECT_TRUE(temporary.Commit());
+    const PathStoredData state = store->FindStoredData(path.c_str(), scan);
+    EXPECT_TRUE(state.old);
+    EXPECT_FALSE(CompareOldPath(Context(), path.c_str(), scan, state));
+    EXPECT_TRUE(store->FinishRun(false));
     return Read("work/KORVELIN.ALL");
   }
 
   std::string RecordSection(const std::string& directory) {
     MakeDirectory("work");
-    ReplacementFile temporary;
-    EXPECT_TRUE(BeginCombinedTemporary(temporary, "c:\\work\\", "KORVELIN.ALL"));
+    EXPECT_EQ(store->BeginRun(), StoreStart::Ready);
+    const std::string path = DrivePath(directory);
+    store->ReachPath(path.c_str());
     const DirectoryScan scan = Scan(directory);
-    RecordNewPath(dialog, counters, DrivePath(directory).c_str(), scan, &temporary.File());
-    EXPECT_TRUE(temporary.Commit());
+    EXPECT_FALSE(store->FindStoredData(path.c_str(), scan).old);
+    RecordNewPath(Context(), path.c_str(), scan);
+    EXPECT_TRUE(store->FinishRun(false));
     return Read("work/KORVELIN.ALL");
   }
 };
@@ -537,7 +544,10 @@ TEST_F(OneFileTest, TheCombinedFilesAreTheEngineFilesOfTheWorkingDirectoryOnly) 
 }
 
 TEST_F(OneFileTest, ANewWorkingDirectoryLeavesOutOnlyTheTemporary) {
-  WriteFiles("work", {"a", "KORVELIN.ALL"});
+  WriteFiles("work", {"a"});
+  // A combined file of an earlier run, before the working directory was in the path list.
+  Write("work/KORVELIN.ALL", OnDisk("korvelin1.5\n"));
+  SetTime("work/KORVELIN.ALL", 1262304000);
   const FileRecord a = Current("work/a");
   const FileRecord all = Current("work/KORVELIN.ALL");
   Options().crc32 = 1;

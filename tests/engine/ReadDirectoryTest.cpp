@@ -21,7 +21,7 @@ namespace {
 
 class ReadDirectoryTest : public EngineFixture {
  protected:
-  FileTable& Table() { return *dialog.processValues.fileTable; }
+  FileTable& Table() { return *process.fileTable; }
 
   std::vector<std::string> Names(const DirectoryScan& scan) {
     std::vector<std::string> names;
@@ -46,7 +46,7 @@ TEST_F(ReadDirectoryTest, TakesPlainFilesWithLowerCasedNamesTimesAndSizes) {
   Write("d/Readme.TXT", "12345");
   Write("d/plain", "");
   SetTime("d/Readme.TXT", 946684800 + 3 * 3600 + 4 * 60 + 6);  // 2000-01-01 03:04:06
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
   ASSERT_EQ(scan.entryCount, 2u);
   SortFileTable(Table(), scan.entryCount);
   const FileRecord& readme = *Table().slots[1];
@@ -72,15 +72,15 @@ TEST_F(ReadDirectoryTest, LeavesOutHiddenEntriesDirectoriesAndSpecialFiles) {
   std::filesystem::create_symlink(root.Path() / "nowhere", root.Path() / "d/dangling");
   ASSERT_EQ(mkfifo((root.Path() / "d/pipe").c_str(), 0644), 0);
 
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
   EXPECT_EQ(Names(scan), (std::vector<std::string>{"link.txt", "seen.txt"}));
   EXPECT_TRUE(AllEntries().empty());
 }
 
 TEST_F(ReadDirectoryTest, MissingOrEmptyDirectoryGivesNoEntriesAndNoMessage) {
   MakeDirectory("empty");
-  EXPECT_EQ(ReadDirectory(dialog, DrivePath("empty").c_str()).entryCount, 0u);
-  EXPECT_EQ(ReadDirectory(dialog, DrivePath("missing").c_str()).entryCount, 0u);
+  EXPECT_EQ(ReadDirectoryOf(DrivePath("empty").c_str()).entryCount, 0u);
+  EXPECT_EQ(ReadDirectoryOf(DrivePath("missing").c_str()).entryCount, 0u);
   EXPECT_TRUE(AllEntries().empty());
 }
 
@@ -95,12 +95,12 @@ TEST_F(ReadDirectoryTest, ADirectoryThatCannotBeReadIsReportedAndMarked) {
   Unprivileged unprivileged;
   ASSERT_TRUE(unprivileged.Holds());
   for (const char* name : {"closed", "listonly"}) {
-    const DirectoryScan scan = ReadDirectory(dialog, DrivePath(name).c_str());
+    const DirectoryScan scan = ReadDirectoryOf(DrivePath(name).c_str());
     EXPECT_EQ(scan.unreadable, 1) << name;
     EXPECT_EQ(scan.entryCount, 0u) << name;
   }
-  EXPECT_EQ(ReadDirectory(dialog, DrivePath("open").c_str()).unreadable, 0);
-  EXPECT_EQ(ReadDirectory(dialog, DrivePath("missing").c_str()).unreadable, 0);
+  EXPECT_EQ(ReadDirectoryOf(DrivePath("open").c_str()).unreadable, 0);
+  EXPECT_EQ(ReadDirectoryOf(DrivePath("missing").c_str()).unreadable, 0);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't read directory - c:\\closed\\",
                                                     "4:Can't read directory - c:\\listonly\\"}));
 }
@@ -111,18 +111,18 @@ TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {
   Write("d/korvelin.chk", "x");
   Write("d/KORVELIN.TMP", "x");
 
-  dialog.StorageMode = EveryPath;
-  DirectoryScan scan = ReadDirectory(dialog, DrivePath("work").c_str());
+  UseStore(EveryPath);
+  DirectoryScan scan = ReadDirectoryOf(DrivePath("work").c_str());
   EXPECT_EQ(scan.checkFileTaken, 1);
   EXPECT_EQ(scan.tempFileTaken, 0);
   EXPECT_EQ(scan.entryCount, 2u);
 
-  dialog.StorageMode = OneFile;
-  scan = ReadDirectory(dialog, DrivePath("work").c_str());
+  UseStore(OneFile);
+  scan = ReadDirectoryOf(DrivePath("work").c_str());
   EXPECT_EQ(scan.checkFileTaken, 0);
   EXPECT_EQ(scan.tempFileTaken, 1);
   // Only the working directory holds the temporary combined file.
-  scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  scan = ReadDirectoryOf(DrivePath("d").c_str());
   EXPECT_EQ(scan.checkFileTaken, 0);
   EXPECT_EQ(scan.tempFileTaken, 0);
   EXPECT_EQ(scan.entryCount, 2u);
@@ -130,7 +130,7 @@ TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {
 
 TEST_F(ReadDirectoryTest, TenThousandFilesAreReadWithoutMessage) {
   MakeFiles("full", kFileTableSize);
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("full").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("full").c_str());
   EXPECT_EQ(scan.entryCount, kFileTableSize);
   EXPECT_EQ(Table().allocatedCount, kFileTableSize);
   EXPECT_TRUE(AllEntries().empty());
@@ -138,7 +138,7 @@ TEST_F(ReadDirectoryTest, TenThousandFilesAreReadWithoutMessage) {
 
 TEST_F(ReadDirectoryTest, TheTenThousandAndFirstFileStopsTheListing) {
   MakeFiles("over", kFileTableSize + 1);
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("over").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("over").c_str());
   EXPECT_EQ(scan.entryCount, kFileTableSize);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Too many files in directory - c:\\over\\"}));
   // The entries taken are distinct files of the directory.
@@ -152,10 +152,10 @@ TEST_F(ReadDirectoryTest, RecordsAreAllocatedOnDemandAndReused) {
   Write("three/c", "");
   Write("two/a", "");
   Write("two/b", "");
-  ReadDirectory(dialog, DrivePath("three").c_str());
+  ReadDirectoryOf(DrivePath("three").c_str());
   EXPECT_EQ(Table().allocatedCount, 3u);
   const FileRecord* first = Table().slots[0];
-  EXPECT_EQ(ReadDirectory(dialog, DrivePath("two").c_str()).entryCount, 2u);
+  EXPECT_EQ(ReadDirectoryOf(DrivePath("two").c_str()).entryCount, 2u);
   EXPECT_EQ(Table().allocatedCount, 3u);
   EXPECT_EQ(Table().slots[0], first);
 }
@@ -166,9 +166,9 @@ TEST_F(ReadDirectoryTest, AFailedAllocationStopsTheListing) {
   Write("first/a", "");
   Write("d/a", "");
   Write("d/b", "");
-  ReadDirectory(dialog, DrivePath("first").c_str());
+  ReadDirectoryOf(DrivePath("first").c_str());
   SetRecordAllocator(FailingAllocator);
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
   SetRecordAllocator(nullptr);
   EXPECT_EQ(scan.entryCount, 1u);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
@@ -178,7 +178,7 @@ TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
   Write("d/ok.txt", "x");
   Write("d/Two\nLines\r.txt", "x");
   Write("d/tab\tname", "x");
-  const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
   EXPECT_EQ(Names(scan), (std::vector<std::string>{"ok.txt", "tab\tname"}));
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:File name can't be stored - c:\\d\\two?lines?.txt"}));
 }
@@ -186,7 +186,7 @@ TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
 TEST_F(ReadDirectoryTest, ACheckFileTemporaryIsNeverTakenAndOnlyAnEveryPathRunRemovesIt) {
   Write("d/a.txt", "x");
   const struct {
-    int mode;
+    StorageModeValue mode;
     const char* spelling;
     bool removed;
   } cases[] = {{EveryPath, "d/KORVELIN.CHK.TMP", true},
@@ -195,8 +195,8 @@ TEST_F(ReadDirectoryTest, ACheckFileTemporaryIsNeverTakenAndOnlyAnEveryPathRunRe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spelling);
     Write(c.spelling, "partial");
-    dialog.StorageMode = c.mode;
-    const DirectoryScan scan = ReadDirectory(dialog, DrivePath("d").c_str());
+    UseStore(c.mode);
+    const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
     EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt"}));
     EXPECT_EQ(Exists(c.spelling), !c.removed);
     std::filesystem::remove(root.Path() / c.spelling);

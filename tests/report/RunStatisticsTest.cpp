@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/RunCounters.h"
+#include "core/RunCounters.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"

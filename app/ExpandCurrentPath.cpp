@@ -1,6 +1,4 @@
-#include "engine/ExpandCurrentPath.h"
-
-#include <string>
+#include "app/ExpandCurrentPath.h"
 
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
@@ -16,11 +14,19 @@ void ExpandCurrentPath(MainDialogState& dialog) {
   const std::string current = dialog.BrowsePath;
   FillDirectoryList(dialog, current.c_str());
   const int count = window.GetCount(kIdDirectoryList);
+  std::vector<std::string> subdirectories;
   for (int i = IsDriveRoot(current.c_str()) ? 0 : 1; i < count; ++i) {
     std::string subdirectory;
-    if (!SubdirectoryPath(current.c_str(), window.GetText(kIdDirectoryList, i), &subdirectory)) {
-      continue;
+    if (SubdirectoryPath(current.c_str(), window.GetText(kIdDirectoryList, i), &subdirectory)) {
+      subdirectories.push_back(std::move(subdirectory));
     }
+  }
+  InsertSubdirectories(dialog, current, subdirectories);
+}
+
+void InsertSubdirectories(MainDialogState& dialog, const std::string& current,
+                          const std::vector<std::string>& subdirectories) {
+  for (const std::string& subdirectory : subdirectories) {
     if (!FitsPathBuffer(subdirectory)) {
       const std::string message =
           kRunPathTooLongMessage + subdirectory.substr(0, kRunPathTooLongShown);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/MainDialogState.h"
+#include "engine/Reporter.h"
+
+/// The engine's reporter over the main dialog: findings go to the five result lists (with their
+/// order, limits and failure messages), the status to the caption, messages to message boxes
+/// owned by the dialog, and the answers come from the dialog's shared flags.
+class DialogReporter : public Reporter {
+ public:
+  explicit DialogReporter(MainDialogState& dialog) : dialog_(dialog) {}
+
+  void Report(ResultCategory category, const char* text, const char* realPath) override;
+  void RunStarting() override;
+  void SetStatus(const char* text) override;
+  void ShowMessage(const char* text) override;
+  void Pump() override;
+  bool StopRequested() const override { return dialog_.StopRequested != 0; }
+  bool StopBySignal() const override { return dialog_.StopRequested != 0 && dialog_.stopBySignal; }
+  bool ErrorsListAccepts() const override { return dialog_.listEnabled[ResultErrors] != 0; }
+
+ private:
+  MainDialogState& dialog_;
+};

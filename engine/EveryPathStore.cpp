@@ -1,0 +1,81 @@
+#include "engine/EveryPathStore.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/ReadDirectory.h"
+#include "engine/StoredSlots.h"
+#include "platform/files/FileAttributes.h"
+#include "platform/files/FileOperations.h"
+#include "platform/files/FindFile.h"
+
+EveryPathStore::~EveryPathStore() { batch_.End(reporter_); }
+
+StoreStart EveryPathStore::BeginRun() {
+  batch_.Begin();
+  return StoreStart::Ready;
+}
+
+StoreNames EveryPathStore::NamesIn(const char*) const {
+  StoreNames names;
+  names.checkFile = kCheckFileListedName;
+  names.removeCheckFileTemporary = true;
+  return names;
+}
+
+void EveryPathStore::ReachPath(const char* path) { batch_.CommitFor(reporter_, path); }
+
+PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryScan& scan) {
+  PathStoredData state;
+  if (scan.checkFileTaken) {
+    state.old = true;
+    return state;
+  }
+  // The check file can exist without having been taken, when the listing stopped early.
+  const std::string pattern = std::string(path) + kCheckFileListedName;
+  FindFile search;
+  FindData found;
+  state.hidden = search.First(pattern.c_str(), kAttributeHidden, &found);
+  state.old = state.hidden;
+  return state;
+}
+
+bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
+  if (!ReadCheckFileHead(reporter_, path, head_)) return false;
+  *count = head_.count;
+  return true;
+}
+
+StoredLine EveryPathStore::ReadRecord(StoredRecord* record) { return ReadStoredRecord(head_.file, head_.form, record); }
+
+void EveryPathStore::CloseRecords() { head_.file.Close(); }
+
+bool EveryPathStore::IsOwnFile(const char*, const char* name) const {
+  return std::strcmp(name, kCheckFileListedName) == 0;
+}
+
+bool EveryPathStore::Rewrites(const char* path, const DirectoryScan& scan, const PathStoredData& state,
+                              bool rewriteNeeded) {
+  // A check file that is the only file left in its directory goes: the directory is new again.
+  if (scan.entryCount + (state.hidden ? 1u : 0u) == 1) {
+    DeleteFile((std::string(path) + kCheckFileName).c_str());
+    return false;
+  }
+  return rewriteNeeded;
+}
+
+bool EveryPathStore::BeginRecords(const char* path) { return BeginCheckFile(reporter_, checkFile_, path); }
+
+void EveryPathStore::EndRecords(const char* path, const FileTable& table, unsigned entryCount, uint32_t count,
+                                const NewPathCounts* newPath) {
+  WriteCheckFileHead(checkFile_.File(), count);
+  WriteStoredSlots(checkFile_.File(), table, entryCount);
+  CommitCheckFile(reporter_, checkFile_, path, &batch_, newPath);
+}
+
+void EveryPathStore::AbandonRecords() { checkFile_.Abandon(); }
+
+bool EveryPathStore::FinishRun(bool) {
+  batch_.End(reporter_);
+  return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/ProgramTypes.h"
+
+/// Everything the engine tells during a run, and the answers it needs back: the one way out of
+/// the engine. The dialog implements it over its result lists and caption; tests record it.
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+
+  /// Adds one line to the result list of category. realPath, when known, is the file system
+  /// name of the file or directory the line is about. A list that refuses the line may stop the
+  /// run (StopRequested then answers true).
+  virtual void Report(ResultCategory category, const char* text, const char* realPath) = 0;
+  /// The run begins: its results are shown from now on.
+  virtual void RunStarting() = 0;
+  /// Sets the run's status line.
+  virtual void SetStatus(const char* text) = 0;
+  /// Tells a failure that concerns the whole run, in a message box with the run's error title.
+  virtual void ShowMessage(const char* text) = 0;
+  /// Lets pending input be handled: once per path and after every block of every checksum.
+  virtual void Pump() = 0;
+  /// Whether the run is to stop: Abort, a signal, or an Errors list that refused an entry.
+  virtual bool StopRequested() const = 0;
+  /// Whether the stop came from a signal: then the file being read may be abandoned.
+  virtual bool StopBySignal() const = 0;
+  /// Whether the Errors list still accepts entries; the final status depends on it.
+  virtual bool ErrorsListAccepts() const = 0;
+};
+
+/// Adds prefix + path + name to the list of category.
+void ReportJoined(Reporter& reporter, ResultCategory category, const char* prefix, const char* path,
+                  const char* name, const char* realPath = nullptr);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/ProgramTypes.h"
+#include "core/RunCounters.h"
+
+class RecordStore;
+class Reporter;
+struct FileTable;
+
+/// What the engine works with while it checks paths: where it reports, where the records live,
+/// the work areas of the process, the options and the counters of the run.
+struct RunContext {
+  Reporter& reporter;
+  RecordStore& store;
+  FileTable& table;
+  unsigned char* readBuffer;  ///< kReadBufferSize bytes
+  const Settings& settings;
+  RunCounters& counters;
+};

@@ -1,0 +1,4 @@
+// Not built: what the layer check must refuse.
+#include "platform/ui/Window.h"
+
+bool Crossed(int mode) { return mode == OneFile; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Reporter.h"
+
+/// The engine's reporter in tests: records every entry, status and message, answers the stop
+/// questions from its fields, and stands in for the result lists' limit on the Errors list.
+class RecordingReporter : public Reporter {
+ public:
+  /// One result list entry.
+  struct Entry {
+    int category;
+    std::string text;
+    std::string realPath;  ///< "" when the engine gave none
+  };
+
+  void Report(ResultCategory category, const char* text, const char* realPath) override;
+  void RunStarting() override { runStarts += 1; }
+  void SetStatus(const char* text) override { statuses.emplace_back(text); }
+  void ShowMessage(const char* text) override { messages.emplace_back(text); }
+  void Pump() override;
+  bool StopRequested() const override { return stopRequested; }
+  bool StopBySignal() const override { return stopRequested && stopBySignal; }
+  bool ErrorsListAccepts() const override { return errorsAccepted; }
+
+  /// The texts of one list's entries, in order.
+  std::vector<std::string> Entries(int category) const;
+
+  std::vector<Entry> entries;
+  std::vector<std::string> statuses;
+  std::vector<std::string> messages;
+  int runStarts = 0;
+  long pumps = 0;
+  /// Called at every pump, after it is counted.
+  std::function<void()> onPump;
+  bool stopRequested = false;
+  bool stopBySignal = false;
+  bool errorsAccepted = true;
+  /// The Errors list refuses an entry beyond this many, and the run is then asked to stop.
+  size_t errorsCapacity = static_cast<size_t>(-1);
+};
