@@ -1,8 +1,9 @@
 #include "platform/renderers/qt/ProgramIcon.h"
 
 #include <QFile>
-
-#include "platform/renderers/qt/SvgImage.h"
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 // The resource initialiser must be called outside any namespace; a static library's resources
 // would otherwise be dropped by the linker.
@@ -21,7 +22,15 @@ QByteArray IconDocument(const QString& resourceName) {
 QPixmap ProgramIconPixmap(const QString& resourceName, int side) {
   QByteArray document = IconDocument(resourceName);
   if (document.isEmpty() || side <= 0) return QPixmap();
-  return QPixmap::fromImage(RenderSvgImage(document, QSize(side, side)));
+  QSvgRenderer renderer(document);
+  if (!renderer.isValid()) return QPixmap();
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+  renderer.render(&painter, QRectF(0, 0, side, side));
+  painter.end();
+  return QPixmap::fromImage(image);
 }
 
 QIcon ProgramIcon(const QString& resourceName) {

@@ -16,7 +16,9 @@
 
 #include "platform/renderers/qt/ControlListModel.h"
 #include "platform/renderers/qt/ControlWidgets.h"
+#include "platform/renderers/qt/DialogKeys.h"
 #include "platform/renderers/qt/ProgramIcon.h"
+#include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Input.h"
@@ -24,8 +26,6 @@
 #include "platform/ui/WindowConstants.h"
 
 namespace {
-const char* const kControlIndexProperty = "korvelinControlIndex";
-
 QString FromText(const std::string& text) { return QString::fromUtf8(text); }
 
 // Qt treats "[*]" in a window title as the place of a modification mark; doubling it shows it.
@@ -43,111 +43,6 @@ QString MessageText(const char* text) {
   return message;
 }
 
-bool IsCheckable(ControlKind kind) {
-  return kind == ControlKind::CheckBox || kind == ControlKind::AutoCheckBox ||
-         kind == ControlKind::AutoRadioButton;
-}
-
-Qt::Alignment StaticAlignment(unsigned style) {
-  Qt::Alignment horizontal = Qt::AlignLeft;
-  if (style & kStyleAlignRight) horizontal = Qt::AlignRight;
-  if (style & kStyleAlignCenter) horizontal = Qt::AlignHCenter;
-  return horizontal | Qt::AlignTop;
-}
-}  // namespace
-
-// ---- views of the layer's windows ------------------------------------------------------------
-
-struct QtRenderer::ControlView {
-  QWidget* widget = nullptr;
-  ControlListModel* model = nullptr;
-  int closedHeight = 0;        // a drop-down list's height without its list
-  int shownSelection = -2;     // the selection last scrolled into view
-  std::string shownIcon;       // the icon resource last drawn
-  std::chrono::steady_clock::time_point nextRows{};  // new rows wait until then while busy
-  bool dirty = false;
-};
-
-struct QtRenderer::WindowView {
-  TWindow* window = nullptr;
-  TDialog* dialog = nullptr;       // when the window is a dialog
-  TFrameWindow* frame = nullptr;   // when the window is a frame
-  QPointer<LayerWindow> widget;    // gone with its owner's widget when the owner goes first
-  bool topLevel = false;
-  const DialogFont* font = nullptr;
-  std::vector<ControlView> controls;
-  std::vector<size_t> dirty;
-  bool windowDirty = true;
-  QObject* filter = nullptr;
-};
-
-namespace {
-// Turns the keys that dialogs answer themselves into the layer's input: Alt and a letter,
-// Enter and Escape. It also keeps the layer's focus where the user moved it.
-class DialogKeys : public QObject {
- public:
-  DialogKeys(TDialog& dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
-
-  std::function<void()> onInput;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::ShortcutOverride:
-        // Taken before any shortcut of Qt's own (a button's mnemonic) can act.
-        if (Answers(*static_cast<QKeyEvent*>(event))) {
-          event->accept();
-          return true;
-        }
-        return false;
-      case QEvent::KeyPress: {
-        const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
-        if (!Answers(key)) return false;
-        Deliver(key);
-        return true;
-      }
-      case QEvent::FocusIn: {
-        QVariant index = object->property(kControlIndexProperty);
-        if (!index.isValid() || !dialog_.IsWindow()) return false;
-        std::span<Control> controls = dialog_.Controls();
-        size_t i = index.toULongLong();
-        if (i < controls.size() && dialog_.FocusedItem() != controls[i].id) {
-          dialog_.SetFocusItem(controls[i].id);
-        }
-        return false;
-      }
-      default:
-        return false;
-    }
-  }
-
- private:
-  static bool Answers(const QKeyEvent& key) {
-    Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-      return modifiers == Qt::NoModifier;
-    }
-    if (key.key() == Qt::Key_Escape) return modifiers == Qt::NoModifier;
-    if (modifiers != Qt::AltModifier) return false;
-    return (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) ||
-           (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
-  }
-
-  void Deliver(const QKeyEvent& key) {
-    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-      PressEnter(dialog_);
-    } else if (key.key() == Qt::Key_Escape) {
-      PressEscape(dialog_);
-    } else {
-      char letter = key.key() <= Qt::Key_9 ? static_cast<char>('0' + (key.key() - Qt::Key_0))
-                                            : static_cast<char>('a' + (key.key() - Qt::Key_A));
-      PressMnemonic(dialog_, letter);
-    }
-    if (onInput) onInput();
-  }
-
-  TDialog& dialog_;
-};
 }  // namespace
 
 // ---- the renderer ----------------------------------------------------------------------------
@@ -225,76 +120,10 @@ void QtRenderer::WindowCreated(TWindow& window) {
   view->window = &window;
   view->frame = dynamic_cast<TFrameWindow*>(&window);
   view->dialog = dynamic_cast<TDialog*>(&window);
-
   if (view->frame != nullptr) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (view->frame->Attr.Style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (view->frame->Attr.Style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
-    view->widget = new LayerWindow(nullptr, flags);
-    view->topLevel = true;
-    TFrameWindow* frame = view->frame;
-    view->widget->onCloseRequest = [frame] { RequestClose(*frame); };
-    if (!frame->Icon().empty()) {
-      view->widget->setWindowIcon(ProgramIcon(FromText(frame->Icon())));
-    }
+    CreateFrameWidget(*view);
   } else if (view->dialog != nullptr) {
-    TDialog* dialog = view->dialog;
-    auto* frame = dynamic_cast<TFrameWindow*>(dialog->Parent());
-    WindowView* owner = dialog->Parent() ? Find(*dialog->Parent()) : nullptr;
-    view->font = &FontOf(dialog->Template());
-    if (frame != nullptr && frame->Client() == dialog && owner != nullptr) {
-      // The client of a frame fills the frame's client area.
-      view->widget = new LayerWindow(owner->widget, Qt::Widget);
-      view->widget->move(0, 0);
-    } else {
-      QWidget* parent = owner != nullptr ? owner->widget->window() : nullptr;
-      view->widget = new LayerWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                 Qt::WindowCloseButtonHint);
-      view->topLevel = true;
-      view->widget->onCloseRequest = [dialog] { RequestClose(*dialog); };
-      if (QWidget* main = parent) view->widget->setWindowIcon(main->windowIcon());
-    }
-    view->widget->setFont(view->font->font);
-    const DialogTemplate& source = dialog->Template();
-    QRect client = PixelRect(RectFromPosition(0, 0, source.width, source.height),
-                             view->font->metrics);
-    view->widget->setFixedSize(client.size());
-    auto* keys = new DialogKeys(*dialog, view->widget);
-    WindowView* raw = view.get();
-    keys->onInput = [this, raw] {
-      for (size_t i = 0; i < raw->controls.size(); ++i) MarkDirty(*raw, i);
-    };
-    view->filter = keys;
-    view->widget->installEventFilter(keys);
-    // Keys that reach the frame itself (no control has the focus) are the client's.
-    if (!view->topLevel) owner->widget->installEventFilter(keys);
-    if (view->topLevel) {
-      // Placed relative to the owner's client area, kept on the screen.
-      QPoint origin(0, 0);
-      if (owner != nullptr) {
-        QWidget* ownerArea = owner->widget;
-        if (owner->frame != nullptr && owner->frame->Client() != nullptr) {
-          if (WindowView* client = Find(*owner->frame->Client())) ownerArea = client->widget;
-        }
-        origin = ownerArea->mapToGlobal(QPoint(0, 0));
-      }
-      QRect placed(origin + PixelRect(RectFromPosition(source.x, source.y, 0, 0),
-                                      view->font->metrics).topLeft(),
-                   client.size());
-      if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect available = screen->availableGeometry();
-        if (owner == nullptr) placed.moveCenter(available.center());
-        if (placed.right() > available.right()) placed.moveRight(available.right());
-        if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
-        if (placed.left() < available.left()) placed.moveLeft(available.left());
-        if (placed.top() < available.top()) placed.moveTop(available.top());
-      }
-      view->widget->move(placed.topLeft());
-    } else {
-      view->widget->show();  // Seen once its frame is shown.
-    }
+    CreateDialogWidget(*view);
     BuildControls(*view);
   } else {
     return;  // A plain window has nothing to show.
@@ -304,130 +133,84 @@ void QtRenderer::WindowCreated(TWindow& window) {
   views_.emplace(&window, std::move(view));
 }
 
-void QtRenderer::BuildControls(WindowView& view) {
-  TDialog& dialog = *view.dialog;
-  std::span<Control> controls = dialog.Controls();
-  view.controls.assign(controls.size(), ControlView{});
-  TDialog* target = &dialog;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const Control& control = controls[i];
-    ControlView& shown = view.controls[i];
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-      case ControlKind::PushButton: {
-        auto* button = new QPushButton(view.widget);
-        button->setAutoDefault(false);
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [target, id = control.id] { ClickControl(*target, id); });
-        widget = button;
-        break;
-      }
-      case ControlKind::CheckBox:
-      case ControlKind::AutoCheckBox:
-      case ControlKind::AutoRadioButton: {
-        QAbstractButton* button = nullptr;
-        if (control.kind == ControlKind::AutoRadioButton) {
-          auto* radio = new LayerRadioButton(view.widget);
-          radio->setAutoExclusive(false);
-          button = radio;
-        } else {
-          button = new LayerCheckBox(view.widget);
-        }
-        WindowView* raw = &view;
-        QObject::connect(button, &QAbstractButton::clicked, button, [this, raw, target, i] {
-          ClickControl(*target, target->Controls()[i].id);
-          MarkDirty(*raw, i);
-        });
-        widget = button;
-        break;
-      }
-      case ControlKind::OwnerDrawButton: {
-        auto* button = new InvisibleButton(view.widget);
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [target, id = control.id] { ClickControl(*target, id); });
-        widget = button;
-        break;
-      }
-      case ControlKind::StaticText: {
-        auto* label = new QLabel(view.widget);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(StaticAlignment(control.style));
-        label->setWordWrap((control.style & kStyleNoWrap) == 0);
-        label->setMargin(0);
-        widget = label;
-        break;
-      }
-      case ControlKind::Icon: {
-        auto* label = new QLabel(view.widget);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = label;
-        break;
-      }
-      case ControlKind::ListBox: {
-        auto* list = new QListView(view.widget);
-        shown.model = new ControlListModel(control, list);
-        list->setModel(shown.model);
-        list->setUniformItemSizes(true);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setTextElideMode(Qt::ElideNone);
-        list->setWordWrap(false);
-        // No horizontal extent is ever set, so wide entries are cut off at the right edge.
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy((control.style & kStyleVerticalScroll)
-                                             ? Qt::ScrollBarAsNeeded
-                                             : Qt::ScrollBarAlwaysOff);
-        if ((control.style & kStyleBorder) == 0) list->setFrameShape(QFrame::NoFrame);
-        WindowView* raw = &view;
-        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                         [this, raw, i](const QItemSelection& selected, const QItemSelection&) {
-                           if (applying_ > 0) return;
-                           int row = selected.indexes().isEmpty()
-                                         ? -1
-                                         : selected.indexes().first().row();
-                           ListSelectionChosen(*raw->dialog, i, row);
-                           MarkDirty(*raw, i);
-                         });
-        widget = list;
-        break;
-      }
-      case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(view.widget);
-        shown.model = new ControlListModel(control, combo);
-        combo->setModel(shown.model);
-        if (auto* popup = qobject_cast<QListView*>(combo->view())) popup->setUniformItemSizes(true);
-        shown.closedHeight = combo->sizeHint().height();
-        WindowView* raw = &view;
-        QObject::connect(combo, &QComboBox::activated, combo, [this, raw, i](int row) {
-          if (applying_ > 0) return;
-          ListSelectionChosen(*raw->dialog, i, row);
-          MarkDirty(*raw, i);
-        });
-        widget = combo;
-        break;
-      }
-    }
-    widget->setProperty(kControlIndexProperty, QVariant::fromValue<qulonglong>(i));
-    widget->installEventFilter(view.filter);
-    const bool focusable = control.kind == ControlKind::PushButton ||
-                           IsCheckable(control.kind) || control.IsList() ||
-                           control.kind == ControlKind::OwnerDrawButton;
-    if (!focusable) {
-      widget->setFocusPolicy(Qt::NoFocus);
-    } else if (control.style & kStyleTabStop) {
-      widget->setFocusPolicy(Qt::StrongFocus);
-    } else if (control.kind == ControlKind::OwnerDrawButton) {
-      widget->setFocusPolicy(Qt::NoFocus);
-    } else {
-      widget->setFocusPolicy(Qt::ClickFocus);
-    }
-    widget->setVisible(false);
-    shown.widget = widget;
-    MarkDirty(view, i);
+void QtRenderer::CreateFrameWidget(WindowView& view) {
+  TFrameWindow* frame = view.frame;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frame->Attr.Style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+  if (frame->Attr.Style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  view.widget = new LayerWindow(nullptr, flags);
+  view.topLevel = true;
+  view.widget->onCloseRequest = [frame] { RequestClose(*frame); };
+  if (!frame->Icon().empty()) view.widget->setWindowIcon(ProgramIcon(FromText(frame->Icon())));
+}
+
+void QtRenderer::CreateDialogWidget(WindowView& view) {
+  TDialog* dialog = view.dialog;
+  auto* frame = dynamic_cast<TFrameWindow*>(dialog->Parent());
+  WindowView* owner = dialog->Parent() ? Find(*dialog->Parent()) : nullptr;
+  view.font = &FontOf(dialog->Template());
+  if (frame != nullptr && frame->Client() == dialog && owner != nullptr) {
+    // The client of a frame fills the frame's client area.
+    view.widget = new LayerWindow(owner->widget, Qt::Widget);
+    view.widget->move(0, 0);
+  } else {
+    QWidget* parent = owner != nullptr ? owner->widget->window() : nullptr;
+    view.widget = new LayerWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint |
+                                              Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowCloseButtonHint);
+    view.topLevel = true;
+    view.widget->onCloseRequest = [dialog] { RequestClose(*dialog); };
+    if (parent != nullptr) view.widget->setWindowIcon(parent->windowIcon());
   }
-  // Template order is the tab order (the order of creation) and the stacking order from the top:
-  // the first control lies above the others.
-  for (ControlView& shown : view.controls) shown.widget->lower();
+  view.widget->setFont(view.font->font);
+  const DialogTemplate& source = dialog->Template();
+  QRect client = PixelRect(RectFromPosition(0, 0, source.width, source.height),
+                           view.font->metrics);
+  view.widget->setFixedSize(client.size());
+  InstallDialogKeys(view, owner);
+  if (view.topLevel) {
+    PlaceDialog(view, owner, client.size());
+  } else {
+    view.widget->show();  // Seen once its frame is shown.
+  }
+}
+
+void QtRenderer::InstallDialogKeys(WindowView& view, WindowView* owner) {
+  auto* keys = new DialogKeys(*view.dialog, applying_, view.widget);
+  WindowView* raw = &view;
+  keys->onInput = [this, raw] {
+    for (size_t i = 0; i < raw->controls.size(); ++i) MarkDirty(*raw, i);
+  };
+  view.filter = keys;
+  view.widget->installEventFilter(keys);
+  // Keys that reach the frame itself (no control has the focus) are the client's.
+  if (!view.topLevel && owner != nullptr) owner->widget->installEventFilter(keys);
+}
+
+void QtRenderer::PlaceDialog(WindowView& view, WindowView* owner, QSize size) {
+  // Placed relative to the owner's client area, kept on the screen.
+  const DialogTemplate& source = view.dialog->Template();
+  QPoint origin(0, 0);
+  if (owner != nullptr) {
+    QWidget* ownerArea = owner->widget;
+    if (owner->frame != nullptr && owner->frame->Client() != nullptr) {
+      if (WindowView* client = Find(*owner->frame->Client())) ownerArea = client->widget;
+    }
+    origin = ownerArea->mapToGlobal(QPoint(0, 0));
+  }
+  QRect placed(origin + PixelRect(RectFromPosition(source.x, source.y, 0, 0),
+                                  view.font->metrics).topLeft(),
+               size);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect available = screen->availableGeometry();
+    if (owner == nullptr) placed.moveCenter(available.center());
+    if (placed.right() > available.right()) placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
+    if (placed.left() < available.left()) placed.moveLeft(available.left());
+    if (placed.top() < available.top()) placed.moveTop(available.top());
+  }
+  view.widget->move(placed.topLeft());
 }
 
 void QtRenderer::ListSelectionChosen(TDialog& dialog, size_t index, int row) {
@@ -566,103 +349,6 @@ void QtRenderer::ListCleared(TDialog& dialog, const Control& control) {
   MarkDirty(*view, i);
 }
 
-bool QtRenderer::ApplyControl(WindowView& view, size_t index, bool everything) {
-  TDialog& dialog = *view.dialog;
-  const Control& control = dialog.Controls()[index];
-  ControlView& shown = view.controls[index];
-  shown.dirty = false;
-  bool complete = true;
-  QWidget* widget = shown.widget;
-  const DialogMetrics& metrics = view.font->metrics;
-  QRect rect = PixelRect(control.placement, metrics);
-
-  switch (control.kind) {
-    case ControlKind::PushButton:
-    case ControlKind::OwnerDrawButton:
-    case ControlKind::CheckBox:
-    case ControlKind::AutoCheckBox:
-    case ControlKind::AutoRadioButton: {
-      auto* button = static_cast<QAbstractButton*>(widget);
-      QString text = FromText(control.text);
-      if (button->text() != text) {
-        button->setText(text);
-        // The layer answers mnemonics itself; the button must not take them as shortcuts.
-        button->setShortcut(QKeySequence());
-      }
-      if (IsCheckable(control.kind)) {
-        button->setCheckable(true);
-        button->setChecked(control.check != 0);
-      }
-      break;
-    }
-    case ControlKind::StaticText:
-      static_cast<QLabel*>(widget)->setText(DisplayText(FromText(control.text)));
-      break;
-    case ControlKind::Icon:
-      if (shown.shownIcon != control.text || widget->size() != rect.size()) {
-        int side = std::min(rect.width(), rect.height());
-        // An icon is drawn at the size of the platform's icons, within its control.
-        side = std::min(side, QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize) * 2);
-        static_cast<QLabel*>(widget)->setPixmap(ProgramIconPixmap(FromText(control.text), side));
-        shown.shownIcon = control.text;
-      }
-      break;
-    case ControlKind::ListBox: {
-      auto* list = static_cast<QListView*>(widget);
-      bool grew = shown.model->Pending();
-      auto started = std::chrono::steady_clock::now();
-      if (grew && !everything && started < shown.nextRows) {
-        complete = false;
-        break;
-      }
-      shown.model->Synchronize();
-      int selection = control.selection;
-      QItemSelectionModel* selectionModel = list->selectionModel();
-      if (selection >= 0 && selection < shown.model->rowCount()) {
-        QModelIndex entry = shown.model->index(selection);
-        if (list->currentIndex() != entry || !selectionModel->isSelected(entry)) {
-          selectionModel->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
-        }
-        if (shown.shownSelection != selection || grew) {
-          // Also lays the rows out, so that the time below includes it.
-          list->scrollTo(entry, QAbstractItemView::EnsureVisible);
-          shown.shownSelection = selection;
-        }
-      } else {
-        if (selectionModel->hasSelection() || list->currentIndex().isValid()) {
-          selectionModel->clear();
-        }
-        shown.shownSelection = -1;
-      }
-      if (grew) {
-        auto finished = std::chrono::steady_clock::now();
-        shown.nextRows = finished + (finished - started) * kRowsPause;
-      }
-      break;
-    }
-    case ControlKind::DropDownList: {
-      auto* combo = static_cast<QComboBox*>(widget);
-      shown.model->Synchronize();
-      int selection = control.selection < shown.model->rowCount() ? control.selection : -1;
-      if (combo->currentIndex() != selection) combo->setCurrentIndex(selection);
-      // The template's height includes the dropped list.
-      int itemHeight = std::max(1, combo->fontMetrics().height() + 2);
-      combo->setMaxVisibleItems(std::max(1, (rect.height() - shown.closedHeight) / itemHeight));
-      rect.setHeight(shown.closedHeight);
-      break;
-    }
-  }
-
-  if (widget->geometry() != rect) widget->setGeometry(rect);
-  if (widget->isEnabled() != control.enabled) widget->setEnabled(control.enabled);
-  if (widget->isHidden() == control.visible) widget->setVisible(control.visible);
-  if (dialog.FocusedItem() == control.id && control.visible && control.enabled &&
-      widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
-    widget->setFocus(Qt::OtherFocusReason);
-  }
-  return complete;
-}
-
 void QtRenderer::Synchronize() { Show(true); }
 
 void QtRenderer::Show(bool everything) {
@@ -679,11 +365,22 @@ void QtRenderer::Show(bool everything) {
       if (index >= view->controls.size()) continue;
       if (!ApplyControl(*view, index, everything)) MarkDirty(*view, index);
     }
+    // Hiding the focused widget moves Qt's focus on by itself; the layer's focus holds.
+    if (!dirty.empty()) ApplyFocus(*view);
   }
   --applying_;
   // The client of a frame may have changed the frame's size.
   for (auto& [window, view] : views_) {
     if (view->windowDirty) ApplyWindow(*view);
+  }
+}
+
+void QtRenderer::ApplyFocus(WindowView& view) {
+  const Control* focused = view.dialog->FindControl(view.dialog->FocusedItem());
+  if (focused == nullptr || !focused->visible || !focused->enabled) return;
+  QWidget* widget = view.controls[static_cast<size_t>(focused - view.dialog->Controls().data())].widget;
+  if (widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
+    widget->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/ui/Renderer.h"
 
 class QApplication;
+class QRect;
+class QSize;
 class QWidget;
 class TFrameWindow;
 
@@ -86,10 +88,33 @@ class QtRenderer : public Renderer {
   struct WindowView;
 
   WindowView* Find(const TWindow& window) const;
-  void BuildControls(WindowView& view);
+  void CreateFrameWidget(WindowView& view);
+  void CreateDialogWidget(WindowView& view);
+  void InstallDialogKeys(WindowView& view, WindowView* owner);
+  void PlaceDialog(WindowView& view, WindowView* owner, QSize size);
   void ApplyWindow(WindowView& view);
+
+  // The widgets of the controls, one creator per kind (QtRendererControls.cpp).
+  void BuildControls(WindowView& view);
+  QWidget* NewControlWidget(WindowView& view, size_t index);
+  QWidget* NewPushButton(WindowView& view, size_t index);
+  QWidget* NewMarkButton(WindowView& view, size_t index);
+  QWidget* NewOwnerDrawButton(WindowView& view, size_t index);
+  QWidget* NewStaticText(WindowView& view, size_t index);
+  QWidget* NewIcon(WindowView& view);
+  QWidget* NewListBox(WindowView& view, size_t index);
+  QWidget* NewDropDownList(WindowView& view, size_t index);
+
   /// Shows the control's state; answers false when new rows of a list wait for a later pass.
   bool ApplyControl(WindowView& view, size_t index, bool everything);
+  void ApplyButton(const Control& control, ControlView& shown);
+  void ApplyIcon(const Control& control, ControlView& shown, const QRect& rect);
+  bool ApplyListBox(const Control& control, ControlView& shown, bool everything);
+  void ApplyDropDownList(const Control& control, ControlView& shown, QRect& rect);
+  /// Gives the layer's focused control Qt's focus.
+  void ApplyFocus(WindowView& view);
+  void ApplyPlacementAndFocus(const TDialog& dialog, const Control& control, QWidget* widget,
+                              const QRect& rect);
   void Show(bool everything);
   void MarkDirty(WindowView& view, size_t index);
   void ListSelectionChosen(TDialog& dialog, size_t index, int row);

@@ -157,6 +157,22 @@ TEST_F(MainWindowTest, AltCOpensTheInformationDialogAndEscapeClosesItButNotTheMa
   EXPECT_TRUE(modalGone);
 }
 
+TEST_F(MainWindowTest, AfterARunStartedFromTheKeyboardCloseHasTheFocusAndEnterPressesIt) {
+  Drive({[&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         Widget(kIdBegin)->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(Widget(kIdBegin), Qt::Key_Return);
+       },
+       [&] {
+         renderer.Synchronize();
+         ASSERT_TRUE(Widget(kIdClose)->isVisible());
+         EXPECT_EQ(Main().FocusedItem(), kIdClose);
+         EXPECT_EQ(QApplication::focusWidget(), Widget(kIdClose));
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       }});
+  EXPECT_FALSE(closedByTest);  // Enter pressed Close, which ended the program
+}
+
 TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramInTheSelectionView) {
   Drive({[&] { renderer.WindowWidget(Frame())->close(); }});
   EXPECT_FALSE(closedByTest);

@@ -32,10 +32,11 @@ double ProcessSeconds() {
 QPoint CentreOf(QWidget* widget) { return widget->rect().center(); }
 
 void ClickAt(QWidget* window, QWidget* control) {
-  // Through the window, so that the widget on top at that point takes the click.
+  // Through the window, so that the widget on top at that point takes the click; static texts
+  // and icons let it through to what lies beneath (here: the dialog itself).
   QPoint inWindow = control->mapTo(window, CentreOf(control));
   QWidget* hit = window->childAt(inWindow);
-  ASSERT_NE(hit, nullptr);
+  if (hit == nullptr) hit = window;
   QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(window, inWindow));
 }
 

@@ -5,8 +5,9 @@ void InstallQtTestTemplates() {
   InstallDialogTemplates(templates);
 }
 
-RecordingDialog::RecordingDialog(TWindow* parent, Commands* log, bool passToBase)
-    : TDialog(parent, kQtTestTemplateName), log_(log), passToBase_(passToBase) {}
+RecordingDialog::RecordingDialog(TWindow* parent, Commands* log, bool passToBase,
+                                 const char* templateName)
+    : TDialog(parent, templateName), log_(log), passToBase_(passToBase) {}
 
 bool RecordingDialog::DispatchCommand(int id, int notification) {
   log_->emplace_back(id, notification);
@@ -33,7 +34,7 @@ QtWindowRun::~QtWindowRun() { SetRenderer(nullptr); }
 void QtWindowRun::Drive(std::vector<std::function<void()>> steps) {
   BuildingApplication application;
   application.build = [this](TApplication& running) {
-    dialog = new RecordingDialog(nullptr, &commands);
+    dialog = new RecordingDialog(nullptr, &commands, false, templateName);
     frame = new TFrameWindow(nullptr, "Layer test", dialog, true);
     frame->Attr.Style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     running.SetMainWindow(frame);

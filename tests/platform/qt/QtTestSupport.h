@@ -67,7 +67,8 @@ using Commands = std::vector<Command>;
 /// it is made to pass them to the base dialog (which closes on OK and cancel).
 class RecordingDialog : public TDialog {
  public:
-  RecordingDialog(TWindow* parent, Commands* log, bool passToBase = false);
+  RecordingDialog(TWindow* parent, Commands* log, bool passToBase = false,
+                  const char* templateName = kQtTestTemplateName);
   bool DispatchCommand(int id, int notification) override;
 
   /// Runs after each recorded command.
@@ -95,6 +96,8 @@ class QtWindowRun {
 
   QtRenderer renderer;
   Commands commands;
+  /// The template of the dialog that Drive runs: the test template unless a test installs another.
+  const char* templateName = kQtTestTemplateName;
   RecordingDialog* dialog = nullptr;  ///< valid while Run runs
   TFrameWindow* frame = nullptr;      ///< valid while Run runs
 };
