@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Renderer.h"
 #include "resources/ControlIds.h"
 #if KORVELIN_HAVE_QT
+#include "platform/renderers/qt/DisplayConnection.h"
 #include "platform/renderers/qt/QtFrontEnd.h"
 #endif
 
@@ -38,7 +40,11 @@ int WithOutputChecked(int status, const StandardStreamsAtStart& streams, int sum
 int main(int argc, char* argv[]) {
   const StandardStreamsAtStart streams = OpenMissingStandardStreams();
 #if KORVELIN_HAVE_QT
-  if (DisplayAvailable()) {
+  // Qt ends the process when it cannot open its display (a stale DISPLAY, ssh without
+  // forwarding, a refused authorisation), so the display is asked first; one that cannot be
+  // reached counts as none.
+  std::string unreachable;
+  if (DisplayAvailable() && PrepareDisplay(&unreachable)) {
     std::unique_ptr<Renderer> window = StartQtFrontEnd(argc > 0 ? argv[0] : nullptr);
     SetRenderer(window.get());
     int result = OwlMain(argc, argv);
@@ -50,7 +56,10 @@ int main(int argc, char* argv[]) {
   SetRenderer(&headless);
   ProcessValues process;
   ReadCommandLine(argc, argv, process);
-  if (!DisplayAvailable() && !process.AutoRun) {
+  if (!process.AutoRun) {
+#if KORVELIN_HAVE_QT
+    if (!unreachable.empty()) std::fprintf(stderr, "korvelin: %s\n", unreachable.c_str());
+#endif
     std::fprintf(stderr,
                  "korvelin: the window needs a display; to check without one, run "
                  "\"korvelin PROFILE -a\" (unattended)\n");
