@@ -31,5 +31,6 @@ void RunBeginCommand(MainDialogState& dialog) {
   if (dialog.StopRequested) dialog.runOutcome.stoppedEarly = true;
   dialog.process->exitStatus = UnattendedExitStatus(dialog);
 
-  if (dialog.process->AutoRun) dialog.view->CloseMainDialog();
+  // A stop signal closes the window too once its run is over.
+  if (dialog.process->AutoRun || dialog.stopBySignal) dialog.view->CloseMainDialog();
 }

@@ -1,5 +1,6 @@
 #include "app/TTestApp.h"
 
+#include "app/StopSignals.h"
 #include "app/TTestDialog.h"
 #include "app/TTestWindow.h"
 #include "platform/ui/WindowConstants.h"
@@ -15,4 +16,5 @@ void TTestApp::InitMainWindow() {
   frame->Attr.Style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
   SetMainWindow(frame);
   frame->SetIcon(kMainDialogName);
+  onStopSignal = [dialog](int signal, int count) { StopSignalReceived(*dialog, signal, count); };
 }

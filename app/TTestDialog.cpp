@@ -45,8 +45,11 @@ std::span<const CommandEntry<TTestDialog>> TTestDialog::CommandTable() {
 }
 
 bool TTestDialog::DispatchCommand(int id, int notification) {
-  return DispatchFromTable(*this, CommandTable(), id, notification) ||
-         TDialog::DispatchCommand(id, notification);
+  const bool handled = DispatchFromTable(*this, CommandTable(), id, notification) ||
+                       TDialog::DispatchCommand(id, notification);
+  // A stop signal that came during a path-list expansion closes the program once it is over.
+  if (stopBySignal && pumpingLoops == 0 && IsWindow()) CloseMainDialog();
+  return handled;
 }
 
 void TTestDialog::SetupWindow() {

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/system/LoopWakeup.h"
 #include "platform/system/StandardStreams.h"
 #include "platform/ui/Renderer.h"
 #include "resources/ControlIds.h"
@@ -38,6 +39,9 @@ int WithOutputChecked(int status, const StandardStreamsAtStart& streams, int sum
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before any thread exists, so that every thread has the stop signals blocked and only the
+  // message loop takes them.
+  PrepareProcessSignals();
   const StandardStreamsAtStart streams = OpenMissingStandardStreams();
 #if KORVELIN_HAVE_QT
   // Qt ends the process when it cannot open its display (a stale DISPLAY, ssh without

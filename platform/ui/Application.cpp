@@ -1,11 +1,55 @@
 #include "platform/ui/Application.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/system/TestHooks.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 
 namespace {
 TApplication* running = nullptr;
+
+// Long work pumps after every block it reads; the wake-up descriptor is looked at no more often
+// than this there, so that a pump stays a few instructions. A stop signal waits at most this.
+constexpr std::chrono::milliseconds kWakeupCheckInterval{20};
+
+// A test hook: KORVELIN_SIGNAL_AT_PUMP="SIGNAL:PUMP[,SIGNAL:PUMP...]" sends the program a signal
+// at the given pumps of long work (counted from 1), so that a test can stop a run at a set step.
+struct SignalAtPump {
+  int signal;
+  long pump;
+};
+std::vector<SignalAtPump> SignalsAtPumps() {
+  std::vector<SignalAtPump> plan;
+  const char* setting = TestHookSetting("KORVELIN_SIGNAL_AT_PUMP");
+  if (setting == nullptr) return plan;
+  for (const char* at = setting; *at != '\0';) {
+    int signal = 0;
+    long pump = 0;
+    int consumed = 0;
+    if (std::sscanf(at, "%d:%ld%n", &signal, &pump, &consumed) != 2) break;
+    plan.push_back({signal, pump});
+    at += consumed;
+    if (*at == ',') ++at;
+  }
+  return plan;
+}
+// Answers whether a signal was sent.
+bool RaisePlannedSignals(long pump) {
+  bool raised = false;
+  if constexpr (kTestHooksBuilt) {
+    static const std::vector<SignalAtPump> plan = SignalsAtPumps();
+    for (const SignalAtPump& planned : plan) {
+      if (planned.pump != pump) continue;
+      RaiseSignal(planned.signal);
+      raised = true;
+    }
+  }
+  return raised;
+}
 }  // namespace
 
 TApplication::TApplication(const char*) {}
@@ -20,6 +64,8 @@ TApplication* TApplication::Current() { return running; }
 int TApplication::Run() {
   previous_ = running;
   running = this;
+  previousLoop_ = CurrentEventLoop();
+  SetCurrentEventLoop(this);
   InitMainWindow();
   if (mainWindow_ != nullptr) {
     Renderer& renderer = CurrentRenderer();
@@ -37,6 +83,7 @@ int TApplication::Run() {
   }
   queue_.clear();
   running = previous_;
+  SetCurrentEventLoop(previousLoop_);
   return 0;
 }
 
@@ -52,6 +99,11 @@ void TApplication::LoopWhile(TDialog* modal) {
     // Wait for input only when there is nothing to do, so that a waiting program uses no
     // processor time.
     renderer.DeliverInput(*this, queue_.empty() && !wantIdle);
+    TakeWakeups(true);
+    if (quit_) {
+      mainWindow_->Destroy();
+      break;
+    }
     if (DispatchQueued()) {
       idleCount = 0;
       wantIdle = true;
@@ -61,7 +113,24 @@ void TApplication::LoopWhile(TDialog* modal) {
   }
 }
 
-void TApplication::RunModalLoop(TDialog& dialog) { LoopWhile(&dialog); }
+void TApplication::Exec(TDialog* modal) { LoopWhile(modal); }
+
+void TApplication::Quit() {
+  quit_ = true;
+  Wake();
+}
+
+void TApplication::TakeWakeups(bool always) {
+  if (!always) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWakeupCheck_ < kWakeupCheckInterval) return;
+    lastWakeupCheck_ = now;
+  }
+  const ReceivedSignals received = wakeup_.Drain();
+  if (received.count == 0) return;
+  stopSignals_ += received.count;
+  if (onStopSignal) onStopSignal(received.signal, stopSignals_);
+}
 
 void TApplication::PostCommand(TDialog* target, int id, int notification) {
   queue_.push_back(Message{Message::Kind::Command, target, id, notification});
@@ -104,13 +173,15 @@ void TApplication::Dispatch(const Message& message) {
   }
 }
 
-void TApplication::PumpWaitingMessages() {
+void TApplication::Pump() {
   ++pumpDepth_;
+  const bool raised = RaisePlannedSignals(++pumps_);
   CurrentRenderer().DeliverInput(*this, false);
+  TakeWakeups(raised);
   DispatchQueued();
   --pumpDepth_;
 }
 
 void PumpWaitingMessages() {
-  if (TApplication* application = TApplication::Current()) application->PumpWaitingMessages();
+  if (EventLoop* loop = CurrentEventLoop()) loop->Pump();
 }

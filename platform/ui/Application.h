@@ -1,7 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
+
+#include "platform/system/LoopWakeup.h"
+#include "platform/ui/EventLoop.h"
 
 class TDialog;
 class TFrameWindow;
@@ -15,8 +20,10 @@ struct Message {
   int notification;
 };
 
-/// The application object: creates the main window through its hook and owns the message loop.
-class TApplication {
+/// The application object: creates the main window through its hook and owns the message loop,
+/// which it offers as the EventLoop. Each turn also drains the loop's wake-up descriptor and hands
+/// the stop signals found there to onStopSignal.
+class TApplication : public EventLoop {
  public:
   explicit TApplication(const char* name = nullptr);
   virtual ~TApplication();
@@ -32,16 +39,24 @@ class TApplication {
   void SetMainWindow(TFrameWindow* window) { mainWindow_ = window; }
   TFrameWindow* GetMainWindow() const { return mainWindow_; }
 
-  /// Queues a command for a dialog.
-  void PostCommand(TDialog* target, int id, int notification);
-  /// Queues a close request for a window from outside the program (window manager, logout).
-  void PostCloseRequest(TWindow* target);
-  /// Delivers pending input and dispatches every queued message, without waiting.
-  void PumpWaitingMessages();
+  void Exec(TDialog* modal) override;
+  void Pump() override;
+  void Quit() override;
+  void Wake() override { wakeup_.Wake(); }
+  void PostCommand(TDialog* target, int id, int notification) override;
+  void PostCloseRequest(TWindow* target) override;
+  void ForgetTarget(TWindow* target) override;
+
+  /// Delivers pending input and dispatches every queued message, without waiting (Pump).
+  void PumpWaitingMessages() { Pump(); }
   /// Runs the loop until the dialog is no longer a window (or the main window is gone).
-  void RunModalLoop(TDialog& dialog);
-  /// Drops queued messages for a window that is going away.
-  void ForgetTarget(TWindow* target);
+  void RunModalLoop(TDialog& dialog) { Exec(&dialog); }
+  /// The descriptor that a renderer waiting for input must also wait on: readable when the loop
+  /// has to take a turn (Wake, a stop signal). -1 when there is none.
+  int WakeDescriptor() const { return wakeup_.Descriptor(); }
+  /// Called on the loop's thread with each batch of stop signals (SIGTERM, SIGINT, SIGHUP); the
+  /// count is the number of stop signals received since the start, this batch included.
+  std::function<void(int signal, int count)> onStopSignal;
   /// How many PumpWaitingMessages calls are running (above 0 inside long work).
   int PumpDepth() const { return pumpDepth_; }
   /// Number of messages waiting in the queue.
@@ -53,6 +68,7 @@ class TApplication {
  private:
   bool MainWindowAlive() const;
   void LoopWhile(TDialog* modal);
+  void TakeWakeups(bool always);
   bool DispatchQueued();
   void Dispatch(const Message& message);
 
@@ -60,6 +76,12 @@ class TApplication {
   std::deque<Message> queue_;
   TApplication* previous_ = nullptr;
   int pumpDepth_ = 0;
+  bool quit_ = false;
+  int stopSignals_ = 0;
+  long pumps_ = 0;
+  std::chrono::steady_clock::time_point lastWakeupCheck_{};
+  LoopWakeup wakeup_;
+  EventLoop* previousLoop_ = nullptr;
 };
 
 /// Pumps pending window messages of the running application once; does nothing when none runs.

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 
@@ -12,9 +12,7 @@ bool Accepts(TDialog& dialog, const Control* control) {
 }
 
 void Post(TDialog& dialog, int id, int notification) {
-  if (TApplication* application = TApplication::Current()) {
-    application->PostCommand(&dialog, id, notification);
-  }
+  if (EventLoop* loop = CurrentEventLoop()) loop->PostCommand(&dialog, id, notification);
 }
 
 // Unchecks the other automatic radio buttons of the group that holds index.
@@ -111,5 +109,5 @@ bool PressMnemonic(TDialog& dialog, char letter) {
 
 void RequestClose(TWindow& window) {
   if (!window.IsWindow()) return;
-  if (TApplication* application = TApplication::Current()) application->PostCloseRequest(&window);
+  if (EventLoop* loop = CurrentEventLoop()) loop->PostCloseRequest(&window);
 }

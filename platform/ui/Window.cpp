@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/system/StringCompare.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/WindowConstants.h"
 
@@ -39,7 +39,7 @@ TDialog::TDialog(TWindow* parent, const char* templateName)
 }
 
 TDialog::~TDialog() {
-  if (TApplication* application = TApplication::Current()) application->ForgetTarget(this);
+  if (EventLoop* loop = CurrentEventLoop()) loop->ForgetTarget(this);
 }
 
 bool TDialog::Create() {
@@ -64,13 +64,13 @@ bool TDialog::Create() {
 }
 
 int TDialog::Execute() {
-  TApplication* application = TApplication::Current();
+  EventLoop* loop = CurrentEventLoop();
   modal_ = true;
   Create();
   MarkVisible(true);
   CurrentRenderer().ModalBegins(*this);
   CurrentRenderer().WindowShown(*this);
-  if (application != nullptr) application->RunModalLoop(*this);
+  if (loop != nullptr) loop->Exec(this);
   if (IsWindow()) Destroy(IDCANCEL);
   CurrentRenderer().ModalEnds(*this);
   modal_ = false;
@@ -87,7 +87,7 @@ void TDialog::Destroy(int resultCode) {
   MarkDestroyed();
   MarkVisible(false);
   CurrentRenderer().WindowDestroyed(*this);
-  if (TApplication* application = TApplication::Current()) application->ForgetTarget(this);
+  if (EventLoop* loop = CurrentEventLoop()) loop->ForgetTarget(this);
   if (auto* frame = dynamic_cast<TFrameWindow*>(Parent()); frame && frame->Client() == this) {
     frame->ClientDestroyed();
   }

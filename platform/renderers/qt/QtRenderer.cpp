@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
 
 #include <cstdio>
@@ -437,6 +438,15 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     TFrameWindow* main = application.GetMainWindow();
     return main != nullptr && main->IsWindow();
   };
+  if (application.WakeDescriptor() != wakeDescriptor_) {
+    wakeNotifier_.reset();
+    wakeDescriptor_ = application.WakeDescriptor();
+    if (wakeDescriptor_ >= 0) {
+      wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeDescriptor_, QSocketNotifier::Read);
+      QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, [this] { woken_ = true; });
+    }
+  }
+  woken_ = false;
   // Before the loop waits, everything is shown.
   Synchronize();
   EventPass(QEventLoop::AllEvents);
@@ -445,7 +455,7 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     if (application.PendingMessages() > 0 || !mainAlive()) return;
   }
   // Sleep in Qt's event loop until some input has become a message of the layer.
-  while (application.PendingMessages() == 0 && mainAlive()) {
+  while (application.PendingMessages() == 0 && mainAlive() && !woken_) {
     Synchronize();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ++eventPasses_;

@@ -129,6 +129,11 @@ class QtRenderer : public Renderer {
   std::vector<std::pair<std::string, std::string>> messageBoxes_;
   std::chrono::steady_clock::time_point lastPass_{};
   long eventPasses_ = 0;
+  // Readable when the loop must take a turn (a stop signal, another thread's wake-up): Qt's
+  // wait ends on it as on input.
+  std::unique_ptr<class QSocketNotifier> wakeNotifier_;
+  int wakeDescriptor_ = -1;
+  bool woken_ = false;
   bool anyDirty_ = false;
   int applying_ = 0;  // above 0 while the renderer itself changes widgets
   bool answerMessageBoxes_ = false;

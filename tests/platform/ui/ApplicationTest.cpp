@@ -1,8 +1,10 @@
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/renderers/headless/HeadlessRenderer.h"
@@ -169,6 +171,35 @@ TEST_F(ApplicationTest, TheFrameFitsAroundItsClientInDialogUnits) {
     EXPECT_TRUE(application.frame->IsVisible());
     EXPECT_TRUE(application.dialog->IsVisible());
   }});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, QuitEndsTheLoopAtItsNextTurnAndTheLoopIsTheCurrentOne) {
+  Run({[&] {
+         EXPECT_EQ(CurrentEventLoop(), &application);
+         CurrentEventLoop()->Quit();
+       },
+       [&] { ADD_FAILURE() << "the loop went on after Quit"; }});
+  EXPECT_FALSE(application.frame->IsWindow());
+  EXPECT_EQ(CurrentEventLoop(), nullptr);
+}
+
+// What worker threads and signals use: a wake-up from another thread makes the loop's descriptor
+// readable, and the loop's next turn takes it.
+TEST_F(ApplicationTest, AWakeFromAnotherThreadIsTakenByTheNextTurn) {
+  Run({[&] {
+         std::thread other([&] { CurrentEventLoop()->Wake(); });
+         other.join();
+         pollfd entry{application.WakeDescriptor(), POLLIN, 0};
+         EXPECT_EQ(poll(&entry, 1, 1000), 1);
+       },
+       [&] {
+         pollfd entry{application.WakeDescriptor(), POLLIN, 0};
+         EXPECT_EQ(poll(&entry, 1, 0), 0);
+       }});
 }
 
 }  // namespace
