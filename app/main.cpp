@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/CommandLineInformation.h"
 #include "app/ProgramEntry.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/system/LoopWakeup.h"
@@ -17,6 +18,8 @@
 #if KORVELIN_HAVE_QT
 #include "platform/renderers/qt/DisplayConnection.h"
 #include "platform/renderers/qt/QtFrontEnd.h"
+#else
+#include "platform/system/WindowProgram.h"
 #endif
 
 namespace {
@@ -43,6 +46,11 @@ int main(int argc, char* argv[]) {
   // message loop takes them.
   PrepareProcessSignals();
   const StandardStreamsAtStart streams = OpenMissingStandardStreams();
+  // "--help" and "--version" are answered before anything else, never with a window.
+  if (InformationRequest request = ReadInformationRequest(argc, argv);
+      request != InformationRequest::None) {
+    return PrintInformation(request, stdout);
+  }
 #if KORVELIN_HAVE_QT
   // Qt ends the process when it cannot open its display (a stale DISPLAY, ssh without
   // forwarding, a refused authorisation), so the display is asked first; one that cannot be
@@ -55,18 +63,30 @@ int main(int argc, char* argv[]) {
     SetRenderer(nullptr);
     return result;
   }
+#else
+  // The window is a program of its own (package korvelin-window), so that a server needs no Qt;
+  // without it, a display makes no difference.
+  if (DisplayAvailable()) StartWindowProgram(argv);
 #endif
   HeadlessRenderer headless;
   SetRenderer(&headless);
   ProcessValues process;
   ReadCommandLine(argc, argv, process);
+  // Here no window can be shown (no display, or no window program), so only -a can run.
   if (!process.AutoRun) {
 #if KORVELIN_HAVE_QT
     if (!unreachable.empty()) std::fprintf(stderr, "korvelin: %s\n", unreachable.c_str());
 #endif
     std::fprintf(stderr,
+#if KORVELIN_HAVE_QT
                  "korvelin: the window needs a display; to check without one, run "
-                 "\"korvelin PROFILE -a\" (unattended)\n");
+                 "\"korvelin PROFILE -a\" (unattended)\n"
+#else
+                 "korvelin: the window needs a display and the window program (package "
+                 "korvelin-window); to check without it, run \"korvelin PROFILE -a\" "
+                 "(unattended)\n"
+#endif
+                 );
     return 0;
   }
   headless.SetStatusLine(true);

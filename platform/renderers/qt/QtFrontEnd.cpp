@@ -18,7 +18,7 @@ std::unique_ptr<Renderer> StartQtFrontEnd(const char* programName) {
   auto application = std::make_unique<QApplication>(count, arguments);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("korvelin"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("korvelin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.korvelin.Korvelin"));
   auto renderer = std::make_unique<QtRenderer>(std::move(application));
 
   const char* screenshot = TestHookSetting("KORVELIN_SCREENSHOT");
