@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The usage lines fit a terminal of 80 columns.
 TEST(CommandLineInformation, UsageLinesFitEightyColumns) {
   TemporaryDirectory work;
-  ProgramOutcome result = RunProgram({.arguments = {"--help"}, .workingDirectory = work.Path()});
+  ProgramOutcome result = RunProgram({.arguments = {"--help"}, .workingDirectory = work.Path(), .environment = {}});
   for (const std::string& line : result.OutputLines()) EXPECT_LE(line.size(), 80u) << line;
 }
 
@@ -59,7 +59,7 @@ TEST(CommandLineInformation, UsageLinesFitEightyColumns) {
 // argument, so without a display and without -a the program gives its usual notice.
 TEST(CommandLineInformation, OtherSpellingsStayProfileNames) {
   TemporaryDirectory work;
-  ProgramOutcome result = RunProgram({.arguments = {"--Help"}, .workingDirectory = work.Path()});
+  ProgramOutcome result = RunProgram({.arguments = {"--Help"}, .workingDirectory = work.Path(), .environment = {}});
   ASSERT_TRUE(result.exited) << result.Describe();
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, "");
