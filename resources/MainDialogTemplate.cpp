@@ -1,5 +1,9 @@
 #include "resources/MainDialogTemplate.h"
 
+#include <array>
+#include <iterator>
+#include <utility>
+
 #include "resources/ControlIds.h"
 
 namespace {
@@ -10,7 +14,7 @@ constexpr unsigned G = kStyleGroup;
 constexpr unsigned kSelectionList =
     kStyleSorted | kStyleNotify | kStyleBorder | kStyleVerticalScroll | kStyleNoIntegralHeight;
 constexpr unsigned kResultList = kStyleNotify | kStyleBorder | kStyleVerticalScroll |
-                                 kStyleHorizontalScroll | kStyleNoIntegralHeight;
+                                 kStyleHorizontalScroll | kStyleNoIntegralHeight | kStyleCopyable;
 constexpr unsigned R = kStyleAlignRight;
 
 const ControlTemplate kControls[] = {
@@ -20,7 +24,8 @@ const ControlTemplate kControls[] = {
     {kIdBegin, K::PushButton, "&Begin", 4, 248, 46, 12, V | T},
     {kIdHelp, K::PushButton, "&Help", 54, 232, 36, 12, V | T},
     {kIdQuit, K::PushButton, "&Quit", 54, 248, 36, 12, V | T},
-    {kIdPathList, K::ListBox, "", 93, 29, 295, 195, V | T | kSelectionList},
+    {kIdPathList, K::ListBox, "", 93, 29, 295, 195,
+     V | T | kSelectionList | kStyleDeleteChooses},
     {kIdDirectoryList, K::ListBox, "", 5, 34, 85, 194, V | G | kSelectionList},
     {kIdPathListLabel, K::StaticText, "List of Paths To Check", 103, 19, 77, 8, V | kStyleNoWrap},
     {kIdDriveSelector, K::DropDownList, "", 4, 18, 87, 139, V | T | kStyleSorted},
@@ -58,8 +63,27 @@ const ControlTemplate kControls[] = {
     {kIdAdvancedOptions, K::PushButton, "Advanced Options", 100, 254, 88, 9,
      V | T | kStyleAlignCenter},
 };
+
+// The keyboard order on Linux: the way a path is chosen (drive, directory, Add Path, the path
+// list and its switches, where the data goes), then the buttons, then the information button;
+// in the result view each label before its list, then Abort and Close. Each row is one stop of
+// Tab; the arrow keys move between the two storage-mode buttons of their row.
+constexpr int kOrder[][2] = {
+    {kIdDriveSelector},      {kIdDirectoryList},   {kIdAddPath},           {kIdPathList},
+    {kIdSavePaths},          {kIdRecursive},       {kIdOneFile, kIdEveryPath},
+    {kIdAdvancedOptions},    {kIdBegin},           {kIdHelp},              {kIdQuit},
+    {kIdAboutButton},        {kIdNewLabelButton},  {kIdNewList},           {kIdDeletedLabelButton},
+    {kIdDeletedList},        {kIdChangedLabelButton}, {kIdChangedList},    {kIdBadLabelButton},
+    {kIdBadList},            {kIdErrorsLabelButton}, {kIdErrorsList},      {kIdAbort},
+    {kIdClose}};
+
+template <size_t... I>
+constexpr std::array<KeyboardGroup, sizeof...(I)> Groups(std::index_sequence<I...>) {
+  return {KeyboardGroup(kOrder[I], kOrder[I][1] != 0 ? 2 : 1)...};
+}
+constexpr auto kKeyboardOrder = Groups(std::make_index_sequence<std::size(kOrder)>());
 }  // namespace
 
 const DialogTemplate kMainDialogTemplate = {
     kMainDialogName, "", 0, 0, 391, 263, kDialogChild | kDialogBorder, "MS Sans Serif", 8,
-    kControls};
+    kControls, kKeyboardOrder};

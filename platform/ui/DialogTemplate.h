@@ -32,6 +32,8 @@ enum ControlStyle : unsigned {
   kStyleNoWrap = 1u << 11,
   kStyleDefaultButton = 1u << 12,
   kStyleDisabled = 1u << 13,
+  kStyleCopyable = 1u << 14,       ///< list: the user can copy its entries (Ctrl+C, a menu)
+  kStyleDeleteChooses = 1u << 15,  ///< list: the Delete key chooses the focused entry, as Space
 };
 
 /// One control of a dialog template; the position is in dialog units.
@@ -52,8 +54,12 @@ enum DialogStyle : unsigned {
   kDialogModalFrame = 1u << 4,
 };
 
+/// One stop of a dialog's keyboard order: the controls that Tab reaches together, in the order
+/// in which the arrow keys move between them.
+using KeyboardGroup = std::span<const int>;
+
 /// A dialog template: the dialog's frame and its controls in template order, which is also the
-/// tab and stacking order.
+/// stacking order and, unless the template gives a keyboard order, the tab order.
 struct DialogTemplate {
   const char* name;
   const char* caption;
@@ -62,6 +68,9 @@ struct DialogTemplate {
   const char* fontName;
   int fontPoints;
   std::span<const ControlTemplate> controls;
+  /// The order in which Tab and Shift+Tab move through the groups of controls (hidden and
+  /// disabled ones are passed over); empty: the tab stops in template order.
+  std::span<const KeyboardGroup> keyboardOrder = {};
 };
 
 /// Makes the program's templates known to the layer; dialogs are then created by name.

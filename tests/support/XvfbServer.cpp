@@ -56,7 +56,7 @@ XvfbServer::XvfbServer(const std::string& directory) {
   if (!AddCookie(good_, display_) || !AddCookie(wrong_, display_)) return;
   pid_t child = fork();
   if (child == 0) {
-    execlp("Xvfb", "Xvfb", display_.c_str(), "-auth", good_.c_str(), "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", display_.c_str(), "-auth", good_.c_str(), "-nolisten", "tcp", "-noreset",
            "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -31,13 +31,14 @@ class LayerRadioButton : public QRadioButton {
   void nextCheckState() override {}
 };
 
-/// An owner-drawn button for which nothing is drawn: a click target over what lies beneath.
+/// An owner-drawn button for which nothing is drawn: a click target over what lies beneath. Only
+/// a focus mark is drawn while it has the keyboard focus.
 class InvisibleButton : public QAbstractButton {
  public:
   using QAbstractButton::QAbstractButton;
 
  protected:
-  void paintEvent(QPaintEvent*) override {}
+  void paintEvent(QPaintEvent*) override;
 };
 
 /// A window whose close button asks the layer instead of closing.

@@ -2,12 +2,23 @@
 
 #include <QKeyEvent>
 #include <QVariant>
+#include <QWidget>
 
 #include <span>
 
+#include "platform/renderers/qt/LayerListView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
+
+namespace {
+// Enter chooses the marked entry of a list whose choice acts, instead of the dialog's OK.
+bool ListTakes(QObject* object, const QKeyEvent& key) {
+  if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+  auto* list = dynamic_cast<LayerListView*>(object);
+  return list != nullptr && list->ChoosesOnKeys();
+}
+}  // namespace
 
 DialogKeys::DialogKeys(TDialog& dialog, const int& applying, QObject* parent)
     : QObject(parent), dialog_(dialog), applying_(applying) {}
@@ -16,14 +27,18 @@ bool DialogKeys::eventFilter(QObject* object, QEvent* event) {
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Taken before any shortcut of Qt's own (a button's mnemonic) can act.
-      if (Answers(*static_cast<QKeyEvent*>(event))) {
+      if (Answers(*static_cast<QKeyEvent*>(event)) && !ListTakes(object, *static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
       }
       return false;
     case QEvent::KeyPress: {
       const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
-      if (!Answers(key)) return false;
+      if (MoveInKeyboardOrder(object, key)) {
+        if (onInput) onInput();
+        return true;
+      }
+      if (!Answers(key) || ListTakes(object, key)) return false;
       Deliver(key);
       return true;
     }
@@ -70,4 +85,92 @@ void DialogKeys::Deliver(const QKeyEvent& key) {
     PressMnemonic(dialog_, letter);
   }
   if (onInput) onInput();
+}
+
+bool DialogKeys::Usable(int id) const {
+  const Control* control = dialog_.FindControl(id);
+  if (control == nullptr || !control->visible || !control->enabled) return false;
+  return !widgetOf || widgetOf(id) != nullptr;
+}
+
+int DialogKeys::EntryOf(std::span<const int> group) const {
+  for (int id : group) {
+    const Control* control = dialog_.FindControl(id);
+    if (Usable(id) && control->kind == ControlKind::AutoRadioButton && control->check != 0) {
+      return id;
+    }
+  }
+  for (int id : group) {
+    if (Usable(id)) return id;
+  }
+  return 0;
+}
+
+void DialogKeys::Focus(int id) {
+  dialog_.SetFocusItem(id);
+  if (!widgetOf) return;
+  if (QWidget* widget = widgetOf(id)) widget->setFocus(Qt::TabFocusReason);
+}
+
+bool DialogKeys::MoveInKeyboardOrder(QObject* object, const QKeyEvent& key) {
+  std::span<const KeyboardGroup> order = dialog_.Template().keyboardOrder;
+  if (order.empty() || !dialog_.IsWindow()) return false;
+  Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (modifiers != Qt::NoModifier) return false;
+  int current = dialog_.FocusedItem();
+  QVariant index = object->property(kControlIndexProperty);
+  if (index.isValid() && index.toULongLong() < dialog_.Controls().size()) {
+    current = dialog_.Controls()[index.toULongLong()].id;
+  }
+  size_t group = order.size();
+  size_t member = 0;
+  for (size_t g = 0; g < order.size() && group == order.size(); ++g) {
+    for (size_t m = 0; m < order[g].size(); ++m) {
+      if (order[g][m] == current) {
+        group = g;
+        member = m;
+      }
+    }
+  }
+
+  const bool tab = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
+  const bool backTab = key.key() == Qt::Key_Backtab ||
+                       (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+  if (tab || backTab) {
+    const size_t count = order.size();
+    for (size_t step = 1; step <= count; ++step) {
+      size_t g = 0;
+      if (group == count) {
+        g = tab ? step - 1 : count - step;
+      } else {
+        g = tab ? (group + step) % count : (group + count - step) % count;
+      }
+      if (int id = EntryOf(order[g])) {
+        Focus(id);
+        return true;
+      }
+    }
+    return true;  // Nothing can take the focus; Tab leaves it where it is.
+  }
+
+  int forward = 0;
+  if (key.key() == Qt::Key_Down || key.key() == Qt::Key_Right) forward = 1;
+  if (key.key() == Qt::Key_Up || key.key() == Qt::Key_Left) forward = -1;
+  if (forward == 0 || group == order.size() || order[group].size() < 2 ||
+      (key.modifiers() & Qt::ShiftModifier)) {
+    return false;
+  }
+  const Control* focused = dialog_.FindControl(current);
+  if (focused == nullptr || focused->IsList()) return false;  // lists move their own mark
+  std::span<const int> members = order[group];
+  const size_t size = members.size();
+  for (size_t step = 1; step < size; ++step) {
+    size_t m = forward > 0 ? (member + step) % size : (member + size - step) % size;
+    int id = members[m];
+    if (!Usable(id)) continue;
+    Focus(id);
+    if (dialog_.FindControl(id)->kind == ControlKind::AutoRadioButton) ClickControl(dialog_, id);
+    return true;
+  }
+  return true;
 }

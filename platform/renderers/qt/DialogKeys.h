@@ -3,13 +3,17 @@
 #include <QObject>
 
 #include <functional>
+#include <span>
 
 class QKeyEvent;
+class QWidget;
 class TDialog;
 
 /// Turns the keys that dialogs answer themselves into the layer's input: Alt and a letter,
 /// Enter and Escape. It also keeps the layer's focus where the user moved it (not where the
-/// renderer's own changes moved Qt's focus).
+/// renderer's own changes moved Qt's focus). In a dialog whose template has a keyboard order,
+/// Tab and Shift+Tab move through its groups and the arrow keys within a group (checking an
+/// automatic radio button they reach).
 class DialogKeys : public QObject {
  public:
   /// applying: above 0 while the renderer itself changes widgets.
@@ -17,6 +21,8 @@ class DialogKeys : public QObject {
 
   /// Called after a key became the layer's input.
   std::function<void()> onInput;
+  /// The widget of a control, by id (nullptr for none).
+  std::function<QWidget*(int id)> widgetOf;
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
@@ -25,6 +31,11 @@ class DialogKeys : public QObject {
   static bool Answers(const QKeyEvent& key);
   void Deliver(const QKeyEvent& key);
   void FocusMoved(QObject* object);
+  bool MoveInKeyboardOrder(QObject* object, const QKeyEvent& key);
+  bool Usable(int id) const;
+  /// The control a group is entered at: its checked radio button, or its first usable control.
+  int EntryOf(std::span<const int> group) const;
+  void Focus(int id);
 
   TDialog& dialog_;
   const int& applying_;

@@ -183,6 +183,7 @@ void QtRenderer::InstallDialogKeys(WindowView& view, WindowView* owner) {
   keys->onInput = [this, raw] {
     for (size_t i = 0; i < raw->controls.size(); ++i) MarkDirty(*raw, i);
   };
+  keys->widgetOf = [this, raw](int id) { return ControlWidget(*raw->dialog, id); };
   view.filter = keys;
   view.widget->installEventFilter(keys);
   // Keys that reach the frame itself (no control has the focus) are the client's.

@@ -11,6 +11,7 @@
 #include "platform/renderers/qt/ControlListModel.h"
 #include "platform/renderers/qt/ControlWidgets.h"
 #include "platform/renderers/qt/DialogKeys.h"
+#include "platform/renderers/qt/LayerListView.h"
 #include "platform/renderers/qt/ProgramIcon.h"
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/renderers/qt/QtRendererViews.h"
@@ -33,9 +34,22 @@ Qt::Alignment StaticAlignment(unsigned style) {
   return horizontal | Qt::AlignTop;
 }
 
+bool InKeyboardOrder(const DialogTemplate& source, int id) {
+  for (const KeyboardGroup& group : source.keyboardOrder) {
+    for (int member : group) {
+      if (member == id) return true;
+    }
+  }
+  return false;
+}
+
 // Tab stops take the focus from the keyboard and the mouse, other input controls only from the
-// mouse; texts, icons and the owner-drawn click targets never.
-Qt::FocusPolicy FocusPolicyOf(const Control& control) {
+// mouse; texts, icons and the owner-drawn click targets never. A template's keyboard order
+// makes every control it names a stop (an owner-drawn button then takes the keyboard's focus).
+Qt::FocusPolicy FocusPolicyOf(const DialogTemplate& source, const Control& control) {
+  if (InKeyboardOrder(source, control.id)) {
+    return control.kind == ControlKind::OwnerDrawButton ? Qt::TabFocus : Qt::StrongFocus;
+  }
   const bool focusable = control.kind == ControlKind::PushButton || IsCheckable(control.kind) ||
                          control.IsList() || control.kind == ControlKind::OwnerDrawButton;
   if (!focusable) return Qt::NoFocus;
@@ -52,7 +66,7 @@ void QtRenderer::BuildControls(WindowView& view) {
     QWidget* widget = NewControlWidget(view, i);
     widget->setProperty(kControlIndexProperty, QVariant::fromValue<qulonglong>(i));
     widget->installEventFilter(view.filter);
-    widget->setFocusPolicy(FocusPolicyOf(controls[i]));
+    widget->setFocusPolicy(FocusPolicyOf(view.dialog->Template(), controls[i]));
     widget->setVisible(false);
     view.controls[i].widget = widget;
     MarkDirty(view, i);
@@ -140,7 +154,9 @@ QWidget* QtRenderer::NewIcon(WindowView& view) {
 
 QWidget* QtRenderer::NewListBox(WindowView& view, size_t index) {
   const Control& control = view.dialog->Controls()[index];
-  auto* list = new QListView(view.widget);
+  auto* list = new LayerListView(view.widget);
+  list->SetChoosesOnKeys((control.style & kStyleNotify) && !(control.style & kStyleCopyable),
+                         (control.style & kStyleDeleteChooses) != 0);
   ControlView& shown = view.controls[index];
   shown.model = new ControlListModel(control, list);
   list->setModel(shown.model);
@@ -164,6 +180,10 @@ QWidget* QtRenderer::NewListBox(WindowView& view, size_t index) {
                      ListSelectionChosen(*raw->dialog, index, row);
                      MarkDirty(*raw, index);
                    });
+  list->onKeyChoice = [this, raw, index](int row) {
+    ListSelectionChosen(*raw->dialog, index, row);
+    MarkDirty(*raw, index);
+  };
   return list;
 }
 
@@ -258,9 +278,10 @@ bool QtRenderer::ApplyListBox(const Control& control, ControlView& shown, bool e
       shown.shownSelection = selection;
     }
   } else {
-    if (selectionModel->hasSelection() || list->currentIndex().isValid()) {
-      selectionModel->clear();
-    }
+    if (selectionModel->hasSelection()) selectionModel->clearSelection();
+    // A list chosen from the keys keeps its focus mark where the user moved it.
+    auto* layerList = static_cast<LayerListView*>(list);
+    if (!layerList->ChoosesOnKeys() && list->currentIndex().isValid()) selectionModel->clear();
     shown.shownSelection = -1;
   }
   if (grew) {

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QApplication>
 #include <QScreen>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/ProgramEntry.h"
@@ -30,7 +33,7 @@ constexpr int kResultLabels[] = {kIdNewLabel, kIdDeletedLabel, kIdChangedLabel, 
                                  kIdErrorsLabel};
 
 class MainWindowTest : public ::testing::Test {
- protected:
+ public:
   MainWindowTest() {
     InstallDriveTable(DriveTable::FromMounts(
         {MountEntry{root.Path().string(), "ext4", "KORVELIN", true}}, root.Path().string()));
@@ -171,6 +174,140 @@ TEST_F(MainWindowTest, AfterARunStartedFromTheKeyboardCloseHasTheFocusAndEnterPr
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
        }});
   EXPECT_FALSE(closedByTest);  // Enter pressed Close, which ended the program
+}
+
+// ---- keyboard ---------------------------------------------------------------------------------
+
+// Presses key count times on whatever has the focus and records where the layer's focus went,
+// checking that Qt's focus is on the same control.
+std::vector<int> Walk(MainWindowTest& test, Qt::Key key, int count) {
+  std::vector<int> visited;
+  for (int i = 0; i < count; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    visited.push_back(test.Main().FocusedItem());
+    EXPECT_EQ(QApplication::focusWidget(), test.Widget(visited.back())) << visited.back();
+  }
+  return visited;
+}
+
+TEST_F(MainWindowTest, TabVisitsEveryControlOfTheSelectionViewInAFixedOrderAndShiftTabGoesBack) {
+  const std::vector<int> order = {kIdDirectoryList, kIdAddPath,    kIdPathList, kIdSavePaths,
+                                  kIdRecursive,     kIdEveryPath,  kIdAdvancedOptions,
+                                  kIdBegin,         kIdHelp,       kIdQuit,     kIdAboutButton,
+                                  kIdDriveSelector};
+  std::vector<int> forward, backward;
+  Drive({[&] {
+    renderer.WindowWidget(Frame())->activateWindow();
+    Widget(kIdDriveSelector)->setFocus(Qt::TabFocusReason);
+    forward = Walk(*this, Qt::Key_Tab, static_cast<int>(order.size()));
+    backward = Walk(*this, Qt::Key_Backtab, static_cast<int>(order.size()));
+  }});
+  EXPECT_EQ(forward, order);
+  std::vector<int> reversed(order.rbegin() + 1, order.rend());
+  reversed.push_back(kIdDriveSelector);
+  EXPECT_EQ(backward, reversed);
+}
+
+TEST_F(MainWindowTest, TabVisitsEveryLabelAndListOfTheResultViewThenClose) {
+  std::vector<int> forward;
+  Drive({[&] { ClickThrough(kIdBegin); },
+         [&] {
+           renderer.Synchronize();
+           ASSERT_EQ(QApplication::focusWidget(), Widget(kIdClose));
+           forward = Walk(*this, Qt::Key_Tab, 11);
+         }});
+  EXPECT_EQ(forward, (std::vector<int>{kIdNewLabelButton, kIdNewList, kIdDeletedLabelButton,
+                                       kIdDeletedList, kIdChangedLabelButton, kIdChangedList,
+                                       kIdBadLabelButton, kIdBadList, kIdErrorsLabelButton,
+                                       kIdErrorsList, kIdClose}));
+}
+
+TEST_F(MainWindowTest, ArrowKeysMoveBetweenTheStorageModesAndCheckTheOneReached) {
+  std::vector<int> checks;
+  Drive({[&] {
+    renderer.WindowWidget(Frame())->activateWindow();
+    Widget(kIdRecursive)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      checks.push_back(Main().FocusedItem());
+      checks.push_back(Main().GetCheck(kIdOneFile));
+      checks.push_back(Main().GetCheck(kIdEveryPath));
+    }
+    // Tab leaves the group for the next stop.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    checks.push_back(Main().FocusedItem());
+  }});
+  EXPECT_EQ(checks, (std::vector<int>{kIdOneFile, 1, 0, kIdEveryPath, 0, 1, kIdOneFile, 1, 0,
+                                      kIdAdvancedOptions}));
+}
+
+TEST_F(MainWindowTest, InThePathListArrowsOnlyMoveTheMarkWhileSpaceAndDeleteRemoveThePath) {
+  std::vector<std::string> left;
+  auto entries = [&] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Main().GetCount(kIdPathList); ++i) texts.push_back(Main().GetText(kIdPathList, i));
+    return texts;
+  };
+  Drive({[&] {
+         for (const char* path : {"c:\\alpha\\", "c:\\bravo\\", "c:\\charlie\\", "c:\\delta\\"}) {
+           Main().AddString(kIdPathList, path);
+         }
+         renderer.Synchronize();
+         renderer.WindowWidget(Frame())->activateWindow();
+         Widget(kIdAddPath)->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         ASSERT_EQ(Main().FocusedItem(), kIdPathList);
+         auto* list = static_cast<QListView*>(Widget(kIdPathList));
+         EXPECT_EQ(list->currentIndex().row(), 0);  // the mark is there at once
+         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End,
+                             Qt::Key_Home, Qt::Key_Down}) {
+           QTest::keyClick(list, key);
+         }
+         EXPECT_EQ(list->currentIndex().row(), 1);
+         EXPECT_EQ(entries().size(), 4u);  // no arrow removed anything
+         EXPECT_EQ(Main().GetSelIndex(kIdPathList), LB_ERR);
+         QTest::keyClick(list, Qt::Key_Space);
+       },
+       [&] {
+         renderer.Synchronize();
+         EXPECT_EQ(entries(), (std::vector<std::string>{"c:\\alpha\\", "c:\\charlie\\", "c:\\delta\\"}));
+         QTest::keyClick(Widget(kIdPathList), Qt::Key_Delete);
+       },
+       [&] {
+         renderer.Synchronize();
+         left = entries();
+         QTest::keyClick(Widget(kIdPathList), Qt::Key_Return);
+       },
+       [&] { EXPECT_EQ(entries().size(), left.size() - 1); }});
+  EXPECT_EQ(left.size(), 2u);
+}
+
+TEST_F(MainWindowTest, InTheDirectoryListSpaceEntersTheMarkedDirectory) {
+  std::filesystem::create_directories(root.Path() / "alpha");
+  std::filesystem::create_directories(root.Path() / "bravo");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root.Path());
+  std::string browsed;
+  Drive({[&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         Widget(kIdDriveSelector)->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         ASSERT_EQ(Main().FocusedItem(), kIdDirectoryList);
+         auto* list = static_cast<QListView*>(Widget(kIdDirectoryList));
+         browsed = Main().ItemText(kIdBrowsePath);
+         int bravo = -1;
+         for (int i = 0; i < Main().GetCount(kIdDirectoryList); ++i) {
+           if (Main().GetText(kIdDirectoryList, i) == "[bravo]") bravo = i;
+         }
+         ASSERT_GE(bravo, 0);
+         for (int i = 0; i < bravo; ++i) QTest::keyClick(list, Qt::Key_Down);
+         EXPECT_EQ(Main().ItemText(kIdBrowsePath), browsed);  // arrows entered nothing
+         QTest::keyClick(list, Qt::Key_Space);
+       },
+       [&] { browsed = Main().ItemText(kIdBrowsePath); }});
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(browsed.ends_with("bravo\\")) << browsed;
 }
 
 TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramInTheSelectionView) {

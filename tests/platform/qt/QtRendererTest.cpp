@@ -128,6 +128,46 @@ TEST_F(QtRendererTest, ChoosingListEntriesSendsSelectionChangesOnlyForNotifyingL
                                 {kQtCombo, kNotifySelectionChanged}}));
 }
 
+TEST_F(QtRendererTest, ANotifyingListIsChosenByALeftClickSpaceOrEnterButNotByArrowsOrARightClick) {
+  std::vector<int> selections;
+  Drive({[&] {
+         for (const char* text : {"alpha", "bravo", "charlie", "delta"}) {
+           dialog->AddString(kQtSortedList, text);
+         }
+         renderer.Synchronize();
+         FrameWidget()->activateWindow();
+         auto* list = static_cast<QListView*>(Widget(kQtSortedList));
+         list->setFocus(Qt::TabFocusReason);
+         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+           QTest::keyClick(list, key);
+         }
+         QRect last = list->visualRect(list->model()->index(3, 0));
+         // A right click moves only the mark (to the last entry).
+         QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, last.center());
+         EXPECT_EQ(list->currentIndex().row(), 3);
+         QTest::keyClick(list, Qt::Key_Delete);  // this list does not take Delete
+         selections.push_back(dialog->GetSelIndex(kQtSortedList));
+         QTest::keyClick(list, Qt::Key_Space);
+       },
+       [&] {
+         selections.push_back(dialog->GetSelIndex(kQtSortedList));
+         auto* list = static_cast<QListView*>(Widget(kQtSortedList));
+         QTest::keyClick(list, Qt::Key_Up);
+         QTest::keyClick(list, Qt::Key_Return);
+       },
+       [&] {
+         selections.push_back(dialog->GetSelIndex(kQtSortedList));
+         auto* list = static_cast<QListView*>(Widget(kQtSortedList));
+         QRect first = list->visualRect(list->model()->index(0, 0));
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+       },
+       [&] { selections.push_back(dialog->GetSelIndex(kQtSortedList)); }});
+  EXPECT_EQ(selections, (std::vector<int>{LB_ERR, 3, 2, 0}));
+  EXPECT_EQ(commands, (Commands{{kQtSortedList, kNotifySelectionChanged},
+                                {kQtSortedList, kNotifySelectionChanged},
+                                {kQtSortedList, kNotifySelectionChanged}}));
+}
+
 TEST_F(QtRendererTest, FocusingAListDoesNotChooseAnEntry) {
   Drive({[&] {
     dialog->AddString(kQtSortedList, "only");
@@ -285,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltLetterOfAHiddenButtonDoesNothing", 0, Qt::Key_H, Qt::AltModifier, {}},
         KeyCase{"EnterOnAFocusedButtonPressesIt", kQtSecondButton, Qt::Key_Return,
                 Qt::NoModifier, {{kQtSecondButton, kNotifyClicked}}},
-        KeyCase{"EnterElsewhereSendsOk", kQtSortedList, Qt::Key_Return, Qt::NoModifier,
+        // (A list whose choice acts takes Enter itself: see the list keyboard tests.)
+        KeyCase{"EnterElsewhereSendsOk", kQtCombo, Qt::Key_Return, Qt::NoModifier,
                 {{IDOK, kNotifyClicked}}},
         KeyCase{"KeypadEnterSendsOk", kQtPlainList, Qt::Key_Enter, Qt::KeypadModifier,
                 {{IDOK, kNotifyClicked}}},
