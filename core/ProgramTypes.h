@@ -33,6 +33,9 @@ struct Settings {
   int timeignore = 0;
   int badignore = 0;
   int logfile = 0;
+  /// Files read at once (the profile's "readers" key, 1 to 64, read but never written): 0 lets
+  /// the run choose, 1 reads one file after another on the run's own thread.
+  unsigned readers = 0;
 };
 
 /// Capacity of a name buffer, terminator included.

@@ -1,5 +1,8 @@
 #include "engine/ComputeChecksum.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "core/ProgramTypes.h"
 #include "engine/Reporter.h"
 #include "platform/system/ByteSum.h"
@@ -11,17 +14,19 @@ namespace {
 // Whether the last file checksummed had to come from the disk, in this directory or the one
 // before: read-ahead is worth its cost only then.
 bool readingFromDisk = false;
-}  // namespace
 
-ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
-                                         const uint32_t* listedSize, Reporter* reporter) {
+// Reads and sums a whole open file in blocks of blockSize bytes. On the run's thread it pumps
+// through the reporter after every block; on a worker it gives up as soon as abandon is set.
+ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+                           unsigned long blockSize, const uint32_t* listedSize, Reporter* reporter,
+                           const std::atomic<bool>* abandon) {
   ChecksumResult result;
   result.status = ChecksumStatus::Complete;
   uint32_t sum = 0;
   uint32_t crcRegister = 0xFFFFFFFFu;
   uint64_t total = 0;
   for (;;) {
-    const long count = file.Read(readBuffer, kReadBufferSize);
+    const long count = file.Read(readBuffer, blockSize);
     if (count < 0) {
       result.status = ChecksumStatus::ReadFailed;
       break;
@@ -41,10 +46,13 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
         result.status = ChecksumStatus::Abandoned;
         break;
       }
+    } else if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) {
+      result.status = ChecksumStatus::ReadFailed;
+      break;
     }
     // A short block ends the file, unless it stops before the listed size: then a read may have
     // failed after part of the block, and the next read tells.
-    if (length < kReadBufferSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
+    if (length < blockSize && listedSize != nullptr && static_cast<uint32_t>(total) == *listedSize) break;
     // Reading past the listed size: a device that never ends may have taken the file's place.
     if (listedSize != nullptr && total > *listedSize && !file.ConfirmRegularFile()) {
       result.status = ChecksumStatus::ReadFailed;
@@ -63,6 +71,19 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
   return result;
 }
 
+}  // namespace
+
+ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+                                         const uint32_t* listedSize, Reporter* reporter) {
+  return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, listedSize, reporter, nullptr);
+}
+
+ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, int crcEnabled, unsigned char* buffer,
+                                       unsigned long bufferSize, const uint32_t* listedSize,
+                                       const std::atomic<bool>& abandon) {
+  return SumOpenFile(file, crcEnabled, buffer, bufferSize, listedSize, nullptr, &abandon);
+}
+
 ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,
                                Reporter* reporter) {
   WholeFileReader file;
@@ -70,13 +91,59 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
   return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, nullptr, reporter);
 }
 
-DirectoryFiles::DirectoryFiles(const char* path) : drivePath_(path) {
+DirectoryFiles::DirectoryFiles(const char* path, ReaderPool* readers)
+    : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers) {
   std::string realPath;
-  if (MapToRealPath(path, &realPath)) directory_.Open(realPath);
+  if (MapToRealPath(path, &realPath)) directory_->Open(realPath);
+}
+
+DirectoryFiles::~DirectoryFiles() {
+  if (readers_ == nullptr) return;
+  for (const ReaderPool::Ticket& ticket : ahead_) readers_->Drop(ticket);
+}
+
+void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const char* skippedName) const {
+  if (readers_ == nullptr) return;
+  planned_.clear();
+  planned_.reserve(entryCount);
+  for (unsigned k = 0; k < entryCount; ++k) {
+    const FileRecord* slot = table.slots[k];
+    if (skippedName == nullptr || std::strcmp(slot->name, skippedName) != 0) planned_.push_back(slot);
+  }
+  SubmitAhead();
+}
+
+void DirectoryFiles::SubmitAhead() const {
+  const size_t limit = readers_->FilesAhead();
+  // Refilled in batches, each handed over at once: a hand-over per file would cost more than a
+  // small file's read.
+  if (ahead_.size() > limit / 2) return;
+  std::vector<ReadJob> jobs;
+  for (size_t k = nextTaken_ + ahead_.size(); k < planned_.size() && ahead_.size() + jobs.size() < limit; ++k) {
+    const FileRecord& slot = *planned_[k];
+    ReadJob job;
+    if (directory_->IsOpen()) {
+      job.directory = directory_;
+    } else {
+      job.drivePath = drivePath_ + slot.listedName;
+    }
+    job.listedName = slot.listedName;
+    job.listedSize = slot.size;
+    job.throughLink = slot.throughLink != 0;
+    jobs.push_back(std::move(job));
+  }
+  readers_->Submit(jobs, ahead_);
 }
 
 ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
                                         Reporter* reporter) const {
+  if (!ahead_.empty() && planned_[nextTaken_] == &slot) {
+    const ReaderPool::Ticket ticket = ahead_.front();
+    ahead_.pop_front();
+    ++nextTaken_;
+    SubmitAhead();
+    return readers_->Take(ticket, reporter);
+  }
   WholeFileReader file;
   bool opened = false;
   if (next_.IsOpen() && nextName_ == slot.listedName) {
@@ -93,14 +160,14 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
 }
 
 bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) const {
-  if (!directory_.IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
+  if (!directory_->IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
   // A plain file just listed needs no status read now; one reached through a link does.
-  return slot.throughLink ? file.OpenIn(directory_, slot.listedName, slot.size)
-                          : file.OpenListedFileIn(directory_, slot.listedName, slot.size);
+  return slot.throughLink ? file.OpenIn(*directory_, slot.listedName, slot.size)
+                          : file.OpenListedFileIn(*directory_, slot.listedName, slot.size);
 }
 
 void DirectoryFiles::ReadAhead(const FileRecord& slot) const {
-  if (!readingFromDisk || !directory_.IsOpen() || nextName_ == slot.listedName) return;
+  if (readers_ != nullptr || !readingFromDisk || !directory_->IsOpen() || nextName_ == slot.listedName) return;
   nextName_ = slot.listedName;
   if (OpenSlot(next_, slot)) next_.ReadAheadWhole();
 }

@@ -1,29 +1,20 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/ChecksumResult.h"
 #include "engine/FileRecord.h"
+#include "engine/FileTable.h"
+#include "engine/ReaderPool.h"
 #include "platform/files/WholeFileReader.h"
 
 class Reporter;
 class WholeFileReader;
-
-/// How far ComputeChecksum got with a file.
-enum class ChecksumStatus {
-  Complete,    ///< read to its end
-  CannotOpen,  ///< the file could not be opened
-  ReadFailed,  ///< a read failed part-way
-  Abandoned,   ///< left part-way because a signal stopped the run
-};
-
-/// The result of ComputeChecksum; the sums are only meaningful when the status is Complete.
-struct ChecksumResult {
-  uint32_t checksum = 0;  ///< sum of the bytes modulo 2^32
-  uint32_t crc = 0;       ///< CRC-32, or 0 when the CRC is not enabled
-  ChecksumStatus status = ChecksumStatus::CannotOpen;
-  bool uncached = false;  ///< the file's data had to come from the disk
-};
 
 /// Reads a file (a drive-form path) in blocks of kReadBufferSize bytes into readBuffer and sums
 /// its bytes, with the CRC-32 as well when crcEnabled. With a reporter, pumps once after every
@@ -37,12 +28,28 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
                                          const uint32_t* listedSize, Reporter* reporter);
 
+/// ComputeChecksumOfOpenFile on a worker thread: blocks of bufferSize bytes, no pump, and a read
+/// that gives up (ReadFailed) as soon as abandon is set.
+ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, int crcEnabled, unsigned char* buffer,
+                                       unsigned long bufferSize, const uint32_t* listedSize,
+                                       const std::atomic<bool>& abandon);
+
 /// The files of one checked directory: the directory is found once, and each file is opened by
 /// the name its listing gave, so that checking many small files costs no lookups.
 class DirectoryFiles {
  public:
-  /// path is the checked directory in drive form, ending in a backslash.
-  explicit DirectoryFiles(const char* path);
+  /// path is the checked directory in drive form, ending in a backslash. With readers, the files
+  /// planned with Plan are read by them ahead of the caller.
+  explicit DirectoryFiles(const char* path, ReaderPool* readers = nullptr);
+  /// Drops the reads still running ahead.
+  ~DirectoryFiles();
+  DirectoryFiles(const DirectoryFiles&) = delete;
+  DirectoryFiles& operator=(const DirectoryFiles&) = delete;
+
+  /// The slots to be checksummed, in the order Checksum will be asked for them: the first
+  /// entryCount slots of table, less a slot named skippedName (when not nullptr). Only with
+  /// readers; the results wait for the caller, who still gets them in that order.
+  void Plan(const FileTable& table, unsigned entryCount, const char* skippedName) const;
 
   /// ComputeChecksum of the file of slot.
   ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
@@ -55,9 +62,15 @@ class DirectoryFiles {
 
  private:
   bool OpenSlot(WholeFileReader& file, const FileRecord& slot) const;
+  void SubmitAhead() const;
 
   std::string drivePath_;
-  OpenDirectory directory_;
+  std::shared_ptr<OpenDirectory> directory_;
+  ReaderPool* readers_;
+  // The planned slots, the next one to be asked for, and the reads handed to the readers.
+  mutable std::vector<const FileRecord*> planned_;
+  mutable size_t nextTaken_ = 0;
+  mutable std::deque<ReaderPool::Ticket> ahead_;
   mutable WholeFileReader next_;
   mutable std::string nextName_;
 };

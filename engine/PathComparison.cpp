@@ -144,7 +144,8 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   FileTable& table = run.table;
   RecordStore& store = run.store;
   if (!store.BeginRecords(path)) return;
-  const DirectoryFiles files(path);
+  const DirectoryFiles files(path, run.readers);
+  files.Plan(table, scan.entryCount, scan.tempFileTaken ? kCombinedTemporaryListedName : nullptr);
   RealNames names(path);
 
   NewPathCounts counted;
@@ -184,7 +185,8 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
   Reporter& reporter = run.reporter;
   uint32_t storedCount = 0;
   if (!store.OpenRecords(path, &storedCount)) return false;
-  const DirectoryFiles files(path);
+  const DirectoryFiles files(path, run.readers);
+  files.Plan(table, scan.entryCount, nullptr);
   RealNames names(path);
 
   uint32_t storedIndex = 0;

@@ -3,6 +3,7 @@
 #include "core/ProgramTypes.h"
 #include "core/RunCounters.h"
 
+class ReaderPool;
 class RecordStore;
 class Reporter;
 struct FileTable;
@@ -16,4 +17,6 @@ struct RunContext {
   unsigned char* readBuffer;  ///< kReadBufferSize bytes
   const Settings& settings;
   RunCounters& counters;
+  /// The worker threads that read files ahead during the run, or nullptr for the single stream.
+  ReaderPool* readers = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "engine/RunDriver.h"
 
+#include <memory>
 #include <string>
 
 #include "engine/FileTable.h"
 #include "engine/PathComparison.h"
 #include "engine/PathQueue.h"
 #include "engine/ReadDirectory.h"
+#include "engine/ReaderPool.h"
 #include "engine/RecordStore.h"
 #include "engine/Reporter.h"
 #include "engine/SortFileTable.h"
@@ -38,7 +40,13 @@ bool CheckPath(const RunContext& run, const std::string& current) {
 
 }  // namespace
 
-void RunCheck(const RunContext& run, PathQueue& paths, bool recursive, RunOutcome& outcome) {
+void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOutcome& outcome) {
+  // Files are read ahead on worker threads, unless the settings or the machine ask for one stream.
+  const std::string firstPath = paths.Count() > 0 ? paths.PathAt(0) : std::string();
+  const std::unique_ptr<ReaderPool> readers =
+      StartReaders(RunReaderPolicy(context.settings.readers, firstPath), context.settings.crc32);
+  RunContext run = context;
+  run.readers = readers.get();
   Reporter& reporter = run.reporter;
   reporter.SetStatus(kStatusPreparing);
   reporter.RunStarting();

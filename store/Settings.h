@@ -19,8 +19,18 @@ inline constexpr SettingsKey kSettingsKeys[] = {
     {"logfile", &Settings::logfile},
 };
 
+/// The key of a profile's section that sets how many files a run reads at once.
+inline constexpr char kReadersKey[] = "readers";
+/// The most readers the key can ask for.
+inline constexpr unsigned kMostReadersSetting = 64;
+
+/// The reader count of a readers value: a decimal number, 0 (or anything else) for "the run
+/// chooses", larger numbers taken as the most.
+unsigned ParseReaders(const char* value);
+
 /// Fills `Settings` from the section `ProfileName` of the settings file: a flag is set exactly
 /// when its value begins with an upper-case Y; a missing file, section or key leaves it off.
+/// The readers key is read as ParseReaders reads it.
 void LoadSettings(ProcessValues& process);
 
 /// Writes the five keys, "Y" or "N", into the section `ProfileName` of the settings file,

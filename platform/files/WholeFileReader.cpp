@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -17,10 +18,11 @@ constexpr off_t kSequentialHintSize = 64 * 1024;
 
 // Not updating the access time saves a metadata write per file, but only the owner (or root)
 // may ask for it; once refused, it is not asked again, which saves a second open per file.
-bool noAccessTimeRefused = false;
+// Files are read by several threads at once.
+std::atomic<bool> noAccessTimeRefused{false};
 
 // A kernel or file system that cannot read from the cache only is not asked again.
-bool cachedReadsUnsupported = false;
+std::atomic<bool> cachedReadsUnsupported{false};
 
 int OpenForReading(int directoryFd, const char* path, int extraFlags = 0) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
@@ -139,6 +141,25 @@ long WholeFileReader::Read(void* buffer, unsigned long count) {
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
   }
+}
+
+long WholeFileReader::ReadAt(void* buffer, unsigned long count, uint64_t offset) const {
+  if (fd_ < 0 || buffer == nullptr) return -1;
+  if (count > static_cast<unsigned long>(LONG_MAX)) count = LONG_MAX;
+  for (;;) {
+    ssize_t got = pread(fd_, buffer, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool WholeFileReader::RegularFileSize(uint64_t* size) {
+  if (fd_ < 0) return false;
+  struct stat status {};
+  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  typeKnown_ = true;
+  *size = static_cast<uint64_t>(status.st_size);
+  return true;
 }
 
 void WholeFileReader::Close() {

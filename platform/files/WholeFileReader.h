@@ -51,6 +51,13 @@ class WholeFileReader {
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
   long Read(void* buffer, unsigned long count);
+  /// Reads up to count bytes at offset, leaving the file position alone (several threads may
+  /// read parts of one open file at once). Returns the count read, 0 at the end, -1 on error.
+  long ReadAt(void* buffer, unsigned long count, uint64_t offset) const;
+  /// The size of the open file, which is confirmed to be a regular file; false otherwise.
+  bool RegularFileSize(uint64_t* size);
+  /// The descriptor of the open file, -1 when none is open (for probes that only look at it).
+  int Descriptor() const { return fd_; }
   /// Asks the kernel to start reading the whole file into its cache now, ahead of the reads.
   void ReadAheadWhole();
   /// Whether the first read of the file found its data outside the cache (it had to wait for

@@ -49,3 +49,9 @@ DeviceKind DeviceKindOfOpenFile(int fd) {
   if (fstat(fd, &status) != 0) return DeviceKind::Unknown;
   return DeviceKindOf(static_cast<uint64_t>(status.st_dev));
 }
+
+DeviceKind DeviceKindOfPath(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return DeviceKind::Unknown;
+  return DeviceKindOf(static_cast<uint64_t>(status.st_dev));
+}

@@ -30,5 +30,8 @@ DeviceKind DeviceKindOf(uint64_t device);
 /// The same for the device that holds the open file descriptor.
 DeviceKind DeviceKindOfOpenFile(int fd);
 
+/// The same for the device that holds a path (followed through links).
+DeviceKind DeviceKindOfPath(const std::string& path);
+
 /// The rotational flag from the text of a queue/rotational file ("0\n" or "1\n").
 DeviceKind DeviceKindFromFlagText(const std::string& text);

@@ -24,6 +24,8 @@ class RunCommandTest : public ::testing::Test {
  protected:
   void Start(const std::string& pathList, std::vector<std::string> arguments = {}) {
     std::filesystem::create_directories(root.Path() / "work");
+    // The blocks of a file are counted as the single stream reads them: one reader.
+    if (singleStream) root.WriteFile("work/korvelin.ini", "[" + profile + "]\r\nreaders=1\r\n");
     root.WriteFile("work/" + profile + ".PTH", pathList);
     ProgramOptions options;
     options.arguments = std::move(arguments);
@@ -62,6 +64,7 @@ class RunCommandTest : public ::testing::Test {
   TemporaryDirectory root;
   std::string profile = "KORVELIN";
   std::unique_ptr<ProgramDriver> program;
+  bool singleStream = false;
   int dataPumps = 0;
   long pumpsAtAbort = 0;
 };
@@ -119,6 +122,7 @@ TEST_F(RunCommandTest, AnAutoRunChecksByItselfAndClosesTheProgram) {
 
 TEST_F(RunCommandTest, AbortInsideALargeFileFinishesItAndKeepsNoHalfWrittenCheckFile) {
   MakeTree();
+  singleStream = true;
   Start("Recursive\n2\nc:\\before\nc:\\data\n");
   AbortInsideTheLargeFile();
   program->Click(kIdBegin);
@@ -141,6 +145,7 @@ TEST_F(RunCommandTest, AbortInAOneFileRunLeavesTheOldCombinedFileUntouched) {
   profile = "daily";
   const std::string old = "korvelin1.5\r\n\t1\tc:\\before\\\r\n1\t1/1/20\t12:00:00 AM\t98\t\tb.txt\r\n";
   root.WriteFile("work/daily.ALL", old);
+  singleStream = true;
   Start("Recursive One\n2\nc:\\before\nc:\\data\n", {"daily"});
   AbortInsideTheLargeFile();
   program->Click(kIdBegin);

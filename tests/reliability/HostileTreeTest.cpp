@@ -306,6 +306,11 @@ TEST_P(HostileTreeTest, FilesThatChangeWhileTheRunReadsThemAreToldOrFoundChanged
   MakeFile(races / "y-becomes-device.bin", 1000);
   MakeFile(races / "z-becomes-pipe.bin", 1000);
   MakeFile(races / "z-last.bin", 1000);
+  // The changes made when the first file is opened must come before the others are read: the
+  // single stream reads them in that order, while readers ahead of it may have read them already.
+  // Files changed between the listing and the reading, with any readers, are in the differential
+  // test of the engine.
+  check.SetReaders(1);
   check.WriteProfile({check.TreePath()}, true);
   {
     // After the directory has been read, when the first file is opened: one file goes, one

@@ -49,6 +49,8 @@ class UnattendedCheck {
   /// Writes the settings file (crc32 and textout on, logfile as asked) and the path list file
   /// naming paths (drive form), recursive or not.
   void WriteProfile(const std::vector<std::string>& paths, bool recursive, bool logFile = false);
+  /// Makes the next WriteProfile fix the files read at once (the readers key; 0 leaves it out).
+  void SetReaders(unsigned readers) { readers_ = readers; }
   /// The settings file as WriteProfile made it.
   const std::string& SettingsText() const { return settingsText_; }
   /// The path list file as WriteProfile made it.
@@ -76,6 +78,7 @@ class UnattendedCheck {
   std::string profile_;
   std::string treePath_;
   std::string settingsText_;
+  unsigned readers_ = 0;
   std::string pathListText_;
 };
 

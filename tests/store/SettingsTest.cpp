@@ -168,3 +168,35 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsAnsweredFalseAndLoadsAsDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TheReadersKeyIsReadAndNeverWritten) {
+  struct Case {
+    const char* value;
+    unsigned readers;
+  };
+  const Case cases[] = {{"1", 1}, {"2", 2}, {" 64 ", 64}, {"65", 64}, {"100000000000", 64},
+                        {"0", 0}, {"", 0},  {"-3", 0},    {"4x", 0},  {"auto", 0}};
+  for (const Case& c : cases) {
+    const std::string text = std::string("[KORVELIN]\r\ncrc32=Y\r\nreaders=") + c.value + "\r\n";
+    WriteIni(text);
+    EXPECT_EQ(Loaded().readers, c.readers) << c.value;
+  }
+  WriteIni("[KORVELIN]\r\nreaders=8\r\n[OTHER]\r\nreaders=2\r\n");
+  EXPECT_EQ(Loaded().readers, 8u);
+  SetProfile("OTHER");
+  EXPECT_EQ(Loaded().readers, 2u);
+  SetProfile("KORVELIN");
+
+  // Saving writes the five flags and leaves the key as the user wrote it.
+  process.settings = Loaded();
+  EXPECT_TRUE(SaveSettings(process));
+  EXPECT_EQ(ReadIni(),
+            "[KORVELIN]\r\nreaders=8\r\ncrc32=N\r\ntextout=N\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n"
+            "[OTHER]\r\nreaders=2\r\n");
+  WriteIni("[KORVELIN]\r\ncrc32=Y\r\n");
+  EXPECT_EQ(Loaded().readers, 0u);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ class MainDialogFixture : public MainDialogState, public MainDialogView {
   MainDialogFixture();
   ~MainDialogFixture() override;
 
-  void SetStatusText(const char* text) override { statusTexts.emplace_back(text); }
+  void SetStatusText(const char* text) override {
+    statusTexts.emplace_back(text);
+    if (onStatusText) onStatusText(statusTexts.back());
+  }
   void ShowResultView() override { viewCalls.emplace_back("ShowResultView"); }
   void HideRunControls() override { viewCalls.emplace_back("HideRunControls"); }
   void ShowCloseButton() override { viewCalls.emplace_back("ShowCloseButton"); }
@@ -29,6 +33,9 @@ class MainDialogFixture : public MainDialogState, public MainDialogView {
   HeadlessRenderer renderer;
   ProcessValues processValues;
   std::vector<std::string> statusTexts;
+  /// Called with every status text as it is set (a path's text comes after its listing and
+  /// before its files are read).
+  std::function<void(const std::string&)> onStatusText;
   std::vector<std::string> viewCalls;
 
  private:

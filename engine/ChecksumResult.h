@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+/// How far ComputeChecksum got with a file.
+enum class ChecksumStatus {
+  Complete,    ///< read to its end
+  CannotOpen,  ///< the file could not be opened
+  ReadFailed,  ///< a read failed part-way
+  Abandoned,   ///< left part-way because a signal stopped the run
+};
+
+/// The result of ComputeChecksum; the sums are only meaningful when the status is Complete.
+struct ChecksumResult {
+  uint32_t checksum = 0;  ///< sum of the bytes modulo 2^32
+  uint32_t crc = 0;       ///< CRC-32, or 0 when the CRC is not enabled
+  ChecksumStatus status = ChecksumStatus::CannotOpen;
+  bool uncached = false;  ///< the file's data had to come from the disk
+};

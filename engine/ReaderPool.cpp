@@ -1,0 +1,390 @@
+#include "engine/ReaderPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/ComputeChecksum.h"
+#include "engine/Reporter.h"
+#include "platform/files/PathMapping.h"
+#include "platform/files/WholeFileReader.h"
+#include "platform/system/ByteSum.h"
+#include "platform/system/CrcAndSum.h"
+#include "platform/system/CrcCombine.h"
+#include "platform/system/ProcessorCount.h"
+#include "platform/system/StorageTraits.h"
+#include "platform/system/TestHooks.h"
+
+namespace {
+
+// A file at least this big is read in parts at once where the storage does not seek.
+constexpr uint64_t kSplitSize = 16u << 20;
+// No part is smaller than this.
+constexpr uint64_t kSmallestPart = 4u << 20;
+// How often the readers are retuned while a run reads from the device.
+constexpr double kTuneSeconds = 0.1;
+// The most files waiting ahead of the one the run takes next.
+constexpr unsigned kMostFilesAhead = 512;
+// How often the run's thread looks for a result begun by a worker before it sleeps.
+constexpr int kSpinChecks = 200;
+
+// Test builds let the tests hold up the workers by a random time before every file or part, so
+// that they meet the run in every order (microseconds, at most).
+unsigned WorkerDelayForTests() {
+  const char* setting = TestHookSetting("KORVELIN_READER_DELAY_US");
+  return setting != nullptr ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10)) : 0u;
+}
+
+double Now() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void DelayForTests(unsigned most) {
+  if (most == 0) return;
+  thread_local std::minstd_rand random(static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % (most + 1)));
+}
+
+// One part of a file read in parts.
+struct PartResult {
+  uint32_t sum = 0;
+  uint32_t crc = 0;  // the standard CRC-32 of the part alone
+  uint64_t length = 0;
+  bool failed = false;
+};
+
+}  // namespace
+
+/// A file handed to the workers, from its queueing to its result.
+struct PendingRead {
+  ReadJob job;
+  std::atomic<bool> dropped{false};
+  std::atomic<bool> claimed{false};  // a worker or the run's thread has begun it
+  std::atomic<bool> done{false};     // set under the pool's mutex
+  ChecksumResult result;
+  // Read in parts: the open file they share, where each starts, and what each found.
+  WholeFileReader file;
+  std::vector<uint64_t> partStarts;
+  std::vector<PartResult> parts;
+  unsigned partsLeft = 0;
+  bool fromDevice = false;
+};
+
+bool UsesWorkerThreads(const ReaderPolicy& policy) {
+  if (policy.fixedReaders != 0) return policy.fixedReaders > 1;
+  return policy.processors > 1;
+}
+
+ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath) {
+  ReaderPolicy policy;
+  policy.fixedReaders = std::min(readersSetting, kMostReaders);
+  policy.processors = UsableProcessorCount();
+  std::string realPath;
+  if (!firstPath.empty() && MapToRealPath(firstPath.c_str(), &realPath)) {
+    policy.rotational = DeviceKindOfPath(realPath) == DeviceKind::Rotational;
+  }
+  return policy;
+}
+
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled) {
+  if (!UsesWorkerThreads(policy)) return nullptr;
+  auto pool = std::make_unique<ReaderPool>(policy, crcEnabled);
+  if (pool->Readers() == 0) return nullptr;  // no thread could be started: the single stream
+  return pool;
+}
+
+ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled)
+    : policy_(policy),
+      crcEnabled_(crcEnabled),
+      hereBuffer_(kReadBufferSize),
+      delayForTests_(WorkerDelayForTests()),
+      tuner_(policy.processors, policy.fixedReaders != 0 ? policy.fixedReaders : kMostReaders, policy.rotational) {
+  const unsigned readers = policy_.fixedReaders != 0 ? std::min(policy_.fixedReaders, kMostReaders) : tuner_.Readers();
+  lastTune_ = Now();
+  {
+    // The workers started first must not run ahead of the count.
+    std::lock_guard<std::mutex> lock(mutex_);
+    active_ = readers;
+  }
+  for (unsigned k = 0; k < readers; ++k) {
+    if (!workers_.Start([this] { Work(); })) break;
+  }
+  if (workers_.Count() == 0) active_ = 0;
+}
+
+ReaderPool::~ReaderPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (const Task& task : queue_) task.read->dropped = true;
+    queue_.clear();
+  }
+  work_.notify_all();
+  workers_.JoinAll();
+}
+
+unsigned ReaderPool::FilesAhead() const {
+  return std::min(kMostFilesAhead, 4 * std::max(1u, active_.load(std::memory_order_relaxed)) + 16);
+}
+
+unsigned ReaderPool::Readers() const { return active_.load(std::memory_order_relaxed); }
+
+void ReaderPool::Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets) {
+  if (jobs.empty()) return;
+  size_t wake = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (ReadJob& job : jobs) {
+      auto read = std::make_shared<PendingRead>();
+      read->job = std::move(job);
+      // Without workers the file is read when it is taken.
+      if (active_ != 0) queue_.push_back(Task{read, -1});
+      tickets.push_back(std::move(read));
+    }
+    const unsigned active = active_;
+    const size_t free = running_ < active ? active - running_ : 0;
+    wake = std::min<size_t>({jobs.size(), idle_, free});
+  }
+  jobs.clear();
+  // One wake-up for the whole batch where it can keep every idle reader busy.
+  if (wake > 1) {
+    work_.notify_all();
+  } else if (wake == 1) {
+    work_.notify_one();
+  }
+}
+
+void ReaderPool::Drop(const Ticket& ticket) {
+  if (ticket) ticket->dropped = true;
+}
+
+ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
+  WholeFileReader file;
+  bool opened = false;
+  if (job.directory && job.directory->IsOpen()) {
+    opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
+                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedSize);
+  } else {
+    opened = file.Open(job.drivePath.c_str());
+  }
+  if (!opened) return ChecksumResult();
+  return ComputeChecksumOfOpenFile(file, crcEnabled_, hereBuffer_.data(), &job.listedSize, reporter);
+}
+
+ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
+  // Input is taken at every file, as the single stream takes it after every block: Abort pressed
+  // now still lets this file finish.
+  if (reporter != nullptr) {
+    reporter->Pump();
+    if (reporter->StopBySignal()) {
+      Drop(ticket);
+      ChecksumResult abandoned;
+      abandoned.status = ChecksumStatus::Abandoned;
+      return abandoned;
+    }
+  }
+  // A file no worker has begun is read here, as the single stream reads it, rather than waited
+  // for: the run's thread never waits for a read that has not started.
+  if (!ticket->claimed.exchange(true)) return ReadHere(ticket->job, reporter);
+  // A file begun by a worker is often nearly done: a short spin saves putting this thread to
+  // sleep and waking it again.
+  for (int spin = 0; spin < kSpinChecks && !ticket->done.load(std::memory_order_acquire); ++spin) {
+    std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The window's messages are taken while the workers read; Abort may be pressed meanwhile, and
+  // the file in hand is still finished, as when the run reads it itself.
+  while (!ticket->done) {
+    lock.unlock();
+    if (reporter != nullptr) {
+      reporter->Pump();
+      // A signal does not wait for the file to end, as when the run reads it itself.
+      if (reporter->StopBySignal()) {
+        Drop(ticket);
+        ChecksumResult abandoned;
+        abandoned.status = ChecksumStatus::Abandoned;
+        return abandoned;
+      }
+    }
+    lock.lock();
+    if (ticket->done) break;
+    awaited_ = ticket.get();
+    done_.wait_for(lock, std::chrono::milliseconds(20));
+    awaited_ = nullptr;
+  }
+  const ChecksumResult result = ticket->result;
+  lock.unlock();
+  Retune();
+  return result;
+}
+
+void ReaderPool::Retune() {
+  // Only the run's thread retunes; it alone writes lastTune_.
+  if (policy_.fixedReaders != 0 || active_ == 0) return;
+  const double now = Now();
+  if (now - lastTune_ < kTuneSeconds) return;
+  unsigned wanted = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wanted = tuner_.Sample(doneBytes_, doneFiles_, now - lastTune_, doneFromDevice_);
+    doneBytes_ = 0;
+    doneFiles_ = 0;
+    doneFromDevice_ = false;
+    active_ = wanted;
+  }
+  lastTune_ = now;
+  for (size_t k = workers_.Count(); k < wanted; ++k) {
+    if (!workers_.Start([this] { Work(); })) break;
+  }
+  work_.notify_all();
+}
+
+void ReaderPool::Work() {
+  std::vector<unsigned char> buffer(kWorkerBufferSize);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && running_ < active_); });
+    --idle_;
+    if (stopping_) return;
+    const Task task = queue_.front();
+    queue_.pop_front();
+    ++running_;
+    lock.unlock();
+    ChecksumResult result;
+    const bool finished = Run(task, buffer.data(), &result);
+    lock.lock();
+    --running_;
+    // The result is handed over under the same lock that takes the next task.
+    if (finished && Publish(task.read, result)) done_.notify_one();
+  }
+}
+
+bool ReaderPool::Run(const Task& task, unsigned char* buffer, ChecksumResult* result) {
+  DelayForTests(delayForTests_);
+  if (task.part < 0) return StartFile(task.read, buffer, result);
+  return ReadPart(task.read, task.part, buffer, result);
+}
+
+// Parts read at once make a spinning disk seek between them, but data in the cache needs no seek
+// at all: a file whose first block is cached is split wherever it lies.
+bool ReaderPool::MaySplit(PendingRead& read, uint64_t size, unsigned char* buffer) {
+  if (size < kSplitSize) return false;
+  const int fd = read.file.Descriptor();
+  if (ProbeFirstBlockCached(fd, buffer, 4096) == CacheState::Cached) return true;
+  read.fromDevice = true;
+  return DeviceKindOfOpenFile(fd) == DeviceKind::NonRotational;
+}
+
+bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumResult* result) {
+  // The run's thread may have taken the file itself.
+  if (read->claimed.exchange(true)) return false;
+  *result = ChecksumResult();
+  if (read->dropped) return true;
+  const ReadJob& job = read->job;
+  WholeFileReader& file = read->file;
+  bool opened = false;
+  if (job.directory && job.directory->IsOpen()) {
+    opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
+                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedSize);
+  } else {
+    opened = file.Open(job.drivePath.c_str());
+  }
+  if (!opened) return true;
+
+  uint64_t size = 0;
+  unsigned parts = 1;
+  if (job.listedSize >= kSplitSize && file.RegularFileSize(&size) && MaySplit(*read, size, buffer)) {
+    const unsigned readers = std::max(1u, Readers());
+    const uint64_t partSize = std::max(kSmallestPart, (size + readers - 1) / readers);
+    parts = static_cast<unsigned>(std::min<uint64_t>((size + partSize - 1) / partSize, kMostReaders));
+    if (parts > 1) {
+      const uint64_t step = (size + parts - 1) / parts;
+      // Parts begin on block boundaries, so that each reads whole blocks of the cache.
+      const uint64_t aligned = (step + kWorkerBufferSize - 1) / kWorkerBufferSize * kWorkerBufferSize;
+      for (uint64_t start = 0; start < size && read->partStarts.size() < parts; start += aligned) {
+        read->partStarts.push_back(start);
+      }
+      parts = static_cast<unsigned>(read->partStarts.size());
+    }
+  }
+  if (parts <= 1) {
+    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &job.listedSize, read->dropped);
+    read->fromDevice = read->fromDevice || result->uncached;
+    return true;
+  }
+
+  read->parts.assign(parts, PartResult());
+  read->partsLeft = parts;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The other parts go first in the queue: the file begun is the one the run needs soonest.
+    for (unsigned k = parts - 1; k >= 1; --k) queue_.push_front(Task{read, static_cast<int>(k)});
+  }
+  work_.notify_all();
+  return ReadPart(read, 0, buffer, result);
+}
+
+bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, ChecksumResult* joined) {
+  const size_t index = static_cast<size_t>(part);
+  const bool last = index + 1 == read->partStarts.size();
+  uint64_t offset = read->partStarts[index];
+  const uint64_t end = last ? UINT64_MAX : read->partStarts[index + 1];
+  PartResult result;
+  uint32_t crcRegister = 0xFFFFFFFFu;
+  while (offset < end && !read->dropped.load(std::memory_order_relaxed)) {
+    const unsigned long want = static_cast<unsigned long>(std::min<uint64_t>(kWorkerBufferSize, end - offset));
+    const long count = read->file.ReadAt(buffer, want, offset);
+    if (count < 0) {
+      result.failed = true;
+      break;
+    }
+    if (count == 0) break;  // the file ends here (it may have shrunk since it was listed)
+    const size_t length = static_cast<size_t>(count);
+    if (crcEnabled_) {
+      crcRegister = UpdateCrcAndSum(crcRegister, &result.sum, buffer, length);
+    } else {
+      result.sum = ByteSum(result.sum, buffer, length);
+    }
+    offset += length;
+    result.length += length;
+  }
+  if (read->dropped.load(std::memory_order_relaxed)) result.failed = true;
+  result.crc = ~crcRegister;
+
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    read->parts[index] = result;
+    if (--read->partsLeft != 0) return false;
+  }
+  // The last part to end joins them all, in file order.
+  *joined = ChecksumResult();
+  joined->status = ChecksumStatus::Complete;
+  uint32_t crc = 0;  // the CRC-32 of no bytes
+  for (const PartResult& piece : read->parts) {
+    if (piece.failed) joined->status = ChecksumStatus::ReadFailed;
+    joined->checksum += piece.sum;
+    crc = CombineCrc32(crc, piece.crc, piece.length);
+  }
+  joined->crc = crcEnabled_ ? crc : 0;
+  joined->uncached = read->fromDevice;
+  read->file.Close();
+  return true;
+}
+
+bool ReaderPool::Publish(const Ticket& read, const ChecksumResult& result) {
+  read->result = result;
+  read->done.store(true, std::memory_order_release);
+  if (result.status == ChecksumStatus::Complete) {
+    ++doneFiles_;
+    doneBytes_ += read->job.listedSize;
+    doneFromDevice_ = doneFromDevice_ || result.uncached || read->fromDevice;
+  }
+  // Only the run's thread waits for results, and only for the one it takes next.
+  return awaited_ == read.get();
+}

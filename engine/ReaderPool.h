@@ -1,0 +1,124 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/ChecksumResult.h"
+#include "engine/ReaderTuner.h"
+#include "platform/system/WorkerThreads.h"
+
+class OpenDirectory;
+class Reporter;
+
+/// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
+/// while the run goes on.
+struct ReaderPolicy {
+  unsigned fixedReaders = 0;  ///< 0: chosen by the run; otherwise exactly this many
+  unsigned processors = 1;    ///< usable processors
+  bool rotational = false;    ///< the device of the first path reports itself rotational
+};
+
+/// The most files read at once.
+inline constexpr unsigned kMostReaders = 64;
+
+/// Whether a run with this policy reads on worker threads at all: a single reader is the plain
+/// single stream on the run's own thread.
+bool UsesWorkerThreads(const ReaderPolicy& policy);
+
+/// One file to checksum: opened by its listed name in its directory (kept open while any read
+/// needs it), or by its drive-form path when the directory could not be opened.
+struct ReadJob {
+  std::shared_ptr<const OpenDirectory> directory;
+  std::string drivePath;
+  std::string listedName;
+  uint32_t listedSize = 0;
+  bool throughLink = false;
+};
+
+struct PendingRead;
+class ReaderPool;
+
+/// The policy of a run: the readers setting, the usable processors, and the device of the
+/// directory firstPath (drive form; may be empty).
+ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath);
+
+/// The readers of a run under policy, or nullptr when the run reads on its own thread.
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled);
+
+/// Worker threads that checksum files ahead of the run, the way ComputeChecksum does on the run's
+/// thread, and hand the results back in the order the run asks for them. A big file on storage
+/// that does not seek is read in parts at once and the parts joined (sums add, CRCs combine).
+/// Bounded: at most kMostReaders buffers of kWorkerBufferSize bytes are in use, and the caller
+/// decides how many files it has waiting.
+class ReaderPool {
+ public:
+  /// Size of each worker's read buffer.
+  static constexpr unsigned long kWorkerBufferSize = 128 * 1024;
+
+  ReaderPool(const ReaderPolicy& policy, int crcEnabled);
+  /// Drops everything not yet read and waits for the workers to end.
+  ~ReaderPool();
+  ReaderPool(const ReaderPool&) = delete;
+  ReaderPool& operator=(const ReaderPool&) = delete;
+
+  /// A file handed to the workers.
+  using Ticket = std::shared_ptr<PendingRead>;
+
+  /// Queues jobs, in their order, behind the files queued before them, and appends their tickets
+  /// to tickets; jobs is left empty.
+  void Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets);
+  /// The result of ticket: read on the caller's thread when no worker has begun it (pumping
+  /// through reporter after every block, as ComputeChecksum does), otherwise waited for while
+  /// pumping; a stop by a signal abandons it.
+  ChecksumResult Take(const Ticket& ticket, Reporter* reporter);
+  /// Drops a file not taken: not read when it has not started, abandoned when it has.
+  void Drop(const Ticket& ticket);
+  /// How many files may be waiting ahead of the one taken next.
+  unsigned FilesAhead() const;
+  /// The readers in use now.
+  unsigned Readers() const;
+
+ private:
+  struct Task {
+    Ticket read;
+    int part;  // -1: the whole file, from its opening
+  };
+
+  void Work();
+  ChecksumResult ReadHere(const ReadJob& job, Reporter* reporter);
+  // Each answers whether the file's result is complete (then in *result).
+  bool Run(const Task& task, unsigned char* buffer, ChecksumResult* result);
+  bool StartFile(const Ticket& read, unsigned char* buffer, ChecksumResult* result);
+  bool ReadPart(const Ticket& read, int part, unsigned char* buffer, ChecksumResult* result);
+  // Under the mutex: hands the result over; answers whether the run's thread waits for it.
+  bool Publish(const Ticket& read, const ChecksumResult& result);
+  bool MaySplit(PendingRead& read, uint64_t size, unsigned char* buffer);
+  void Retune();
+
+  const ReaderPolicy policy_;
+  const int crcEnabled_;
+  std::vector<unsigned char> hereBuffer_;  // the run's thread's own reads
+  const unsigned delayForTests_;
+  mutable std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Task> queue_;
+  unsigned running_ = 0;
+  unsigned idle_ = 0;                      // workers waiting for a task
+  const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
+  std::atomic<unsigned> active_{1};  // written under the mutex
+  bool stopping_ = false;
+  ReaderTuner tuner_;
+  // Measured since the last retune.
+  uint64_t doneBytes_ = 0;
+  uint64_t doneFiles_ = 0;
+  bool doneFromDevice_ = false;
+  double lastTune_ = 0;
+  WorkerThreads workers_;
+};

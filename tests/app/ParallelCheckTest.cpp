@@ -1,0 +1,360 @@
+// Runs read with any number of readers give what the single stream gives: the same lists in the
+// same order, the same counters and the same stored bytes, over a tree with errors of every kind
+// and files that change between their listing and their reading.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/DialogRun.h"
+#include "core/RunCounters.h"
+#include "engine/FileTable.h"
+#include "platform/files/DriveTable.h"
+#include "platform/files/PathMapping.h"
+#include "platform/system/TestHooks.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "report/ResultLists.h"
+#include "resources/ControlIds.h"
+#include "tests/support/MainDialogFixture.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr int64_t kFirstTime = 1614870368;  // 2021-03-04 15:06:08 UTC
+constexpr int64_t kLaterTime = 1614956768;  // a day later
+constexpr uid_t kNobody = 65534;
+
+// Everything of a run that a user or a stored file can see, apart from its elapsed time.
+struct Outcome {
+  std::vector<Texts> lists;
+  Texts statusTexts;
+  std::vector<double> counters;
+  std::map<std::string, std::string> stored;  // every check file and the combined file
+};
+
+class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
+ protected:
+  ParallelCheckTest() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    InstallDriveTable(DriveTable::FromMounts({MountEntry{root.Path().string(), "ext4", "", false}},
+                                             root.Path().string()));
+    ClearPathMappingCache();
+    ProcessValues& process = dialog.processValues;
+    process.fileTable = AllocateFileTable();
+    process.ReadBuffer = new unsigned char[kReadBufferSize];
+    process.settings.crc32 = 1;
+    std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\work\\");
+    dialog.Recursive = 1;
+    dialog.StorageMode = GetParam();
+  }
+  ~ParallelCheckTest() override {
+    unsetenv("KORVELIN_READER_DELAY_US");
+    FreeFileTable(dialog.processValues.fileTable);
+    delete[] dialog.processValues.ReadBuffer;
+    ClearPathMappingCache();
+  }
+
+  fs::path At(const std::string& relative) const { return root.Path() / relative; }
+
+  void Write(const std::string& relative, const std::string& content, int64_t time = kFirstTime) {
+    fs::create_directories(At(relative).parent_path());
+    root.WriteFile(relative, content);
+    SetTime(relative, time);
+  }
+  void SetTime(const std::string& relative, int64_t time) {
+    const timespec times[2] = {{time, 0}, {time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, At(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  // A tree of 26 directories in three levels with files of the sizes that matter (empty, one
+  // block, one byte either side of a block, large files read in parts) and random bytes.
+  void MakeTree() {
+    std::mt19937 random(7);
+    const size_t sizes[] = {0, 1, 9, 100, 4095, 32767, 32768, 32769, 131072, 131073, 300000};
+    const auto bytes = [&random](size_t size) {
+      std::string content(size, '\0');
+      for (char& c : content) c = static_cast<char>(random());
+      return content;
+    };
+    for (int top = 0; top < 5; ++top) {
+      const std::string dir = "data/d" + std::to_string(top) + "/";
+      for (int k = 0; k < 12 + top * 7; ++k) Write(dir + "f" + std::to_string(k) + ".bin", bytes(sizes[(k + top) % 11]));
+      for (int sub = 0; sub < 4; ++sub) {
+        const std::string subdir = dir + "s" + std::to_string(sub) + "/";
+        for (int k = 0; k < 3 + sub * 5; ++k) Write(subdir + "F" + std::to_string(k) + ".Txt", bytes(sizes[(k * 3) % 11]));
+      }
+    }
+    Write("data/top.txt", "top");
+    // Read in parts by readers on the worker threads (cached, so split wherever it lies).
+    Write("data/d2/large.bin", bytes((17u << 20) + 12345));
+    Write("data/d3/larger.bin", bytes(33u << 20));
+    fs::create_directories(At("work"));
+    fs::create_directories(At("data/empty"));
+  }
+
+  // Between the runs: changed, touched, grown, cut, damaged in place, new and deleted files, a
+  // directory that cannot be read, a file that cannot be read, a name that cannot be stored, a
+  // bad stored line.
+  void ChangeBetweenRuns() {
+    Write("data/d0/f1.bin", "changed content", kLaterTime);
+    SetTime("data/d0/f2.bin", kLaterTime);
+    {
+      std::string content = root.ReadFile("data/d1/f4.bin");
+      content[100] = static_cast<char>(content[100] + 1);  // same size and time: Bad
+      Write("data/d1/f4.bin", content);
+      std::string swapped = root.ReadFile("data/d1/f5.bin");
+      std::swap(swapped[10], swapped[20000]);  // same sum, other CRC: C!:
+      if (swapped[10] == swapped[20000]) swapped[11] = static_cast<char>(swapped[11] + 1);
+      Write("data/d1/f5.bin", swapped);
+    }
+    Write("data/d1/f6.bin", root.ReadFile("data/d1/f6.bin") + "more");  // same time, size differs
+    Write("data/d2/new.bin", "new");
+    fs::remove(At("data/d2/f0.bin"));
+    Write("data/d4/locked.bin", "nobody may read this");
+    chmod(At("data/d4/locked.bin").c_str(), 0);
+    Write("data/d4/bad\nname.bin", "a name a record cannot hold");
+    fs::create_directories(At("data/d3/s1/closed"));
+    Write("data/d3/s1/closed/inside.bin", "inside");
+    Write("data/new/only.bin", "only");
+  }
+
+  void MakeUnreadableDirectory() { chmod(At("data/d3/s1/closed").c_str(), 0); }
+
+  void DamageStoredLine() {
+    const std::string stored = GetParam() == OneFile ? "work/KORVELIN.ALL" : "data/d0/s2/KORVELIN.CHK";
+    std::string text = root.ReadFile(stored);
+    const size_t at = text.find("f1.txt");
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = text.rfind('\n', at) + 1;
+    text.replace(start, text.find('\r', at) - start, "not a record");
+    root.WriteFile(stored, text);
+  }
+
+  // While the second run goes: once a directory has been listed and before its files are read,
+  // files of it vanish, become a pipe, grow and shrink.
+  void ChangeWhileListed() {
+    dialog.onStatusText = [this](const std::string& text) {
+      if (text == "Updating old path c:\\data\\d2\\s3\\") {
+        fs::remove(At("data/d2/s3/F2.Txt"));
+        fs::remove(At("data/d2/s3/F3.Txt"));
+        mkfifo(At("data/d2/s3/F3.Txt").c_str(), 0644);
+        truncate(At("data/d2/s3/F4.Txt").c_str(), 5);
+        Write("data/d2/s3/F5.Txt", root.ReadFile("data/d2/s3/F5.Txt") + std::string(70000, 'g'));
+      }
+      if (text == "Updating old path c:\\data\\d3\\") truncate(At("data/d3/larger.bin").c_str(), 20u << 20);
+    };
+  }
+
+  void GiveTreeToNobody() {
+    for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+      lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    lchown(root.Path().c_str(), kNobody, kNobody);
+  }
+
+  Outcome Run(unsigned readers, unsigned delayMicroseconds) {
+    dialog.processValues.settings.readers = readers;
+    if (delayMicroseconds != 0) {
+      setenv("KORVELIN_READER_DELAY_US", std::to_string(delayMicroseconds).c_str(), 1);
+    } else {
+      unsetenv("KORVELIN_READER_DELAY_US");
+    }
+    for (int& enabled : dialog.listEnabled) enabled = 1;
+    dialog.StopRequested = 0;
+    for (int id : ResultListIds) dialog.Dialog().ResetContent(id);
+    dialog.Dialog().ResetContent(kIdPathList);
+    dialog.Dialog().AddString(kIdPathList, "c:\\data\\");
+    dialog.statusTexts.clear();
+    RunDialogCheck(dialog, counters);
+    dialog.onStatusText = nullptr;
+
+    Outcome outcome;
+    for (int id : ResultListIds) outcome.lists.push_back(dialog.Entries(id));
+    outcome.statusTexts = dialog.statusTexts;
+    outcome.counters = {double(counters.correct), double(counters.current), double(counters.added),
+                        double(counters.deleted), double(counters.changed), double(counters.bad),
+                        double(counters.pathsChecked), double(counters.bytesChecked)};
+    for (const auto& entry : fs::recursive_directory_iterator(root.Path(), fs::directory_options::skip_permission_denied)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "KORVELIN.CHK" || name == "KORVELIN.ALL") {
+        outcome.stored[fs::relative(entry.path(), root.Path()).string()] = root.ReadFile(fs::relative(entry.path(), root.Path()).string());
+      }
+    }
+    return outcome;
+  }
+
+  // Two runs over a fresh tree: the first records it, the second compares it after the changes
+  // and with the changes made while it runs.
+  std::pair<Outcome, Outcome> TwoRuns(unsigned readers, unsigned delayMicroseconds) {
+    fs::remove_all(At("data"));
+    fs::remove_all(At("work"));
+    MakeTree();
+    GiveTreeToNobody();
+    Outcome first;
+    {
+      Unprivileged nobody;
+      first = Run(readers, delayMicroseconds);
+    }
+    ChangeBetweenRuns();
+    DamageStoredLine();
+    GiveTreeToNobody();
+    MakeUnreadableDirectory();
+    ChangeWhileListed();
+    Outcome second;
+    {
+      Unprivileged nobody;
+      if (!nobody.Holds()) ADD_FAILURE() << "cannot act as another user";
+      second = Run(readers, delayMicroseconds);
+    }
+    chmod(At("data/d3/s1/closed").c_str(), 0755);
+    return {first, second};
+  }
+
+  TemporaryDirectory root;
+  MainDialogFixture dialog;
+  RunCounters counters;
+};
+
+void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
+  for (int category = 0; category < kResultCategoryCount; ++category) {
+    EXPECT_EQ(actual.lists[category], expected.lists[category]) << what << ", list " << category;
+  }
+  EXPECT_EQ(actual.statusTexts, expected.statusTexts) << what;
+  EXPECT_EQ(actual.counters, expected.counters) << what;
+  EXPECT_EQ(actual.stored.size(), expected.stored.size()) << what;
+  for (const auto& [name, bytes] : expected.stored) {
+    const auto found = actual.stored.find(name);
+    ASSERT_NE(found, actual.stored.end()) << what << ": " << name;
+    EXPECT_TRUE(found->second == bytes) << what << ": " << name << " differs";
+  }
+}
+
+TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBytes) {
+  const auto [singleFirst, single] = TwoRuns(1, 0);
+
+  // The single stream's run holds every kind of finding and error, so the comparison below
+  // compares something.
+  const Texts& errors = single.lists[ResultErrors];
+  const auto holds = [&errors](const std::string& text) {
+    for (const std::string& entry : errors) {
+      if (entry.rfind(text, 0) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(holds("Can't read file - c:\\data\\d4\\locked.bin"));
+  EXPECT_TRUE(holds("Can't read file - c:\\data\\d2\\s3\\f3.txt"));
+  EXPECT_TRUE(holds("Can't read directory - c:\\data\\d3\\s1\\closed\\"));
+  EXPECT_TRUE(holds("File name can't be stored - c:\\data\\d4\\bad?name.bin"));
+  EXPECT_TRUE(holds("KORVELIN bad line"));
+  EXPECT_FALSE(single.lists[ResultNew].empty());
+  EXPECT_FALSE(single.lists[ResultDeleted].empty());
+  const auto listed = [](const Texts& list, const std::string& path) {
+    for (const std::string& entry : list) {
+      if (entry == path || entry == "C!:" + path) return true;
+    }
+    return false;
+  };
+  // Changed in place between the runs, and after their listing during the second: the listed
+  // size and time are the stored ones, the bytes are not.
+  for (const char* path : {"c:\\data\\d1\\f4.bin", "c:\\data\\d1\\f5.bin", "c:\\data\\d2\\s3\\f4.txt",
+                           "c:\\data\\d2\\s3\\f5.txt", "c:\\data\\d3\\larger.bin"}) {
+    EXPECT_TRUE(listed(single.lists[ResultBad], path)) << path;
+  }
+  const Texts& changed = single.lists[ResultChanged];
+  for (const char* entry : {"c:\\data\\d0\\f1.bin", "c:\\data\\d0\\f2.bin", "L!:c:\\data\\d1\\f6.bin"}) {
+    EXPECT_NE(std::find(changed.begin(), changed.end(), entry), changed.end()) << entry;
+  }
+
+  struct Mode {
+    unsigned readers;
+    unsigned delay;
+  };
+  const Mode modes[] = {{2, 0}, {64, 0}, {2, 300}, {64, 300}, {64, 2000}};
+  for (const Mode& mode : modes) {
+    if (mode.delay != 0 && !kTestHooksBuilt) continue;
+    const auto [first, second] = TwoRuns(mode.readers, mode.delay);
+    const std::string what = std::to_string(mode.readers) + " readers, delays up to " + std::to_string(mode.delay) + " us";
+    ExpectSameOutcome(singleFirst, first, what + ", first run");
+    ExpectSameOutcome(single, second, what + ", second run");
+  }
+}
+
+// Abort pressed while the run is at a multi-gigabyte file: the file is finished (its bytes are
+// counted), the reads ahead of it are dropped, and nothing of the path is stored.
+TEST_P(ParallelCheckTest, AbortAtAMultiGigabyteFileFinishesItAndStoresNothingOfThePath) {
+  struct PumpApplication : TApplication {
+    void InitMainWindow() override { SetMainWindow(new TFrameWindow(nullptr, "parallel", nullptr, false)); }
+  };
+  constexpr uint64_t kHugeSize = (uint64_t{2} << 30) + 12345;
+  for (unsigned readers : {1u, 64u}) {
+    fs::remove_all(At("data"));
+    fs::remove_all(At("work"));
+    fs::create_directories(At("work"));
+    Write("data/a.txt", "aaa");
+    Write("data/z.txt", "z");
+    Run(readers, 0);
+    const std::map<std::string, std::string> before = Run(readers, 0).stored;
+
+    // A sparse file: gigabytes to read, almost nothing on the disk.
+    Write("data/huge.bin", "");
+    ASSERT_EQ(truncate(At("data/huge.bin").c_str(), static_cast<off_t>(kHugeSize)), 0);
+    SetTime("data/huge.bin", kFirstTime);
+
+    bool aborted = false;
+    bool working = false;
+    dialog.renderer.onPump = [&](TApplication&) {
+      // a.txt is counted once its checksum is in: the run is then at the huge file.
+      if (working && !aborted && counters.bytesChecked == 3) {
+        aborted = true;
+        dialog.StopRequested = 1;
+      }
+    };
+    Outcome outcome;
+    dialog.renderer.onWait = [&](TApplication& application) {
+      working = true;
+      outcome = Run(readers, 0);
+      working = false;
+      application.GetMainWindow()->Destroy();
+    };
+    {
+      PumpApplication application;
+      application.Run();
+    }
+    dialog.renderer.onPump = nullptr;
+    dialog.renderer.onWait = nullptr;
+
+    const std::string what = std::to_string(readers) + " readers";
+    EXPECT_TRUE(aborted) << what;
+    EXPECT_EQ(outcome.statusTexts.back(), "Done - Stopped early at user request.") << what;
+    EXPECT_EQ(counters.bytesChecked, 3.0L + static_cast<long double>(static_cast<uint32_t>(kHugeSize))) << what;
+    EXPECT_EQ(outcome.lists[ResultNew], Texts{"c:\\data\\huge.bin"}) << what;
+    EXPECT_EQ(counters.correct, 1u) << what;
+    EXPECT_EQ(outcome.stored, before) << what;
+    EXPECT_FALSE(fs::exists(At("work/KORVELIN.TMP"))) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StorageModes, ParallelCheckTest, ::testing::Values(EveryPath, OneFile),
+                         [](const ::testing::TestParamInfo<StorageModeValue>& info) {
+                           return std::string(info.param == OneFile ? "OneFile" : "EveryPath");
+                         });
+
+}  // namespace

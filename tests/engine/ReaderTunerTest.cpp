@@ -1,0 +1,56 @@
+#include "engine/ReaderTuner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A device whose throughput rises with the readers up to best and falls beyond it.
+double DeviceRate(unsigned readers, unsigned best) {
+  const double r = readers;
+  return r <= best ? 100e6 * r : 100e6 * best * std::pow(0.9, r - best);
+}
+
+TEST(ReaderTunerTest, CachedDataUsesOneReaderPerProcessor) {
+  ReaderTuner tuner(8, 64, false);
+  EXPECT_EQ(tuner.Readers(), 8u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(tuner.Sample(1u << 30, 100, 0.1, false), 8u);
+}
+
+TEST(ReaderTunerTest, DeviceReadsStartFromTheDeviceReportAndClimbToTheBestCount) {
+  struct Case {
+    unsigned processors;
+    bool rotational;
+    unsigned best;
+  };
+  const Case cases[] = {{4, false, 48}, {4, true, 48}, {4, true, 3}, {16, false, 64}, {2, true, 1}};
+  for (const Case& c : cases) {
+    ReaderTuner tuner(c.processors, 64, c.rotational);
+    unsigned readers = tuner.Sample(0, 10, 0.1, true);
+    EXPECT_EQ(readers, c.rotational ? std::max(c.processors, 4u) : std::min(64u, 4 * c.processors));
+    unsigned lowest = readers;
+    unsigned highest = readers;
+    for (int k = 0; k < 40; ++k) {
+      readers = tuner.Sample(static_cast<uint64_t>(DeviceRate(readers, c.best) * 0.1), 0, 0.1, true);
+      if (k >= 20) {
+        lowest = std::min(lowest, readers);
+        highest = std::max(highest, readers);
+      }
+      ASSERT_GE(readers, 1u);
+      ASSERT_LE(readers, 64u);
+    }
+    // After settling it stays near the best count.
+    EXPECT_LE(lowest, std::max(c.best, 1u) * 2) << c.best;
+    EXPECT_GE(highest * 2, c.best) << c.best;
+  }
+}
+
+TEST(ReaderTunerTest, ALimitOfOneIsOne) {
+  ReaderTuner tuner(8, 1, false);
+  EXPECT_EQ(tuner.Readers(), 1u);
+  EXPECT_EQ(tuner.Sample(0, 10, 0.1, true), 1u);
+  EXPECT_EQ(tuner.Sample(0, 100, 0.1, true), 1u);
+}
+
+}  // namespace
