@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/ProgramFiles.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/system/StringCompare.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/ProgramTemplates.h"
+#include "store/DriveLetters.h"
 
 int OwlMain(int argc, char* argv[]) {
   InstallDialogTemplates(ProgramDialogTemplates());
@@ -21,6 +22,11 @@ int OwlMain(int argc, char* argv[]) {
   // The profile becomes part of file names, so it is checked before anything else happens.
   // A working directory too deep for any path buffer stands in as one that no name fits.
   char workDirectory[4096];
+  // The drive letters remembered in the working directory's settings decide its own drive-form
+  // path, so they are put in place first, found through the letters handed out afresh.
+  if (BuildCurrentDirectoryPath(workDirectory, sizeof workDirectory)) {
+    InstallRememberedDriveLetters(workDirectory);
+  }
   if (!BuildCurrentDirectoryPath(workDirectory, sizeof workDirectory)) {
     std::snprintf(workDirectory, sizeof workDirectory, "%*s", kPathCapacity, "");
   }

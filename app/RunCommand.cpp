@@ -8,6 +8,7 @@
 #include "report/RunStatistics.h"
 #include "resources/ControlIds.h"
 #include "store/PathListFile.h"
+#include "store/DriveLetters.h"
 #include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {
@@ -15,6 +16,7 @@ void RunBeginCommand(MainDialogState& dialog) {
   dialog.StorageMode = dialog.window->GetCheck(kIdOneFile) ? OneFile : EveryPath;
   if (dialog.SavePaths) SavePathList(dialog);
   SaveSettings(*dialog.process);
+  SaveDriveLetters(dialog.process->WorkDirectory);
 
   // The run pumps messages; a close request from outside is refused until it is over, so that
   // no step touches a dialog that has gone.

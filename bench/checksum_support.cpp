@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/FileTable.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/ui/DialogTemplate.h"

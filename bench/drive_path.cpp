@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 
 int main(int argc, char* argv[]) {
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::string drivePath;
-  if (!DrivePathOfRealDirectory(CurrentDriveTable(), argv[1], &drivePath)) {
+  if (!DrivePathOfRealDirectory(*CurrentDriveTable(), argv[1], &drivePath)) {
     std::fprintf(stderr, "korvelin-drivepath: %s is no directory on a drive\n", argv[1]);
     return 1;
   }

@@ -22,7 +22,7 @@
 
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/PathMapping.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/FileTable.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Renderer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"
 #include "platform/system/StringCompare.h"
@@ -23,9 +23,17 @@ constexpr size_t kLabelCapacity = 255;
 std::string DriveEntryRest(const char* root) {
   switch (GetDriveType(root)) {
     case DriveType::Fixed: {
+      // Letters may move from one machine to the next: a disk without a label is told by where
+      // it is mounted.
       char label[kLabelCapacity];
-      if (!GetVolumeLabel(root, label, sizeof label)) return " ";
-      return std::string(" ") + label;
+      if (GetVolumeLabel(root, label, sizeof label) && label[0] != '\0') {
+        return std::string(" ") + label;
+      }
+      char mountPoint[kPathCapacity];
+      if (GetDriveMountPoint(root, mountPoint, sizeof mountPoint)) {
+        return std::string(" ") + mountPoint;
+      }
+      return " ";
     }
     case DriveType::Remote:
       return " NETWORK";

@@ -12,11 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <sstream>
 
-#include "platform/files/PathMapping.h"
 
 namespace {
 
@@ -37,6 +34,18 @@ bool IsPseudoFileSystem(const std::string& type) {
       "fuse.portal", "fuse.lxcfs"};
   for (const char* pseudo : kPseudo) {
     if (type == pseudo) return true;
+  }
+  return false;
+}
+
+// Read-only images and the layered file systems of containers: their files belong to an image,
+// not to a disk of the machine.
+bool IsImageFileSystem(const std::string& type) {
+  static const char* const kImage[] = {"squashfs", "fuse.squashfuse", "squashfuse", "fuse.snapfuse",
+                                       "overlay",  "overlayfs", "fuse.fuse-overlayfs", "aufs",
+                                       "erofs",    "cramfs",    "romfs"};
+  for (const char* image : kImage) {
+    if (type == image) return true;
   }
   return false;
 }
@@ -83,6 +92,72 @@ std::string DriveFormBelow(const std::string& mountPoint, const std::string& pat
   while (!result.empty() && result.front() == '\\') result.erase(result.begin());
   while (!result.empty() && result.back() == '\\') result.pop_back();
   return result;
+}
+
+char LowerLetter(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+// Whether a mount other than the root file system stands for a drive.
+bool GetsLetter(const MountEntry& mount) {
+  if (IsPseudoFileSystem(mount.fileSystemType) || IsImageFileSystem(mount.fileSystemType)) {
+    return false;
+  }
+  return !IsBelow(mount.mountPoint, "/proc") && !IsBelow(mount.mountPoint, "/sys") &&
+         !IsBelow(mount.mountPoint, "/dev");
+}
+
+// Gives each of mounts (ascending mount points) its letter, or 0 where none is left: the letter
+// remembered for its mount point, otherwise the lowest free one. Remembered letters whose mount
+// point is not among mounts stay taken and are put into *unmounted, unless a new mount needs one
+// when no letter is free and no stored path uses it.
+std::vector<char> AssignLetters(const std::vector<MountEntry>& mounts,
+                                const DriveLetterMemory& memory,
+                                std::vector<DriveLetter>* unmounted) {
+  std::vector<char> letters(mounts.size(), 0);
+  std::string owner[26];  // Remembered mount point of each letter a to z.
+  for (const DriveLetter& remembered : memory.letters) {
+    char letter = LowerLetter(remembered.letter);
+    if (letter < 'd' || letter > 'z' || remembered.mountPoint.empty() ||
+        remembered.mountPoint[0] != '/') {
+      continue;
+    }
+    std::string point = NormalizeRealPath(remembered.mountPoint);
+    if (point == "/" || !owner[letter - 'a'].empty()) continue;
+    bool repeated = false;
+    for (const std::string& other : owner) repeated = repeated || other == point;
+    if (!repeated) owner[letter - 'a'] = point;
+  }
+  bool mounted[26] = {};
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    for (int l = 'd' - 'a'; l <= 'z' - 'a'; ++l) {
+      if (owner[l] == mounts[i].mountPoint) {
+        letters[i] = static_cast<char>('a' + l);
+        mounted[l] = true;
+      }
+    }
+  }
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    if (letters[i] != 0) continue;
+    int free = -1;
+    for (int l = 'd' - 'a'; l <= 'z' - 'a' && free < 0; ++l) {
+      if (owner[l].empty()) free = l;
+    }
+    for (int l = 'd' - 'a'; l <= 'z' - 'a' && free < 0; ++l) {
+      char letter = static_cast<char>('a' + l);
+      if (!mounted[l] && memory.usedBySavedPath && !memory.usedBySavedPath(letter)) free = l;
+    }
+    if (free < 0) continue;
+    owner[free] = mounts[i].mountPoint;
+    mounted[free] = true;
+    letters[i] = static_cast<char>('a' + free);
+  }
+  for (int l = 'd' - 'a'; l <= 'z' - 'a'; ++l) {
+    if (!owner[l].empty() && !mounted[l]) {
+      unmounted->push_back(DriveLetter{static_cast<char>('a' + l), owner[l]});
+    }
+  }
+  return letters;
 }
 
 // Decodes the octal escapes (\040 and the like) of a mountinfo field.
@@ -141,6 +216,7 @@ std::vector<SystemMount> ParseSystemMounts(const std::string& text) {
     if (std::sscanf(parts[2].c_str(), "%u:%u", &major, &minor) == 2) {
       mount.deviceMajor = major;
       mount.deviceMinor = minor;
+      mount.entry.device = makedev(major, minor);
     }
     mounts.push_back(std::move(mount));
   }
@@ -178,40 +254,25 @@ void ReadLabels(std::vector<SystemMount>* mounts, const std::string& labelDirect
   closedir(directory);
 }
 
-std::mutex tableMutex;
-std::unique_ptr<DriveTable> installedTable;
-
-const Drive* DriveOfRoot(const char* root) {
-  if (root == nullptr || root[0] == '\0') return nullptr;
-  return CurrentDriveTable().Find(root[0]);
-}
-
-bool CopyOut(const std::string& text, char* buffer, size_t capacity) {
-  if (buffer == nullptr || capacity == 0) return false;
-  if (text.size() >= capacity) {
-    buffer[0] = '\0';
-    return false;
-  }
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
-
 }  // namespace
 
-DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string workingDirectory) {
+DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string workingDirectory,
+                                  const DriveLetterMemory& memory) {
   DriveTable table;
   if (mounts.empty()) mounts.push_back(MountEntry{"/", "", "", false});
+  table.mounts_ = mounts;
+  table.workingDirectory_ = workingDirectory;
   for (MountEntry& mount : mounts) mount.mountPoint = NormalizeRealPath(mount.mountPoint);
 
   const MountEntry& root = mounts.front();
   std::vector<MountEntry> others;
+  std::vector<uint64_t> withoutDrive;
   for (size_t i = 1; i < mounts.size(); ++i) {
     const MountEntry& mount = mounts[i];
     if (mount.mountPoint.empty() || mount.mountPoint[0] != '/') continue;
     if (mount.mountPoint == root.mountPoint) continue;
-    if (IsPseudoFileSystem(mount.fileSystemType)) continue;
-    if (IsBelow(mount.mountPoint, "/proc") || IsBelow(mount.mountPoint, "/sys") ||
-        IsBelow(mount.mountPoint, "/dev")) {
+    if (!GetsLetter(mount)) {
+      withoutDrive.push_back(mount.device);
       continue;
     }
     // A later mount on the same point hides the earlier one.
@@ -228,6 +289,7 @@ DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string wo
     return a.mountPoint < b.mountPoint;
   });
 
+  std::vector<char> letters = AssignLetters(others, memory, &table.unmounted_);
   auto addDrive = [&table](char letter, const MountEntry& mount) {
     Drive drive;
     drive.letter = letter;
@@ -235,13 +297,20 @@ DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string wo
     drive.type = TypeOfFileSystem(mount.fileSystemType);
     drive.volumeLabel = mount.volumeLabel;
     drive.labelReadable = mount.labelReadable;
+    drive.device = mount.device;
     table.drives_.push_back(std::move(drive));
   };
   addDrive('c', root);
-  char letter = 'd';
-  for (const MountEntry& mount : others) {
-    if (letter > 'z') break;
-    addDrive(letter++, mount);
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (letters[i] != 0) addDrive(letters[i], others[i]);
+  }
+  std::sort(table.drives_.begin(), table.drives_.end(),
+            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+
+  for (uint64_t device : withoutDrive) {
+    bool ofDrive = std::any_of(table.drives_.begin(), table.drives_.end(),
+                               [device](const Drive& drive) { return drive.device == device; });
+    if (device != 0 && !ofDrive) table.noDriveDevices_.push_back(device);
   }
 
   std::string working = NormalizeRealPath(workingDirectory);
@@ -258,7 +327,7 @@ DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string wo
   return table;
 }
 
-DriveTable DriveTable::FromSystem() {
+DriveTable DriveTable::FromSystem(const DriveLetterMemory& memory) {
   std::ifstream file("/proc/self/mountinfo");
   std::stringstream text;
   text << file.rdbuf();
@@ -278,15 +347,39 @@ DriveTable DriveTable::FromSystem() {
   std::string working;
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) != nullptr) working = buffer;
-  return FromMounts(std::move(mounts), std::move(working));
+  return FromMounts(std::move(mounts), std::move(working), memory);
 }
 
 const Drive* DriveTable::Find(char letter) const {
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  letter = LowerLetter(letter);
   for (const Drive& drive : drives_) {
     if (drive.letter == letter) return &drive;
   }
   return nullptr;
+}
+
+DriveTable DriveTable::Relettered(const DriveLetterMemory& memory) const {
+  return FromMounts(mounts_, workingDirectory_, memory);
+}
+
+bool DriveTable::IsUnmounted(char letter) const {
+  letter = LowerLetter(letter);
+  return std::any_of(unmounted_.begin(), unmounted_.end(),
+                     [letter](const DriveLetter& entry) { return entry.letter == letter; });
+}
+
+std::vector<DriveLetter> DriveTable::Assignment() const {
+  std::vector<DriveLetter> taken = unmounted_;
+  for (const Drive& drive : drives_) {
+    if (drive.letter != 'c') taken.push_back(DriveLetter{drive.letter, drive.mountPoint});
+  }
+  std::sort(taken.begin(), taken.end(),
+            [](const DriveLetter& a, const DriveLetter& b) { return a.letter < b.letter; });
+  return taken;
+}
+
+bool DriveTable::DeviceHasNoDrive(uint64_t device) const {
+  return std::find(noDriveDevices_.begin(), noDriveDevices_.end(), device) != noDriveDevices_.end();
 }
 
 std::vector<MountEntry> ParseMountInfo(const std::string& text) {
@@ -302,47 +395,6 @@ std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
   std::vector<MountEntry> mounts;
   for (SystemMount& mount : systemMounts) mounts.push_back(std::move(mount.entry));
   return mounts;
-}
-
-void InstallDriveTable(DriveTable table) {
-  {
-    std::lock_guard<std::mutex> lock(tableMutex);
-    installedTable = std::make_unique<DriveTable>(std::move(table));
-  }
-  ClearPathMappingCache();
-}
-
-const DriveTable& CurrentDriveTable() {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  if (!installedTable) installedTable = std::make_unique<DriveTable>(DriveTable::FromSystem());
-  return *installedTable;
-}
-
-std::vector<char> GetDriveLetters() {
-  std::vector<char> letters;
-  for (const Drive& drive : CurrentDriveTable().Drives()) letters.push_back(drive.letter);
-  return letters;
-}
-
-DriveType GetDriveType(const char* root) {
-  const Drive* drive = DriveOfRoot(root);
-  return drive != nullptr ? drive->type : DriveType::NoRootDirectory;
-}
-
-bool GetVolumeLabel(const char* root, char* label, size_t capacity) {
-  if (label != nullptr && capacity > 0) label[0] = '\0';
-  const Drive* drive = DriveOfRoot(root);
-  if (drive == nullptr || !drive->labelReadable) return false;
-  return CopyOut(drive->volumeLabel, label, capacity);
-}
-
-char GetCurrentDriveLetter() { return CurrentDriveTable().CurrentLetter(); }
-
-bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity) {
-  if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
-  const Drive* drive = CurrentDriveTable().Find(letter);
-  if (drive == nullptr) return false;
-  return CopyOut(drive->currentDirectory, buffer, capacity);
 }
 
 bool DrivePathOfRealDirectory(const DriveTable& table, const std::string& realDirectory,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct MountEntry {
   std::string fileSystemType;  ///< Such as "ext4", "tmpfs", "nfs4".
   std::string volumeLabel;     ///< The label, when labelReadable.
   bool labelReadable = false;  ///< Whether volumeLabel holds the file system's label.
+  uint64_t device = 0;         ///< Device number of the file system (0 when not known).
 };
 
 /// One drive letter and what it maps to.
@@ -23,27 +25,61 @@ struct Drive {
   std::string volumeLabel;       ///< The label, when labelReadable.
   bool labelReadable = false;    ///< Whether the label could be read.
   std::string currentDirectory;  ///< Below the root, "dir\sub" form, "" at the root.
+  uint64_t device = 0;           ///< Device number of the drive's file system (0 when not known).
 };
 
-/// The drive letters of the machine: c: is the root file system, the other real file systems
-/// follow from d: in ascending order of their mount points.
+/// A drive letter and the mount point it stands for, as remembered from start to start.
+struct DriveLetter {
+  char letter = 0;         ///< Lower-case letter, d to z.
+  std::string mountPoint;  ///< Real directory.
+};
+
+/// The drive letters remembered from earlier starts, given to the same mount points again.
+struct DriveLetterMemory {
+  std::vector<DriveLetter> letters;  ///< Letters d to z; others and repeats are ignored.
+  /// Whether a stored path still uses a letter. A remembered letter whose mount point is not
+  /// mounted now goes to a new mount only when no free letter is left and this answers false;
+  /// when it is empty, every remembered letter counts as used.
+  std::function<bool(char letter)> usedBySavedPath;
+};
+
+/// The drive letters of the machine: c: is the root file system; the other real file systems
+/// keep the letters remembered for their mount points, and the others take the free letters
+/// from d: on in ascending order of their mount points. Pseudo file systems, image and container
+/// mounts (squashfs, overlay and the like) and mounts below /proc, /sys and /dev get no letter.
 class DriveTable {
  public:
   /// Builds the table from a list of mounts; the first entry becomes c: whatever its mount
-  /// point, the others are filtered and lettered in ascending order of mount point.
-  static DriveTable FromMounts(std::vector<MountEntry> mounts, std::string workingDirectory);
+  /// point, the others are filtered and lettered as the class describes.
+  static DriveTable FromMounts(std::vector<MountEntry> mounts, std::string workingDirectory,
+                               const DriveLetterMemory& memory = {});
   /// Builds the table from /proc/self/mountinfo and the process's working directory.
-  static DriveTable FromSystem();
+  static DriveTable FromSystem(const DriveLetterMemory& memory = {});
 
-  /// The drives in ascending letter order.
+  /// The same mounts and working directory lettered again with memory.
+  DriveTable Relettered(const DriveLetterMemory& memory) const;
+
+  /// The mounted drives in ascending letter order.
   const std::vector<Drive>& Drives() const { return drives_; }
-  /// The drive of letter (either case), or nullptr.
+  /// The mounted drive of letter (either case), or nullptr.
   const Drive* Find(char letter) const;
+  /// Whether letter (either case) stands for a remembered mount point that is not mounted now.
+  bool IsUnmounted(char letter) const;
+  /// The letters d to z that are taken, mounted or not, in ascending order: what is remembered
+  /// for the next start.
+  std::vector<DriveLetter> Assignment() const;
+  /// Whether device belongs to a file system that no drive stands for (a pseudo file system, an
+  /// image or container mount, one below /proc, /sys or /dev) and to no drive's file system.
+  bool DeviceHasNoDrive(uint64_t device) const;
   /// Lower-case letter of the drive holding the working directory.
   char CurrentLetter() const { return currentLetter_; }
 
  private:
+  std::vector<MountEntry> mounts_;
+  std::string workingDirectory_;
   std::vector<Drive> drives_;
+  std::vector<DriveLetter> unmounted_;
+  std::vector<uint64_t> noDriveDevices_;
   char currentLetter_ = 'c';
 };
 
@@ -54,25 +90,6 @@ std::vector<MountEntry> ParseMountInfo(const std::string& text);
 /// symbolic links are named after the labels and point at the devices (as /dev/disk/by-label).
 std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
                                              const std::string& labelDirectory);
-
-/// Makes table the process-wide drive table used by every drive-form path.
-void InstallDriveTable(DriveTable table);
-/// The process-wide drive table; built from the system on first use when none was installed.
-/// The reference stays valid until the next InstallDriveTable.
-const DriveTable& CurrentDriveTable();
-
-/// The drive letters, lower case, ascending.
-std::vector<char> GetDriveLetters();
-/// The type of the drive of root ("x:\" or a letter); NoRootDirectory for an unknown drive.
-DriveType GetDriveType(const char* root);
-/// Copies the volume label of the drive of root into label; false when the drive is unknown,
-/// its label is not readable or does not fit capacity (label then empty when capacity allows).
-bool GetVolumeLabel(const char* root, char* label, size_t capacity);
-/// Lower-case letter of the current drive.
-char GetCurrentDriveLetter();
-/// Copies the current directory of the drive ("dir\sub", "" at the root, original letter case)
-/// into buffer; false when the letter is unknown or the text does not fit capacity.
-bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity);
 
 /// The path form of a real directory under table ("c:\\dir\\sub\\": the drive whose mount point
 /// holds it most closely, letters A-Z lower-cased, ending in a backslash); false when the

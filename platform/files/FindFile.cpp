@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files/FileAttributes.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 
 namespace {
@@ -109,7 +110,12 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   if (!wildcard && (name.empty() || name.find_first_of("*?") != std::string::npos)) return false;
 
   std::string realDirectory;
-  if (!MapToRealPath(directoryPart.c_str(), &realDirectory)) return false;
+  MapResult mapped = MapDrivePath(directoryPart.c_str(), &realDirectory);
+  if (mapped != MapResult::Mapped) {
+    // A remembered drive that is not mounted now is not an empty one: its stored data stays.
+    unreadable_ = mapped == MapResult::DriveNotMounted;
+    return false;
+  }
   if (!wildcard) {
     std::string realFile;
     if (!MapToRealPath(pattern, &realFile)) return false;
@@ -119,6 +125,14 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   directoryFd_ = open(realDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0) {
     unreadable_ = !IsAbsence(errno);
+    return false;
+  }
+  // A directory of a pseudo file system (/proc, /sys, ...) or of an image mount belongs to no
+  // drive: what it holds is not files of a disk, and some of it never ends when read.
+  struct stat directoryStatus {};
+  if (fstat(directoryFd_, &directoryStatus) != 0 || DeviceHasNoDrive(directoryStatus.st_dev)) {
+    unreadable_ = true;
+    Close();
     return false;
   }
   // A directory that can be listed but not searched shows names whose files cannot be reached.

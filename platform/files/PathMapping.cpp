@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -20,6 +20,7 @@ namespace {
 constexpr int64_t kTrustMarginNanoseconds = 100 * 1000000LL;
 
 struct DirectoryCache {
+  uint64_t generation = 0;  // Of the drive table the directories were resolved under.
   std::string key;      // Drive letter and directory part of the drive-form path.
   std::string root;     // Mount point of the drive, ending in "/".
   std::string realDir;  // Resolved real directory, ending in "/".
@@ -105,87 +106,122 @@ bool ValidComponent(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-}  // namespace
+// A drive-form path taken apart.
+struct DrivePathParts {
+  char letter = 0;
+  std::vector<std::string> directories;
+  std::string finalName;  // "" for a path ending in a backslash.
+  std::string key;        // Lower-case letter and the directory part, as DirectoryCache::key.
+};
 
-bool MapToRealPath(const char* drivePath, std::string* realPath) {
+bool ParseDrivePath(const char* drivePath, DrivePathParts* parts) {
   if (drivePath == nullptr) return false;
   char letter = drivePath[0];
   bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
   if (!isLetter || drivePath[1] != ':' || drivePath[2] != '\\') return false;
-  const Drive* drive = CurrentDriveTable().Find(letter);
-  if (drive == nullptr) return false;
-
-  std::vector<std::string> directories;
   const char* start = drivePath + 3;
   const char* lastSeparator = drivePath + 2;
   for (const char* cursor = start; *cursor != '\0'; ++cursor) {
     if (*cursor != '\\') continue;
     std::string name(start, cursor);
     if (!ValidComponent(name)) return false;
-    directories.push_back(std::move(name));
+    parts->directories.push_back(std::move(name));
     start = cursor + 1;
     lastSeparator = cursor;
   }
-  std::string finalName(start);
-  if (!finalName.empty() && !ValidComponent(finalName)) return false;
+  parts->finalName = start;
+  if (!parts->finalName.empty() && !ValidComponent(parts->finalName)) return false;
+  parts->letter = static_cast<char>(letter | 0x20);
+  parts->key.assign(1, parts->letter);
+  parts->key.append(drivePath + 1, lastSeparator + 1);
+  return true;
+}
 
-  std::string key(1, static_cast<char>(letter | 0x20));
-  key.append(drivePath + 1, lastSeparator + 1);
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
-  std::lock_guard<std::mutex> lock(cacheMutex);
+// How many leading directories of parts the cache has resolved already and that are still
+// directories. A walk down a tree asks for a directory that shares all but its last component
+// with the one asked for before; those are not looked up again one by one from the root.
+size_t SharedResolvedDirectories(const DrivePathParts& parts, const std::string& root) {
+  if (cache.root != root) return 0;
+  size_t shared = 0;
+  while (shared < cache.keyEnds.size() && shared < parts.directories.size() &&
+         parts.key.compare(0, cache.keyEnds[shared], cache.key, 0, cache.keyEnds[shared]) == 0) {
+    ++shared;
+  }
+  if (shared > 0 && !IsDirectory(cache.realDir.substr(0, cache.realEnds[shared - 1]))) return 0;
+  return shared;
+}
+
+// Makes the cache hold the resolved directory part of parts below root.
+void ResolveDirectories(const DrivePathParts& parts, const std::string& root) {
+  size_t shared = SharedResolvedDirectories(parts, root);
+  std::string directory = root;
+  std::vector<size_t> keyEnds;
+  std::vector<size_t> realEnds;
+  if (shared > 0) {
+    directory = cache.realDir.substr(0, cache.realEnds[shared - 1]);
+    keyEnds.assign(cache.keyEnds.begin(), cache.keyEnds.begin() + shared);
+    realEnds.assign(cache.realEnds.begin(), cache.realEnds.begin() + shared);
+  }
+  size_t keyEnd = shared > 0 ? keyEnds.back() : 3;
+  for (size_t i = shared; i < parts.directories.size(); ++i) {
+    directory += ResolveComponent(directory, parts.directories[i]) + "/";
+    keyEnd += parts.directories[i].size() + 1;
+    keyEnds.push_back(keyEnd);
+    realEnds.push_back(directory.size());
+  }
+  uint64_t generation = cache.generation;
+  cache = DirectoryCache();
+  cache.generation = generation;
+  cache.key = parts.key;
+  cache.root = root;
+  cache.realDir = directory;
+  cache.keyEnds = std::move(keyEnds);
+  cache.realEnds = std::move(realEnds);
+}
+
+// Whether the cache holds the directory part of parts below root, still a directory.
+bool CacheHoldsDirectory(const DrivePathParts& parts, const std::string& root) {
+  return cache.key == parts.key && cache.root == root && IsDirectory(cache.realDir);
+}
+
+}  // namespace
+
+MapResult MapDrivePath(const char* drivePath, std::string* realPath) {
+  DrivePathParts parts;
+  if (!ParseDrivePath(drivePath, &parts)) return MapResult::NotDriveForm;
+  uint64_t generation = 0;
+  std::shared_ptr<const DriveTable> table = CurrentDriveTable(&generation);
+  const Drive* drive = table->Find(parts.letter);
+  if (drive == nullptr) {
+    return table->IsUnmounted(parts.letter) ? MapResult::DriveNotMounted : MapResult::UnknownDrive;
+  }
   std::string root = drive->mountPoint;
   if (root.empty() || root.back() != '/') root += '/';
-  bool hit = cache.key == key && cache.root == root;
-  if (hit) {
-    // The common case: one more file of the directory resolved last time.
-    if (!finalName.empty() && Exists(cache.realDir + finalName)) {
-      *realPath = cache.realDir + finalName;
-      return true;
-    }
-    struct stat status {};
-    hit = stat(cache.realDir.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  }
-  if (!hit) {
-    // A walk down a tree asks for a directory that shares all but its last component with the
-    // one asked for before; those are taken as resolved then, if they are still a directory,
-    // instead of being looked up again one by one from the root.
-    size_t shared = 0;
-    if (cache.root == root) {
-      while (shared < cache.keyEnds.size() && shared < directories.size() &&
-             key.compare(0, cache.keyEnds[shared], cache.key, 0, cache.keyEnds[shared]) == 0) {
-        ++shared;
-      }
-    }
-    std::string directory = root;
-    std::vector<size_t> keyEnds;
-    std::vector<size_t> realEnds;
-    if (shared > 0) {
-      directory = cache.realDir.substr(0, cache.realEnds[shared - 1]);
-      struct stat status {};
-      if (stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        keyEnds.assign(cache.keyEnds.begin(), cache.keyEnds.begin() + shared);
-        realEnds.assign(cache.realEnds.begin(), cache.realEnds.begin() + shared);
-      } else {
-        shared = 0;
-        directory = root;
-      }
-    }
-    size_t keyEnd = shared > 0 ? keyEnds.back() : 3;
-    for (size_t i = shared; i < directories.size(); ++i) {
-      directory += ResolveComponent(directory, directories[i]) + "/";
-      keyEnd += directories[i].size() + 1;
-      keyEnds.push_back(keyEnd);
-      realEnds.push_back(directory.size());
-    }
+
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  if (cache.generation != generation) {
     cache = DirectoryCache();
-    cache.key = key;
-    cache.root = root;
-    cache.realDir = directory;
-    cache.keyEnds = std::move(keyEnds);
-    cache.realEnds = std::move(realEnds);
+    cache.generation = generation;
   }
-  *realPath = finalName.empty() ? cache.realDir : cache.realDir + ResolveInCachedDirectory(finalName);
-  return true;
+  // The common case: one more file of the directory resolved last time.
+  if (cache.key == parts.key && cache.root == root && !parts.finalName.empty() &&
+      Exists(cache.realDir + parts.finalName)) {
+    *realPath = cache.realDir + parts.finalName;
+    return MapResult::Mapped;
+  }
+  if (!CacheHoldsDirectory(parts, root)) ResolveDirectories(parts, root);
+  *realPath = parts.finalName.empty() ? cache.realDir
+                                      : cache.realDir + ResolveInCachedDirectory(parts.finalName);
+  return MapResult::Mapped;
+}
+
+bool MapToRealPath(const char* drivePath, std::string* realPath) {
+  return MapDrivePath(drivePath, realPath) == MapResult::Mapped;
 }
 
 void ClearPathMappingCache() {

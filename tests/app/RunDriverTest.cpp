@@ -17,7 +17,7 @@
 #include "engine/RunDriver.h"
 #include "engine/FileTable.h"
 #include "core/RunCounters.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"

@@ -10,7 +10,7 @@
 #include "engine/EveryPathStore.h"
 #include "engine/FileTable.h"
 #include "engine/OneFileStore.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 
 EngineFixture::EngineFixture() {

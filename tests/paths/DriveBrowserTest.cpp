@@ -38,8 +38,9 @@ TEST_P(DriveEntryTest, EntryTextFollowsTheDriveType) {
 INSTANTIATE_TEST_SUITE_P(
     DriveTypes, DriveEntryTest,
     ::testing::Values(DriveEntryCase{"ext4", "SYSTEM", true, "d: SYSTEM"},
-                      DriveEntryCase{"ext4", "", true, "d: "},
-                      DriveEntryCase{"xfs", "DATA", false, "d: "},
+                      // A disk without a label shows where it is mounted.
+                      DriveEntryCase{"ext4", "", true, "d: /mnt/second"},
+                      DriveEntryCase{"xfs", "DATA", false, "d: /mnt/second"},
                       DriveEntryCase{"nfs4", "ignored", true, "d: NETWORK"},
                       DriveEntryCase{"cifs", "", false, "d: NETWORK"},
                       DriveEntryCase{"iso9660", "DISC", true, "d: CD-ROM"},
@@ -47,14 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveEntryCase{"tmpfs", "", false, "d: RAMDISK"},
                       DriveEntryCase{"ramfs", "", false, "d: RAMDISK"}));
 
-TEST_F(SelectionTest, LabelTooLongForItsBufferShowsALoneBlank) {
+TEST_F(SelectionTest, LabelTooLongForItsBufferShowsTheMountPointAndATooLongOneALoneBlank) {
+  const std::string longPoint = "/mnt/" + std::string(260, 'p');
   UseDrives({MountEntry{"/mnt/second", "ext4", std::string(254, 'L'), true},
-             MountEntry{"/mnt/third", "ext4", std::string(255, 'L'), true}},
+             MountEntry{"/mnt/third", "ext4", std::string(255, 'L'), true},
+             MountEntry{longPoint, "ext4", "", false}},
             "");
   Browse("c:\\");
   FillDriveSelector(main);
   EXPECT_EQ(main.Entries(kIdDriveSelector),
-            (Entries{"c: KORVELIN", "d: " + std::string(254, 'L'), "e: "}));
+            (Entries{"c: KORVELIN", "d: ", "e: " + std::string(254, 'L'),
+                     "f: /mnt/third"}));
 }
 
 TEST_F(SelectionTest, DriveSelectorSelectsTheDriveOfTheBrowsedPathAndListsIt) {

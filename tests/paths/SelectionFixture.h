@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "paths/DriveBrowser.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/ui/Window.h"
 #include "resources/ControlIds.h"
 #include "tests/support/MainDialogFixture.h"

@@ -36,6 +36,7 @@ void UnattendedCheck::WriteProfile(const std::vector<std::string>& paths, bool r
   settingsText_ = "[" + profile_ + "]\r\ncrc32=Y\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=" +
                   (logFile ? "Y" : "N") + "\r\n";
   if (readers_ != 0) settingsText_ += "readers=" + std::to_string(readers_) + "\r\n";
+  settingsText_ += DriveLettersSettingsText();
   WriteBytes(Work() / "korvelin.ini", settingsText_);
   pathListText_ = std::string(recursive ? "Recursive" : "Non-recursive") + (oneFile_ ? " One" : "") + "\r\n" +
                   std::to_string(paths.size()) + "\r\n";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 #include "platform/system/TestHooks.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/RunCounters.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathMapping.h"
 #include "platform/system/SystemTime.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 
 class TDialog;

@@ -121,6 +121,14 @@ std::string DriveFormOf(const std::filesystem::path& directory) {
   return path;
 }
 
+std::string DriveLettersSettingsText() {
+  std::string text;
+  for (const DriveLetter& letter : DriveTable::FromSystem().Assignment()) {
+    text += std::string(1, letter.letter) + "=" + letter.mountPoint + "\r\n";
+  }
+  return text.empty() ? text : "[Drives]\r\n" + text;
+}
+
 bool NobodyIds(uid_t* user, gid_t* group) {
   const passwd* entry = getpwnam("nobody");
   if (entry == nullptr) return false;

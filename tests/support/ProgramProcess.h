@@ -56,5 +56,9 @@ ProgramOutcome RunProgram(const ProgramRun& run);
 /// by a backslash, A-Z lower-cased. Empty when no drive holds it.
 std::string DriveFormOf(const std::filesystem::path& directory);
 
+/// The section of the settings file that remembers this machine's drive letters as a first
+/// Begin writes it ("" when there is no drive but c:), CR LF line ends.
+std::string DriveLettersSettingsText();
+
 /// The uid and gid of the user "nobody"; false when there is none.
 bool NobodyIds(uid_t* user, gid_t* group);

@@ -1,4 +1,4 @@
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -33,6 +33,8 @@ std::vector<MountEntry> SampleMounts() {
       {"/srv/share", "cifs", "", false},
       {"/media/remote", "fuse.sshfs", "", false},
       {"/var/lib/docker/overlay", "overlay", "", false},
+      {"/snap/core/17", "squashfs", "", false},
+      {"/mnt/image", "erofs", "", false},
       {"/mnt/ram", "ramfs", "", false},
       {"/data/udf", "udf", "", false},
       {"/mnt/sec", "securityfs", "", false},
@@ -61,13 +63,13 @@ TEST(DriveTableTest, LettersFollowMountPointOrderWithoutPseudoFileSystems) {
       {'k', "/mnt/smb", DriveType::Remote},
       {'l', "/run", DriveType::RamDisk},
       {'m', "/srv/share", DriveType::Remote},
-      {'n', "/var/lib/docker/overlay", DriveType::Fixed},
   };
   InstallDriveTable(DriveTable::FromMounts(SampleMounts(), "/"));
   std::vector<char> letters;
   for (const DriveCase& drive : expected) letters.push_back(drive.letter);
   EXPECT_EQ(letters, GetDriveLetters());
-  const std::vector<Drive>& drives = CurrentDriveTable().Drives();
+  const std::shared_ptr<const DriveTable> table = CurrentDriveTable();
+  const std::vector<Drive>& drives = table->Drives();
   ASSERT_EQ(std::size(expected), drives.size());
   for (size_t i = 0; i < drives.size(); ++i) {
     SCOPED_TRACE(expected[i].mountPoint);
@@ -116,7 +118,9 @@ TEST(DriveTableTest, WorkingDirectoryDecidesTheCurrentDriveAndItsDirectory) {
       {"/proc/self", 'c', "proc\\self"},
       {"/dev/shm/Work", 'c', "dev\\shm\\Work"},
       {"/run/user/1000/doc/X", 'l', "user\\1000\\doc\\X"},
-      {"/var/lib/docker/overlay/Layer", 'n', "Layer"},
+      // Image and container mounts are no drive of their own.
+      {"/var/lib/docker/overlay/Layer", 'c', "var\\lib\\docker\\overlay\\Layer"},
+      {"/snap/core/17/bin", 'c', "snap\\core\\17\\bin"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.workingDirectory);
@@ -265,6 +269,170 @@ TEST(DriveTableTest, SystemTableHoldsTheRootAndTheWorkingDirectory) {
     EXPECT_NE("/proc", drive.mountPoint);
     EXPECT_NE("/sys", drive.mountPoint);
   }
+}
+
+// The letter each mount point of table has, "" for none, in the form "d=/mnt/a e=/mnt/b".
+std::string LettersOf(const DriveTable& table) {
+  std::string text;
+  for (const Drive& drive : table.Drives()) {
+    if (drive.letter == 'c') continue;
+    text += (text.empty() ? "" : " ") + std::string(1, drive.letter) + "=" + drive.mountPoint;
+  }
+  return text;
+}
+
+std::string AssignmentOf(const DriveTable& table) {
+  std::string text;
+  for (const DriveLetter& letter : table.Assignment()) {
+    text += (text.empty() ? "" : " ") + std::string(1, letter.letter) + "=" + letter.mountPoint;
+  }
+  return text;
+}
+
+TEST(DriveLetterMemoryTest, MountPointsKeepTheirLettersAndNewOnesTakeTheLowestFreeLetter) {
+  DriveLetterMemory memory;
+  memory.letters = {{'d', "/mnt/usb"}, {'e', "/home/"}, {'g', "/srv"}};
+  const std::vector<MountEntry> mounts = {{"/", "ext4", "", false},
+                                          {"/srv", "ext4", "", false},
+                                          {"/boot", "vfat", "", false},
+                                          {"/home", "ext4", "", false},
+                                          {"/mnt/new", "ext4", "", false}};
+  const DriveTable table = DriveTable::FromMounts(mounts, "/home/ann", memory);
+  // /mnt/usb is not mounted: d stays its letter, and the two new mounts go to f and h.
+  EXPECT_EQ("e=/home f=/boot g=/srv h=/mnt/new", LettersOf(table));
+  EXPECT_EQ("d=/mnt/usb e=/home f=/boot g=/srv h=/mnt/new", AssignmentOf(table));
+  EXPECT_TRUE(table.IsUnmounted('d'));
+  EXPECT_TRUE(table.IsUnmounted('D'));
+  EXPECT_EQ(nullptr, table.Find('d'));
+  EXPECT_FALSE(table.IsUnmounted('e'));
+  EXPECT_FALSE(table.IsUnmounted('i'));
+  EXPECT_EQ('e', table.CurrentLetter());
+
+  // Started again with what this start remembers, a mount appearing keeps every letter.
+  DriveLetterMemory next;
+  next.letters = table.Assignment();
+  std::vector<MountEntry> more = mounts;
+  more.push_back({"/mnt/usb", "vfat", "", false});
+  more.push_back({"/a-first", "ext4", "", false});
+  const DriveTable again = DriveTable::FromMounts(more, "/", next);
+  EXPECT_EQ("d=/mnt/usb e=/home f=/boot g=/srv h=/mnt/new i=/a-first", LettersOf(again));
+  EXPECT_FALSE(again.IsUnmounted('d'));
+}
+
+TEST(DriveLetterMemoryTest, ImproperRememberedLettersAreIgnored) {
+  DriveLetterMemory memory;
+  memory.letters = {{'c', "/mnt/a"},   {'a', "/mnt/a"},  {'e', "relative"}, {'f', "/"},
+                    {'g', "/mnt/b"},   {'h', "/mnt/b"},  {'g', "/mnt/c"},   {'{', "/mnt/c"},
+                    {'i', ""}};
+  const DriveTable table = DriveTable::FromMounts(
+      {{"/", "ext4", "", false}, {"/mnt/a", "ext4", "", false}, {"/mnt/b", "ext4", "", false},
+       {"/mnt/c", "ext4", "", false}},
+      "/", memory);
+  // Only g=/mnt/b holds: a letter or a mount point named twice counts the first time.
+  EXPECT_EQ("d=/mnt/a e=/mnt/c g=/mnt/b", LettersOf(table));
+  EXPECT_EQ("d=/mnt/a e=/mnt/c g=/mnt/b", AssignmentOf(table));
+}
+
+TEST(DriveLetterMemoryTest, LettersOfUnmountedDrivesNoStoredPathUsesGoToNewMounts) {
+  DriveLetterMemory memory;
+  std::vector<MountEntry> mounts = {{"/", "ext4", "", false}};
+  for (char letter = 'd'; letter <= 'z'; ++letter) {
+    const std::string point = std::string("/mnt/") + letter;
+    memory.letters.push_back({letter, point});
+    // Every remembered drive but k, m and p is mounted.
+    if (letter != 'k' && letter != 'm' && letter != 'p') mounts.push_back({point, "ext4", "", false});
+  }
+  mounts.push_back({"/media/new1", "ext4", "", false});
+  mounts.push_back({"/media/new2", "ext4", "", false});
+  mounts.push_back({"/media/new3", "ext4", "", false});
+  std::string asked;
+  memory.usedBySavedPath = [&asked](char letter) {
+    asked += letter;
+    return letter == 'k';
+  };
+  const DriveTable table = DriveTable::FromMounts(mounts, "/", memory);
+  const Drive* first = table.Find('m');
+  const Drive* second = table.Find('p');
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ("/media/new1", first->mountPoint);
+  EXPECT_EQ("/media/new2", second->mountPoint);
+  // k is still used by a stored path: it stays unmounted, and the third new mount gets no letter.
+  EXPECT_TRUE(table.IsUnmounted('k'));
+  EXPECT_EQ(23u, table.Drives().size());
+  EXPECT_EQ(asked.find_first_not_of("kmp"), std::string::npos) << asked;
+
+  // Without an answer about stored paths every remembered letter stays taken.
+  memory.usedBySavedPath = nullptr;
+  const DriveTable kept = DriveTable::FromMounts(mounts, "/", memory);
+  EXPECT_TRUE(kept.IsUnmounted('m'));
+  EXPECT_TRUE(kept.IsUnmounted('p'));
+  EXPECT_EQ(21u, kept.Drives().size());
+}
+
+TEST(DriveLetterMemoryTest, ReletteringKeepsTheMountsAndTheWorkingDirectory) {
+  const DriveTable first = DriveTable::FromMounts(
+      {{"/", "ext4", "", false}, {"/mnt/a", "ext4", "", false}, {"/mnt/b", "ext4", "", false}},
+      "/mnt/b/Work");
+  EXPECT_EQ("d=/mnt/a e=/mnt/b", LettersOf(first));
+  DriveLetterMemory memory;
+  memory.letters = {{'d', "/mnt/b"}};
+  const DriveTable again = first.Relettered(memory);
+  EXPECT_EQ("d=/mnt/b e=/mnt/a", LettersOf(again));
+  EXPECT_EQ('d', again.CurrentLetter());
+  EXPECT_EQ("Work", again.Find('d')->currentDirectory);
+}
+
+TEST(DriveTableTest, DevicesOfMountsWithoutALetterBelongToNoDrive) {
+  const DriveTable table = DriveTable::FromMounts(
+      {{"/", "ext4", "", false, 0x801},
+       {"/proc", "proc", "", false, 0x16},
+       {"/snap/core/1", "squashfs", "", false, 0x700},
+       {"/dev/shm", "tmpfs", "", false, 0x19},
+       // A bind mount below /sys of the disk that is also drive d:.
+       {"/sys/fs/bound", "ext4", "", false, 0x802},
+       {"/data", "ext4", "", false, 0x802},
+       {"/sys/kernel/unknown", "sysfs", "", false, 0}},
+      "/");
+  struct Case {
+    uint64_t device;
+    bool noDrive;
+  } cases[] = {{0x801, false}, {0x16, true}, {0x700, true}, {0x19, true},
+               {0x802, false}, {0, false},   {0x999, false}};
+  for (const Case& c : cases) EXPECT_EQ(c.noDrive, table.DeviceHasNoDrive(c.device)) << c.device;
+  EXPECT_EQ(0x802u, table.Find('d')->device);
+}
+
+TEST(DriveTableTest, ParsedMountsCarryTheirDeviceNumbers) {
+  std::vector<MountEntry> mounts =
+      ParseMountInfo("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n23 22 0:5 / /proc rw - proc proc rw\n");
+  ASSERT_EQ(2u, mounts.size());
+  EXPECT_EQ(makedev(8, 1), mounts[0].device);
+  EXPECT_EQ(makedev(0, 5), mounts[1].device);
+  // On this machine the device of /proc as the system tells it belongs to no drive.
+  struct stat proc {};
+  if (stat("/proc/self", &proc) != 0) GTEST_SKIP() << "no /proc";
+  EXPECT_TRUE(DriveTable::FromSystem().DeviceHasNoDrive(proc.st_dev));
+  struct stat root {};
+  ASSERT_EQ(0, stat("/", &root));
+  EXPECT_FALSE(DriveTable::FromSystem().DeviceHasNoDrive(root.st_dev));
+}
+
+TEST(InstalledDrivesTest, ASnapshotOutlivesTheTableThatReplacesIt) {
+  InstallDriveTable(DriveTable::FromMounts({{"/", "ext4", "", false}, {"/mnt/a", "ext4", "", false}}, "/"));
+  uint64_t before = 0;
+  std::shared_ptr<const DriveTable> snapshot = CurrentDriveTable(&before);
+  InstallDriveTable(DriveTable::FromMounts({{"/", "ext4", "", false}}, "/"));
+  uint64_t after = 0;
+  std::shared_ptr<const DriveTable> current = CurrentDriveTable(&after);
+  EXPECT_NE(before, after);
+  ASSERT_EQ(2u, snapshot->Drives().size());
+  EXPECT_EQ("/mnt/a", snapshot->Find('d')->mountPoint);
+  EXPECT_EQ(nullptr, current->Find('d'));
+  char buffer[16];
+  EXPECT_FALSE(GetDriveMountPoint("d:\\", buffer, sizeof buffer));
+  ASSERT_TRUE(GetDriveMountPoint("C:\\", buffer, sizeof buffer));
+  EXPECT_STREQ("/", buffer);
 }
 
 }  // namespace

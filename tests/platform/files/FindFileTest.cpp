@@ -248,6 +248,45 @@ TEST_F(FindFileTest, ADirectoryThatCannotBeReadIsToldFromAnEmptyOrMissingOne) {
   }
 }
 
+TEST_F(FindFileTest, AnUnmountedDriveAndAPseudoFileSystemAreUnreadableAnUnknownDriveAbsent) {
+  namespace fs = std::filesystem;
+  struct stat proc {};
+  if (stat("/proc/self", &proc) != 0) GTEST_SKIP() << "no /proc to search";
+  struct stat root {};
+  ASSERT_EQ(0, stat("/", &root));
+  WriteBytes("tree/file", "x");
+  DriveLetterMemory memory;
+  // f: is remembered for a mount point that is not mounted now, although its directory exists.
+  memory.letters = {{'e', Real("tree")}, {'f', Real("unmounted")}};
+  WriteBytes("unmounted/file", "x");
+  InstallDriveTable(DriveTable::FromMounts({MountEntry{"/", "ext4", "", false, root.st_dev},
+                                            MountEntry{"/proc", "proc", "", false, proc.st_dev},
+                                            MountEntry{Real("tree"), "tmpfs", "", false, 0}},
+                                           "/", memory));
+  std::string below = root_.substr(1);
+  for (char& c : below) c = c == '/' ? '\\' : c;
+  struct Case {
+    std::string pattern;
+    bool found;
+    bool unreadable;
+  } cases[] = {
+      {"f:\\*.*", false, true},
+      {"f:\\sub\\*.*", false, true},
+      {"f:\\file", false, true},
+      {"g:\\*.*", false, false},
+      {"c:\\proc\\*.*", false, true},
+      {"c:\\proc\\self\\*.*", false, true},
+      {"c:\\" + below + "\\tree\\*.*", true, false},
+      {"e:\\*.*", true, false},
+  };
+  for (const Case& c : cases) {
+    FindFile search;
+    FindData data;
+    EXPECT_EQ(c.found, search.First(c.pattern.c_str(), 0x14, &data)) << c.pattern;
+    EXPECT_EQ(c.unreadable, search.Unreadable()) << c.pattern;
+  }
+}
+
 TEST_F(FindFileTest, SingleNameIsFoundWithoutRegardToCase) {
   std::vector<Found> found = Search("c:\\TREE\\plain.TXT", 0x04);
   ASSERT_EQ(1u, found.size());

@@ -140,4 +140,35 @@ TEST_F(PathMappingTest, SecondDriveMapsBelowItsMountPoint) {
   EXPECT_FALSE(MapToRealPath("e:\\x", &real));
 }
 
+TEST_F(PathMappingTest, AnInstalledTableTakesEffectWithoutClearingTheCache) {
+  MakeDirectory("One/Sub");
+  MakeDirectory("Two/Sub");
+  InstallDriveTable(DriveTable::FromMounts(
+      {MountEntry{root_, "ext4", "", false}, MountEntry{Real("One"), "ext4", "", false}}, root_));
+  EXPECT_EQ(Real("One/Sub/"), Map("d:\\sub\\"));
+  EXPECT_EQ(Real("One/Sub/x"), Map("d:\\sub\\x"));
+  DriveLetterMemory memory;
+  memory.letters = {{'d', Real("Two")}, {'e', Real("Gone")}};
+  InstallDriveTable(DriveTable::FromMounts(
+      {MountEntry{root_, "ext4", "", false}, MountEntry{Real("One"), "ext4", "", false},
+       MountEntry{Real("Two"), "ext4", "", false}},
+      root_, memory));
+  EXPECT_EQ(Real("Two/Sub/"), Map("d:\\sub\\"));
+  EXPECT_EQ(Real("Two/Sub/x"), Map("d:\\sub\\x"));
+  EXPECT_EQ(Real("One/Sub/"), Map("f:\\sub\\"));
+  struct Case {
+    const char* drivePath;
+    MapResult result;
+  } cases[] = {{"e:\\", MapResult::DriveNotMounted},  {"E:\\sub\\x", MapResult::DriveNotMounted},
+               {"g:\\", MapResult::UnknownDrive},     {"e:\\..\\", MapResult::NotDriveForm},
+               {"d:\\", MapResult::Mapped}};
+  for (const Case& c : cases) {
+    std::string real = "unchanged";
+    EXPECT_EQ(c.result, MapDrivePath(c.drivePath, &real)) << c.drivePath;
+    if (c.result != MapResult::Mapped) {
+      EXPECT_EQ("unchanged", real) << c.drivePath;
+    }
+  }
+}
+
 }  // namespace

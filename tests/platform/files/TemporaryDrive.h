@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 
 /// A fixture whose drive c: is a fresh temporary directory holding real files.
 class TemporaryDriveTest : public ::testing::Test {

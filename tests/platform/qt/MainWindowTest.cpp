@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/ProgramEntry.h"
-#include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/ui/Application.h"
