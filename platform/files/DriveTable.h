@@ -96,3 +96,6 @@ std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
 /// directory does not exist or lies on no drive.
 bool DrivePathOfRealDirectory(const DriveTable& table, const std::string& realDirectory,
                               std::string* drivePath);
+
+// Most users of a drive table want the installed one as well.
+#include "platform/files/InstalledDrives.h"  // IWYU pragma: export
