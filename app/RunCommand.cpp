@@ -2,7 +2,9 @@
 
 #include "app/DialogRun.h"
 #include "app/ExitStatus.h"
+#include "app/RunNotification.h"
 #include "core/RunCounters.h"
+#include "platform/system/SystemTime.h"
 #include "platform/ui/Window.h"
 #include "report/ReportFiles.h"
 #include "report/RunStatistics.h"
@@ -27,6 +29,7 @@ void RunBeginCommand(MainDialogState& dialog) {
   ShowRunStatistics(dialog, counters);
   dialog.view->ShowCloseButton();
   WriteReportFiles(dialog);
+  NotifyRunEnd(dialog, counters, GetTickCount() - counters.startTick);
   --dialog.pumpingLoops;
 
   // Abort, a signal and a full Errors list all leave the stop flag set.

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "core/ProgramTypes.h"
 #include "core/RunOutcome.h"
 
@@ -56,7 +53,4 @@ struct MainDialogState {
   bool stopBySignal = false;
   /// How the last run ended; filled in by the run, read for the exit status of an unattended run.
   RunOutcome runOutcome;
-  /// For each result list, the file system name of what each entry is about, by entry index
-  /// ("" where it is not known): what a copy of an entry's path gives.
-  std::vector<std::string> resultRealPaths[kResultCategoryCount];
 };

@@ -16,9 +16,7 @@ void AddResultEntry(MainDialogState& dialog, int category, const char* text, con
   TDialog& window = *dialog.window;
   int result = window.AddString(ResultListIds[category], text);
   if (result >= 0) {
-    std::vector<std::string>& realPaths = dialog.resultRealPaths[category];
-    if (realPaths.size() < static_cast<size_t>(result)) realPaths.resize(static_cast<size_t>(result));
-    realPaths.insert(realPaths.begin() + result, realPath != nullptr ? realPath : "");
+    if (realPath != nullptr) window.SetItemFilePath(ResultListIds[category], result, realPath);
     window.SetSelIndex(ResultListIds[category], result);
   } else {
     dialog.listEnabled[category] = 0;

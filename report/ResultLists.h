@@ -18,7 +18,7 @@ inline constexpr char ResultListNames[4][8] = {"New", "Deleted", "Changed", "Bad
 /// Adds one line to a result list. A list that refuses an entry is switched off; a file list's
 /// refusal is reported in the Errors list, the Errors list's own refusal in a message box, after
 /// which the run stops. realPath, when given, is the file system name of what the entry is about,
-/// kept beside the entry in `resultRealPaths`.
+/// kept with the entry in the list (what the window's "Copy Path" gives).
 void AddResultEntry(MainDialogState& dialog, int category, const char* text, const char* realPath = nullptr);
 
 /// Records each result list's own rectangle, before any list is shown or moved.

@@ -100,7 +100,9 @@ void ListEntries::Insert(size_t index, std::string text) {
     Locate(index, &block, &offset);
   }
   std::vector<std::string>& texts = blocks_[block]->texts;
+  std::vector<std::string>& paths = blocks_[block]->paths;
   texts.insert(texts.begin() + static_cast<long>(offset), std::move(text));
+  if (!paths.empty()) paths.insert(paths.begin() + static_cast<long>(offset), std::string());
   ++size_;
   if (texts.size() <= kBlockLimit) {
     AddToCount(block, 1);
@@ -110,6 +112,11 @@ void ListEntries::Insert(size_t index, std::string text) {
   upper->texts.assign(std::make_move_iterator(texts.begin() + kBlockLimit / 2),
                       std::make_move_iterator(texts.end()));
   texts.resize(kBlockLimit / 2);
+  if (!paths.empty()) {
+    upper->paths.assign(std::make_move_iterator(paths.begin() + kBlockLimit / 2),
+                        std::make_move_iterator(paths.end()));
+    paths.resize(kBlockLimit / 2);
+  }
   blocks_.insert(blocks_.begin() + static_cast<long>(block) + 1, upper);
   RebuildCounts();
 }
@@ -121,6 +128,8 @@ void ListEntries::Erase(size_t index) {
   Locate(index, &block, &offset);
   std::vector<std::string>& texts = blocks_[block]->texts;
   texts.erase(texts.begin() + static_cast<long>(offset));
+  std::vector<std::string>& paths = blocks_[block]->paths;
+  if (!paths.empty()) paths.erase(paths.begin() + static_cast<long>(offset));
   --size_;
   if (!texts.empty()) {
     AddToCount(block, -1);
@@ -129,6 +138,29 @@ void ListEntries::Erase(size_t index) {
   delete blocks_[block];
   blocks_.erase(blocks_.begin() + static_cast<long>(block));
   RebuildCounts();
+}
+
+void ListEntries::SetFilePath(size_t index, std::string path) {
+  assert(index < size_);
+  size_t block = 0;
+  size_t offset = 0;
+  Locate(index, &block, &offset);
+  std::vector<std::string>& paths = blocks_[block]->paths;
+  if (paths.empty()) {
+    if (path.empty()) return;
+    paths.resize(blocks_[block]->texts.size());
+  }
+  paths[offset] = std::move(path);
+}
+
+const std::string& ListEntries::FilePath(size_t index) const {
+  static const std::string none;
+  assert(index < size_);
+  size_t block = 0;
+  size_t offset = 0;
+  Locate(index, &block, &offset);
+  const std::vector<std::string>& paths = blocks_[block]->paths;
+  return paths.empty() ? none : paths[offset];
 }
 
 size_t ListEntries::UpperBound(const char* text,

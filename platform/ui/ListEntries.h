@@ -26,6 +26,11 @@ class ListEntries {
   void Erase(size_t index);
   /// Removes every entry.
   void Clear();
+  /// Records the file system path of what entry index is about (empty: none). Lists that record
+  /// none pay nothing for it.
+  void SetFilePath(size_t index, std::string path);
+  /// The file system path recorded for entry index, or an empty text.
+  const std::string& FilePath(size_t index) const;
   /// Index at which text is inserted to keep the order `less` (after every entry not greater).
   /// Index at which text is inserted to keep the order of compare (after every entry that
   /// compares equal).
@@ -34,6 +39,7 @@ class ListEntries {
  private:
   struct Block {
     std::vector<std::string> texts;
+    std::vector<std::string> paths;  // empty, or one per text
   };
   void Locate(size_t index, size_t* block, size_t* offset) const;
   void RebuildCounts();

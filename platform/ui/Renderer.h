@@ -56,6 +56,9 @@ class Renderer {
   virtual void DeliverInput(TApplication& application, bool wait) = 0;
   /// Shows a modal message box with one OK button and returns when it is answered.
   virtual void ShowMessageBox(TWindow* owner, const char* text, const char* title) = 0;
+  /// Tells the user of something that ended while they were elsewhere: a desktop notification
+  /// when owner's window is not the active one; nothing where there is no desktop.
+  virtual void NotifyIfInactive(TWindow* /*owner*/, const char* /*summary*/, const char* /*body*/) {}
 };
 
 /// Sets the renderer the layer uses from now on (the process entry and tests do this).

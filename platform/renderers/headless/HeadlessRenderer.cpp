@@ -82,3 +82,7 @@ void HeadlessRenderer::ShowMessageBox(TWindow*, const char* text, const char* ti
   }
   if (onMessageBox) onMessageBox(messageBoxes_.back());
 }
+
+void HeadlessRenderer::NotifyIfInactive(TWindow*, const char* summary, const char* body) {
+  notifications_.emplace_back(summary ? summary : "", body ? body : "");
+}

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Renderer.h"
@@ -49,6 +50,12 @@ class HeadlessRenderer : public Renderer {
   std::function<void(const MessageBoxRecord&)> onMessageBox;
 
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return messageBoxes_; }
+  /// Without a desktop a notification is shown nowhere; it is recorded for tests, as
+  /// (summary, body).
+  void NotifyIfInactive(TWindow* owner, const char* summary, const char* body) override;
+  const std::vector<std::pair<std::string, std::string>>& Notifications() const {
+    return notifications_;
+  }
   /// The innermost modal dialog now running, or nullptr.
   TDialog* ActiveModal() const { return modals_.empty() ? nullptr : modals_.back(); }
 
@@ -60,5 +67,6 @@ class HeadlessRenderer : public Renderer {
   std::vector<int> summaryIds_;
   int summaryError_ = 0;
   std::vector<MessageBoxRecord> messageBoxes_;
+  std::vector<std::pair<std::string, std::string>> notifications_;
   std::vector<TDialog*> modals_;
 };

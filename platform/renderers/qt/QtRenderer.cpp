@@ -13,6 +13,8 @@
 #include <QSocketNotifier>
 #include <QStyle>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/renderers/qt/ControlListModel.h"
@@ -48,10 +50,10 @@ QString MessageText(const char* text) {
 
 // ---- the renderer ----------------------------------------------------------------------------
 
-QtRenderer::QtRenderer() = default;
+QtRenderer::QtRenderer() : runningAsRoot_(geteuid() == 0) {}
 
 QtRenderer::QtRenderer(std::unique_ptr<QApplication> application)
-    : application_(std::move(application)) {}
+    : application_(std::move(application)), runningAsRoot_(geteuid() == 0) {}
 
 QtRenderer::~QtRenderer() {
   // Client widgets belong to their frames; drop the frames' views last.

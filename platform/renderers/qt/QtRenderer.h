@@ -9,10 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/renderers/qt/DesktopServices.h"
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/ui/Renderer.h"
 
 class QApplication;
+class QMenu;
+class QPoint;
 class QRect;
 class QSize;
 class QWidget;
@@ -49,6 +52,7 @@ class QtRenderer : public Renderer {
   void ModalEnds(TDialog& dialog) override;
   void DeliverInput(TApplication& application, bool wait) override;
   void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
+  void NotifyIfInactive(TWindow* owner, const char* summary, const char* body) override;
 
   /// Shows every change of the layer's state that the widgets do not show yet.
   void Synchronize();
@@ -76,6 +80,17 @@ class QtRenderer : public Renderer {
   /// message or closed the main window, the loop does not block. Scripted input goes here.
   std::function<void(TApplication&)> onWait;
 
+  /// Whether the program runs as root: then the menu of a result entry offers no folder to open
+  /// (a file manager started by root would run as root). Set from the effective user at start.
+  void SetRunningAsRoot(bool root) { runningAsRoot_ = root; }
+  /// Called with the context menu of a list entry instead of showing it, when set (tests).
+  std::function<void(QMenu& menu)> onEntryMenu;
+  /// Shows the folder of a path in the desktop's file manager.
+  std::function<bool(const QString& path)> showInFileManager = ShowInFileManager;
+  /// Sends a desktop notification.
+  std::function<bool(const QString& summary, const QString& body)> sendNotification =
+      SendDesktopNotification;
+
   /// Least time between two passes of Qt's events while the loop is busy.
   static constexpr std::chrono::milliseconds kPassInterval{33};
   /// A list view lays all its rows out again when rows are added, which takes a while with a
@@ -93,6 +108,10 @@ class QtRenderer : public Renderer {
   void InstallDialogKeys(WindowView& view, WindowView* owner);
   void PlaceDialog(WindowView& view, WindowView* owner, QSize size);
   void ApplyWindow(WindowView& view);
+
+  // Copying result entries and their menu (QtRendererEntries.cpp).
+  void CopySelectedEntry(const TDialog& dialog, size_t index);
+  void ShowEntryMenu(WindowView& view, size_t index, int row, const QPoint& globalPosition);
 
   // The widgets of the controls, one creator per kind (QtRendererControls.cpp).
   void BuildControls(WindowView& view);
@@ -137,4 +156,5 @@ class QtRenderer : public Renderer {
   bool anyDirty_ = false;
   int applying_ = 0;  // above 0 while the renderer itself changes widgets
   bool answerMessageBoxes_ = false;
+  bool runningAsRoot_;
 };

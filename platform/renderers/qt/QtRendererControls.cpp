@@ -184,6 +184,12 @@ QWidget* QtRenderer::NewListBox(WindowView& view, size_t index) {
     ListSelectionChosen(*raw->dialog, index, row);
     MarkDirty(*raw, index);
   };
+  if (control.style & kStyleCopyable) {
+    list->onCopy = [this, raw, index] { CopySelectedEntry(*raw->dialog, index); };
+    list->onContextMenu = [this, raw, index](int row, const QPoint& at) {
+      ShowEntryMenu(*raw, index, row, at);
+    };
+  }
   return list;
 }
 

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -308,6 +312,124 @@ TEST_F(MainWindowTest, InTheDirectoryListSpaceEntersTheMarkedDirectory) {
        [&] { browsed = Main().ItemText(kIdBrowsePath); }});
   std::filesystem::current_path(before);
   EXPECT_TRUE(browsed.ends_with("bravo\\")) << browsed;
+}
+
+// ---- copying results ------------------------------------------------------------------------
+
+// The texts of a result entry's context menu, and the menu's actions by text.
+struct EntryMenu {
+  std::vector<std::string> texts;
+  std::vector<QAction*> actions;
+  void Trigger(const std::string& text) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == text) actions[i]->trigger();
+    }
+  }
+};
+
+class ResultCopyTest : public MainWindowTest {
+ protected:
+  ResultCopyTest() {
+    std::filesystem::create_directories(root.Path() / "work");
+    InstallDriveTable(DriveTable::FromMounts(
+        {MountEntry{root.Path().string(), "ext4", "KORVELIN", true}}, (root.Path() / "work").string()));
+    before = std::filesystem::current_path();
+    std::filesystem::current_path(root.Path() / "work");
+    root.WriteFile("Photo Album/Raw Files/keep.txt", "kept");
+    realFile = (root.Path() / "Photo Album/Raw Files/DSC_3 Final.NEF").string();
+    std::string album;
+    EXPECT_TRUE(DrivePathOfRealDirectory(CurrentDriveTable(), (root.Path() / "Photo Album").string(), &album));
+    root.WriteFile("work/KORVELIN.PTH", "Recursive\r\n1\r\n" + album + "\r\n");
+    renderer.onEntryMenu = [this](QMenu& shown) {
+      menu = EntryMenu{};
+      for (QAction* action : shown.actions()) {
+        if (action->isSeparator()) continue;
+        menu.texts.push_back(action->text().toStdString());
+        menu.actions.push_back(action);
+      }
+      if (onMenu) onMenu();
+    };
+    renderer.showInFileManager = [this](const QString& path) {
+      shown.push_back(path.toStdString());
+      return true;
+    };
+  }
+  ~ResultCopyTest() override { std::filesystem::current_path(before); }
+
+  // Opens the context menu of entry row of a result list as a right click does.
+  void OpenMenu(int id, int row) {
+    auto* list = static_cast<QListView*>(Widget(id));
+    QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+  }
+  static std::string Clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+  std::filesystem::path before;
+  std::string realFile;
+  EntryMenu menu;
+  std::function<void()> onMenu;
+  std::vector<std::string> shown;
+};
+
+TEST_F(ResultCopyTest, AnEntryCopiesItsTextAndTheRealPathOfItsFileAndShowsItsFolder) {
+  std::string entry;
+  std::vector<std::string> clipboard;
+  std::vector<std::string> asRoot;
+  Drive({[&] { ClickThrough(kIdBegin); }, [&] {}});  // the path's data is stored
+  root.WriteFile("Photo Album/Raw Files/DSC_3 Final.NEF", "raw image");
+  Drive({[&] { ClickThrough(kIdBegin); },
+         [&] {
+           renderer.Synchronize();
+           ASSERT_EQ(Main().GetCount(kIdNewList), 1);
+           entry = Main().GetText(kIdNewList, 0);
+           renderer.SetRunningAsRoot(false);
+           onMenu = [&] {
+             menu.Trigger("Copy");
+             clipboard.push_back(Clipboard());
+             menu.Trigger("Copy Path");
+             clipboard.push_back(Clipboard());
+             menu.Trigger("Open Containing Folder");
+           };
+           OpenMenu(kIdNewList, 0);
+           EXPECT_EQ(menu.texts, (std::vector<std::string>{"Copy", "Copy Path", "Open Containing Folder"}));
+           // Root gets no file manager of its own.
+           renderer.SetRunningAsRoot(true);
+           onMenu = nullptr;
+           OpenMenu(kIdNewList, 0);
+           asRoot = menu.texts;
+           // Ctrl+C in the list copies the selected entry's text.
+           QGuiApplication::clipboard()->clear();
+           Widget(kIdNewList)->setFocus(Qt::TabFocusReason);
+           QTest::keyClick(Widget(kIdNewList), Qt::Key_C, Qt::ControlModifier);
+           clipboard.push_back(Clipboard());
+         }});
+  // The entry names the file in the stored lower-case form; the path is the file's real name.
+  EXPECT_EQ(entry, "c:\\photo album\\raw files\\dsc_3 final.nef");
+  EXPECT_EQ(clipboard, (std::vector<std::string>{entry, realFile, entry}));
+  EXPECT_EQ(shown, (std::vector<std::string>{realFile}));
+  EXPECT_EQ(asRoot, (std::vector<std::string>{"Copy", "Copy Path"}));
+}
+
+TEST_F(ResultCopyTest, ADeletedEntryHasNoFileAndOffersOnlyCopy) {
+  root.WriteFile("Photo Album/Raw Files/DSC_3 Final.NEF", "raw image");
+  Drive({[&] { ClickThrough(kIdBegin); }, [&] {}});
+  std::filesystem::remove(realFile);
+  std::string copied;
+  Drive({[&] { ClickThrough(kIdBegin); },
+         [&] {
+           renderer.Synchronize();
+           ASSERT_EQ(Main().GetCount(kIdDeletedList), 1);
+           renderer.SetRunningAsRoot(false);
+           onMenu = [&] {
+             menu.Trigger("Copy");
+             copied = Clipboard();
+           };
+           OpenMenu(kIdDeletedList, 0);
+         }});
+  EXPECT_EQ(menu.texts, (std::vector<std::string>{"Copy"}));
+  EXPECT_EQ(copied, "c:\\photo album\\raw files\\dsc_3 final.nef");
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(MainWindowTest, TheWindowsCloseButtonEndsTheProgramInTheSelectionView) {

@@ -40,6 +40,35 @@ TEST(ListEntriesTest, RandomEditsMatchAPlainVectorAcrossBlockSplitsAndMerges) {
   EXPECT_EQ(entries.Size(), 0u);
 }
 
+TEST(ListEntriesTest, FilePathsStayWithTheirEntriesAcrossInsertionsErasuresAndSplits) {
+  std::mt19937 random(11);
+  ListEntries entries;
+  std::vector<std::pair<std::string, std::string>> oracle;  // text, file path
+  for (int step = 0; step < 6000; ++step) {
+    if (random() % 10 < 7 || oracle.empty()) {
+      size_t index = random() % (oracle.size() + 1);
+      std::string text = "t" + std::to_string(step);
+      // Only some entries have a path, as in a result list (a Deleted entry has none).
+      std::string path = step % 3 == 0 ? "" : "/home/Ann/Raw Files/F " + std::to_string(step);
+      entries.Insert(index, text);
+      if (!path.empty()) entries.SetFilePath(index, path);
+      oracle.insert(oracle.begin() + static_cast<long>(index), {text, path});
+    } else {
+      size_t index = random() % oracle.size();
+      entries.Erase(index);
+      oracle.erase(oracle.begin() + static_cast<long>(index));
+    }
+  }
+  ASSERT_EQ(entries.Size(), oracle.size());
+  for (size_t i = 0; i < oracle.size(); ++i) {
+    ASSERT_EQ(entries.At(i), oracle[i].first) << i;
+    ASSERT_EQ(entries.FilePath(i), oracle[i].second) << i;
+  }
+  // A path can be taken away again.
+  entries.SetFilePath(0, "");
+  EXPECT_EQ(entries.FilePath(0), "");
+}
+
 TEST(ListEntriesTest, UpperBoundPlacesTextsAfterEqualOnesInEveryBlock) {
   ListEntries entries;
   std::vector<std::string> oracle;
