@@ -87,21 +87,29 @@ void DialogKeys::Deliver(const QKeyEvent& key) {
   if (onInput) onInput();
 }
 
-bool DialogKeys::Usable(int id) const {
-  const Control* control = dialog_.FindControl(id);
-  if (control == nullptr || !control->visible || !control->enabled) return false;
-  return !widgetOf || widgetOf(id) != nullptr;
+namespace {
+bool Usable(const TDialog& dialog, int id) {
+  const Control* control = dialog.FindControl(id);
+  return control != nullptr && control->visible && control->enabled;
 }
+}  // namespace
 
-int DialogKeys::EntryOf(std::span<const int> group) const {
+int KeyboardGroupEntry(const TDialog& dialog, std::span<const int> group) {
   for (int id : group) {
-    const Control* control = dialog_.FindControl(id);
-    if (Usable(id) && control->kind == ControlKind::AutoRadioButton && control->check != 0) {
+    const Control* control = dialog.FindControl(id);
+    if (Usable(dialog, id) && control->kind == ControlKind::AutoRadioButton && control->check != 0) {
       return id;
     }
   }
   for (int id : group) {
-    if (Usable(id)) return id;
+    if (Usable(dialog, id)) return id;
+  }
+  return 0;
+}
+
+int FirstKeyboardStop(const TDialog& dialog) {
+  for (const KeyboardGroup& group : dialog.Template().keyboardOrder) {
+    if (int id = KeyboardGroupEntry(dialog, group)) return id;
   }
   return 0;
 }
@@ -145,7 +153,7 @@ bool DialogKeys::MoveInKeyboardOrder(QObject* object, const QKeyEvent& key) {
       } else {
         g = tab ? (group + step) % count : (group + count - step) % count;
       }
-      if (int id = EntryOf(order[g])) {
+      if (int id = KeyboardGroupEntry(dialog_, order[g])) {
         Focus(id);
         return true;
       }
@@ -167,7 +175,7 @@ bool DialogKeys::MoveInKeyboardOrder(QObject* object, const QKeyEvent& key) {
   for (size_t step = 1; step < size; ++step) {
     size_t m = forward > 0 ? (member + step) % size : (member + size - step) % size;
     int id = members[m];
-    if (!Usable(id)) continue;
+    if (!Usable(dialog_, id)) continue;
     Focus(id);
     if (dialog_.FindControl(id)->kind == ControlKind::AutoRadioButton) ClickControl(dialog_, id);
     return true;

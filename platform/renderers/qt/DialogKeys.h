@@ -32,14 +32,18 @@ class DialogKeys : public QObject {
   void Deliver(const QKeyEvent& key);
   void FocusMoved(QObject* object);
   bool MoveInKeyboardOrder(QObject* object, const QKeyEvent& key);
-  bool Usable(int id) const;
-  /// The control a group is entered at: its checked radio button, or its first usable control.
-  int EntryOf(std::span<const int> group) const;
   void Focus(int id);
 
   TDialog& dialog_;
   const int& applying_;
 };
+
+/// The control a keyboard group is entered at: its checked radio button, or else its first
+/// visible and enabled control; 0 when none can take the focus.
+int KeyboardGroupEntry(const TDialog& dialog, std::span<const int> group);
+/// The first control of a dialog's keyboard order that can take the focus, 0 for none (or no
+/// keyboard order).
+int FirstKeyboardStop(const TDialog& dialog);
 
 /// The name of the widget property that holds a control's index in its dialog.
 inline constexpr const char* kControlIndexProperty = "korvelinControlIndex";

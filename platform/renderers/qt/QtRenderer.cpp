@@ -380,6 +380,11 @@ void QtRenderer::Show(bool everything) {
 }
 
 void QtRenderer::ApplyFocus(WindowView& view) {
+  // A dialog with a keyboard order starts at its first stop, as dialogs start at their first
+  // tab stop, rather than wherever Qt's own focus chain begins (an invisible button).
+  if (view.dialog->FocusedItem() == 0) {
+    if (int first = FirstKeyboardStop(*view.dialog)) view.dialog->SetFocusItem(first);
+  }
   const Control* focused = view.dialog->FindControl(view.dialog->FocusedItem());
   if (focused == nullptr || !focused->visible || !focused->enabled) return;
   QWidget* widget = view.controls[static_cast<size_t>(focused - view.dialog->Controls().data())].widget;

@@ -101,6 +101,10 @@ TEST_F(MainWindowTest, TheMainWindowIsCentredWithItsIconAndTheSelectionView) {
     EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_TRUE(Widget(kIdPathList)->isVisible());
     EXPECT_FALSE(Widget(kIdNewList)->isVisible());
+    // The keyboard starts at the first stop of the window's order, not at the invisible button
+    // over the icon that comes first in the template.
+    EXPECT_EQ(Main().FocusedItem(), kIdDriveSelector);
+    EXPECT_EQ(window->focusWidget(), Widget(kIdDriveSelector));
   }});
 }
 
@@ -338,7 +342,7 @@ class ResultCopyTest : public MainWindowTest {
     root.WriteFile("Photo Album/Raw Files/keep.txt", "kept");
     realFile = (root.Path() / "Photo Album/Raw Files/DSC_3 Final.NEF").string();
     std::string album;
-    EXPECT_TRUE(DrivePathOfRealDirectory(CurrentDriveTable(), (root.Path() / "Photo Album").string(), &album));
+    EXPECT_TRUE(DrivePathOfRealDirectory(*CurrentDriveTable(), (root.Path() / "Photo Album").string(), &album));
     root.WriteFile("work/KORVELIN.PTH", "Recursive\r\n1\r\n" + album + "\r\n");
     renderer.onEntryMenu = [this](QMenu& shown) {
       menu = EntryMenu{};
