@@ -3,16 +3,26 @@
 #
 #   bench/run-bench.sh [--runs N] [--trees "big many mixed"] [DIR]
 #   bench/run-bench.sh scale [--runs N] [DIR]
+#   bench/run-bench.sh cold [--runs N] [--trees "..."] [DIR]     (root: drops the page cache)
+#   bench/run-bench.sh single [--runs N] [--trees "..."] [--baseline COMMIT] [DIR]
 #
 # DIR holds the trees written by bench/make-trees.sh (default /tmp/korvelin-trees). For each
 # tree, with the file cache warm, every command runs N times (default 5) in alternating rounds
 # (the order rotates from round to round) and the median counts:
 #   - the read limit (korvelin-read-limit over the file list, and over its own listing),
+#   - the all-core read loop (korvelin-read-loop: one reader per usable processor over the file
+#     list and over its own listing, and 64 readers over its own listing),
 #   - the bare walk (korvelin-bare-walk: list, stat and read),
 #   - Korvelin unattended ("korvelin -a"), first run (no stored data) and second run (stored
 #     and unchanged), in both storage modes (EveryPath, OneFile), CRC on and off,
 #   - rhash --crc32 -r, hashdeep -r -c md5 with one thread and with one per core, and cksum
 #     over the files of "big".
+# The cold mode drops the page cache (echo 3 > /proc/sys/vm/drop_caches) before every command
+# and runs, per tree, the all-core read loop with its own listing at several reader counts,
+# hashdeep -c md5 -r -j$(nproc) and a later Korvelin OneFile run with CRC on; on a virtual
+# machine the host's cache may still serve, hence the read loop in every round. The single mode
+# runs everything on one processor (taskset -c 0): a later OneFile run with CRC on of this build
+# against the same run of the single-thread program at the baseline commit, interleaved.
 # The scale mode runs Korvelin in OneFile mode over the "scale" tree (make-trees.sh scale DIR)
 # and reports the peak memory of its first and second run (/usr/bin/time -v).
 #
@@ -27,16 +37,17 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 mode=trees
 runs=5
 trees=(big many mixed)
-if [ "${1:-}" = "scale" ]; then
-  mode=scale
-  runs=1
-  trees=(scale)
-  shift
-fi
+baseline=5872520
+case "${1:-}" in
+  scale) mode=scale; runs=1; trees=(scale); shift ;;
+  cold) mode=cold; shift ;;
+  single) mode=single; shift ;;
+esac
 while (($# > 0)); do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --trees) read -r -a trees <<<"$2"; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
     -*) echo "run-bench: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -82,7 +93,7 @@ fi
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKORVELIN_TESTS=OFF -DKORVELIN_WITH_QT=OFF >/dev/null
 fi
-cmake --build "$build_dir" --target korvelin korvelin-read-limit korvelin-bare-walk \
+cmake --build "$build_dir" --target korvelin korvelin-read-limit korvelin-read-loop korvelin-bare-walk \
   korvelin-drivepath >/dev/null
 build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt")
 # The project falls back to RelWithDebInfo when the cache names no build type.
@@ -219,6 +230,9 @@ run_unit() {  # TREE ROUND UNIT
   case "$3" in
     limit) timed "$tree" "read limit (file list)" "$round" "$dir" "$tools/korvelin-read-limit" --list "$out/$tree.list" ;;
     limitwalk) timed "$tree" "read limit (own listing)" "$round" "$dir" "$tools/korvelin-read-limit" "$path" ;;
+    loop) timed "$tree" "read loop -j$cores (file list)" "$round" "$dir" "$tools/korvelin-read-loop" -j "$cores" --list "$out/$tree.list" ;;
+    loopwalk) timed "$tree" "read loop -j$cores (own listing)" "$round" "$dir" "$tools/korvelin-read-loop" -j "$cores" "$path" ;;
+    loop64) timed "$tree" "read loop -j64 (own listing)" "$round" "$dir" "$tools/korvelin-read-loop" -j 64 "$path" ;;
     bare) timed "$tree" "bare walk (list, stat, read)" "$round" "$dir" "$tools/korvelin-bare-walk" "$path" ;;
     rhash) timed "$tree" "rhash --crc32 -r" "$round" "$dir" rhash --crc32 -r "$path" ;;
     hashdeep1) timed "$tree" "hashdeep -r -c md5 -j1" "$round" "$dir" hashdeep -r -c md5 -j1 "$path" ;;
@@ -358,11 +372,140 @@ targets_table() {  # NOT-CHECKED-TREES, with the summary on standard input
           }
         }
       }
+      # The parallel check: a later OneFile run with CRC on against the all-core tools.
+      for (key in med) {
+        split(key, part, "|")
+        if (part[2] != "Korvelin OneFile, CRC on, second run") continue
+        if (part[1] in hdn) {
+          r = med[part[1] "|" hdn[part[1]]] / med[key]
+          line[++nl] = sprintf("| cached: >= 4 x faster than %s | %s | OneFile, CRC on, second run | %.2f x | %s |", hdn[part[1]], part[1], r, verdict(r >= 4))
+        }
+        for (lk in med) {
+          split(lk, lp, "|")
+          if (lp[1] != part[1] || lp[2] !~ /^read loop -j/) continue
+          r = med[lk] / med[key]
+          line[++nl] = sprintf("| cached: >= 0.4 of the %s | %s | OneFile, CRC on, second run | %.3f | %s |", lp[2], part[1], r, verdict(r >= 0.4))
+        }
+      }
       fflush()
       for (i = 1; i <= nl; i++) print line[i] | "sort"
       close("sort")
     }'
 }
+
+# ---- Cold and single-processor modes -------------------------------------------------------------
+# first_one_run TREE KORVELIN: stored data for the later runs (OneFile, CRC on) in work-one.
+first_one_run() {
+  local tree=$1 program=$2 drive
+  drive=$("$tools/korvelin-drivepath" "$dir/$tree")
+  write_paths "$work_one" "Recursive One" "$drive"
+  write_settings "$work_one" Y
+  clean_combined "$work_one"
+  (cd "$work_one" && "$program" KORVELIN -a) >/dev/null 2>>"$out/stderr.log" || true
+}
+
+if [ "$mode" = cold ]; then
+  if [ "$(id -u)" -ne 0 ]; then echo "run-bench cold: dropping the page cache needs root" >&2; exit 2; fi
+  drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+  cold_units=(loopwalk loop64 loop16 hashdeepN korvelin)
+  for tree in "${trees[@]}"; do
+    prepare_tree "$tree"
+    first_one_run "$tree" "$korvelin"
+    count=${#cold_units[@]}
+    for ((round = 1; round <= runs; round++)); do
+      for ((k = 0; k < count; k++)); do
+        unit=${cold_units[(k + round - 1) % count]}
+        drop_caches
+        case "$unit" in
+          loop16) timed "$tree" "read loop -j16 (own listing)" "$round" "$dir" "$tools/korvelin-read-loop" -j 16 "$dir/$tree" ;;
+          korvelin) timed "$tree" "Korvelin OneFile, CRC on, second run" "$round" "$work_one" "$korvelin" KORVELIN -a ;;
+          *) run_unit "$tree" "$round" "$unit" ;;
+        esac
+      done
+      echo "$tree (cold): round $round of $runs done" >&2
+    done
+    clean_combined "$work_one"
+  done
+  summary=$(summarize)
+  {
+    echo "## Cold: page cache dropped before every command"
+    echo
+    machine_lines | sed 's/file cache warm/page cache dropped before each command/'
+    for tree in "${trees[@]}"; do
+      echo
+      echo "### $tree, cold: ${tree_files[$tree]} files, $(awk -v b="${tree_bytes[$tree]}" 'BEGIN { printf "%.1f MB", b / 1e6 }')"
+      echo
+      echo "| Command | Seconds (median) | Min - max | CPU s | Peak MiB |"
+      echo "|---|---:|---:|---:|---:|"
+      awk -F'\t' -v tree="$tree" '$1 == tree { printf "| %s | %.3f | %.3f - %.3f | %.2f | %.1f |\n", $2, $3, $4, $5, $6, $7 / 1024 }' <<<"$summary"
+    done
+    echo
+    echo "| Target (cold) | Tree | Measured | Verdict |"
+    echo "|---|---|---:|---|"
+    awk -F'\t' '
+      { med[$1 "|" $2] = $3; trees[$1] = 1
+        if ($2 ~ /^read loop/ && (!($1 in best) || $3 < best[$1])) { best[$1] = $3; bestLabel[$1] = $2 }
+        if ($2 ~ /^hashdeep .*-j[0-9]+$/ && $2 != "hashdeep -r -c md5 -j1") hd[$1] = $3 }
+      function verdict(ok) { return ok ? "met" : "**missed**" }
+      END {
+        for (t in trees) {
+          k = med[t "|Korvelin OneFile, CRC on, second run"]
+          if (k == "") continue
+          r = best[t] / k
+          printf "| >= 0.8 of the read loop at its best (%s) | %s | %.3f | %s |\n", bestLabel[t], t, r, verdict(r >= 0.8)
+          if (t in hd) { r = hd[t] / k; printf "| >= 1.5 x faster than hashdeep -j (cold) | %s | %.2f x | %s |\n", t, r, verdict(r >= 1.5) }
+        }
+      }' <<<"$summary"
+  } | replace_block cold
+  awk '/run-bench cold: begin/,/run-bench cold: end/' "$results"
+  exit 0
+fi
+
+if [ "$mode" = single ]; then
+  base_source=$dir/src/$baseline
+  base_build=$base_source/build
+  if [ ! -f "$base_source/CMakeLists.txt" ]; then
+    mkdir -p "$base_source"
+    git -C "$repo" archive "$baseline" | tar -x -C "$base_source"
+  fi
+  if [ ! -f "$base_build/build.ninja" ]; then
+    cmake -S "$base_source" -B "$base_build" -G Ninja -DKORVELIN_TESTS=OFF -DKORVELIN_WITH_QT=OFF >/dev/null
+  fi
+  cmake --build "$base_build" --target korvelin >/dev/null
+  base_korvelin=$base_build/app/korvelin
+  for tree in "${trees[@]}"; do
+    prepare_tree "$tree"
+    first_one_run "$tree" "$korvelin"
+    for ((round = 1; round <= runs; round++)); do
+      # Interleaved, the order alternating from round to round.
+      if ((round % 2)); then order=(new base); else order=(base new); fi
+      for which in "${order[@]}"; do
+        if [ "$which" = new ]; then
+          timed "$tree" "Korvelin OneFile, CRC on, second run, one processor" "$round" "$work_one" taskset -c 0 "$korvelin" KORVELIN -a
+        else
+          timed "$tree" "single-thread program at $baseline, one processor" "$round" "$work_one" taskset -c 0 "$base_korvelin" KORVELIN -a
+        fi
+      done
+    done
+    clean_combined "$work_one"
+  done
+  summary=$(summarize)
+  {
+    echo "## One processor (taskset -c 0): this build against the single-thread program at $baseline"
+    echo
+    machine_lines
+    echo
+    echo "| Tree | Command | Seconds (median) | Min - max | CPU s |"
+    echo "|---|---|---:|---:|---:|"
+    awk -F'\t' '{ printf "| %s | %s | %.3f | %.3f - %.3f | %.2f |\n", $1, $2, $3, $4, $5, $6 }' <<<"$summary"
+    echo
+    awk -F'\t' '
+      $2 ~ /^Korvelin/ { mine[$1] = $3; cpu[$1] = $6 } $2 ~ /^single-thread/ { base[$1] = $3; basecpu[$1] = $6 }
+      END { for (t in mine) if (t in base) printf "- %s: wall time %.3f of the single-thread program (target <= 1.05: %s), CPU time %.3f\n", t, mine[t] / base[t], mine[t] / base[t] <= 1.05 ? "met" : "**missed**", basecpu[t] > 0 ? cpu[t] / basecpu[t] : 0 }' <<<"$summary"
+  } | replace_block single
+  awk '/run-bench single: begin/,/run-bench single: end/' "$results"
+  exit 0
+fi
 
 # ---- Scale mode ---------------------------------------------------------------------------------
 if [ "$mode" = scale ]; then
@@ -411,7 +554,7 @@ if [ "$mode" = scale ]; then
 fi
 
 # ---- Tree mode ----------------------------------------------------------------------------------
-units_base=(limit limitwalk bare rhash hashdeep1 hashdeepN every-Y every-N one-Y one-N)
+units_base=(limit limitwalk loop loopwalk loop64 bare rhash hashdeep1 hashdeepN every-Y every-N one-Y one-N)
 for tree in "${trees[@]}"; do
   prepare_tree "$tree"
   units=("${units_base[@]}")
