@@ -7,6 +7,7 @@
 #include "engine/Reporter.h"
 #include "platform/system/ByteSum.h"
 #include "platform/system/CrcAndSum.h"
+#include "platform/system/StorageTraits.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
 
@@ -94,7 +95,10 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
 DirectoryFiles::DirectoryFiles(const char* path, ReaderPool* readers)
     : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers) {
   std::string realPath;
-  if (MapToRealPath(path, &realPath)) directory_->Open(realPath);
+  if (!MapToRealPath(path, &realPath)) return;
+  directory_->Open(realPath);
+  uint64_t device = 0;
+  if (readers_ != nullptr && readers_->ChoosesReaders() && DeviceOfPath(realPath, &device)) readers_->UseDevice(device);
 }
 
 DirectoryFiles::~DirectoryFiles() {

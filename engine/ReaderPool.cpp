@@ -86,7 +86,7 @@ ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPa
   policy.processors = UsableProcessorCount();
   std::string realPath;
   if (!firstPath.empty() && MapToRealPath(firstPath.c_str(), &realPath)) {
-    policy.rotational = DeviceKindOfPath(realPath) == DeviceKind::Rotational;
+    if (DeviceOfPath(realPath, &policy.device)) policy.rotational = DeviceKindOf(policy.device) == DeviceKind::Rotational;
   }
   return policy;
 }
@@ -103,8 +103,9 @@ ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled)
       crcEnabled_(crcEnabled),
       hereBuffer_(kReadBufferSize),
       delayForTests_(WorkerDelayForTests()),
-      tuner_(policy.processors, policy.fixedReaders != 0 ? policy.fixedReaders : kMostReaders, policy.rotational) {
-  const unsigned readers = policy_.fixedReaders != 0 ? std::min(policy_.fixedReaders, kMostReaders) : tuner_.Readers();
+      device_(policy.device) {
+  tuner_ = &tuners_.try_emplace(device_, policy.processors, kMostReaders, policy.rotational).first->second;
+  const unsigned readers = policy_.fixedReaders != 0 ? std::min(policy_.fixedReaders, kMostReaders) : tuner_->Readers();
   lastTune_ = Now();
   {
     // The workers started first must not run ahead of the count.
@@ -231,13 +232,39 @@ void ReaderPool::Retune() {
   unsigned wanted = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wanted = tuner_.Sample(doneBytes_, doneFiles_, now - lastTune_, doneFromDevice_);
+    wanted = tuner_->Sample(doneBytes_, doneFiles_, now - lastTune_, doneFromDevice_);
     doneBytes_ = 0;
     doneFiles_ = 0;
     doneFromDevice_ = false;
     active_ = wanted;
   }
   lastTune_ = now;
+  for (size_t k = workers_.Count(); k < wanted; ++k) {
+    if (!workers_.Start([this] { Work(); })) break;
+  }
+  work_.notify_all();
+}
+
+void ReaderPool::UseDevice(uint64_t device) {
+  if (!ChoosesReaders() || active_ == 0 || device == device_) return;
+  unsigned wanted = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    device_ = device;
+    auto found = tuners_.find(device);
+    if (found == tuners_.end()) {
+      const bool rotational = DeviceKindOf(device) == DeviceKind::Rotational;
+      found = tuners_.try_emplace(device, policy_.processors, kMostReaders, rotational).first;
+    }
+    tuner_ = &found->second;
+    // What was measured belongs to the other file system.
+    doneBytes_ = 0;
+    doneFiles_ = 0;
+    doneFromDevice_ = false;
+    wanted = tuner_->Readers();
+    active_ = wanted;
+  }
+  lastTune_ = Now();
   for (size_t k = workers_.Count(); k < wanted; ++k) {
     if (!workers_.Start([this] { Work(); })) break;
   }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ struct ReaderPolicy {
   unsigned fixedReaders = 0;  ///< 0: chosen by the run; otherwise exactly this many
   unsigned processors = 1;    ///< usable processors
   bool rotational = false;    ///< the device of the first path reports itself rotational
+  uint64_t device = 0;        ///< that device's number
 };
 
 /// The most files read at once.
@@ -79,6 +81,11 @@ class ReaderPool {
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
+  /// The files submitted from now on lie on this device (a device number): while the pool
+  /// chooses the readers, each file system gets its own count, kept from one visit to the next.
+  void UseDevice(uint64_t device);
+  /// Whether UseDevice matters (the pool chooses the readers).
+  bool ChoosesReaders() const { return policy_.fixedReaders == 0; }
   /// How many files may be waiting ahead of the one taken next.
   unsigned FilesAhead() const;
   /// The readers in use now.
@@ -114,7 +121,10 @@ class ReaderPool {
   const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
   std::atomic<unsigned> active_{1};  // written under the mutex
   bool stopping_ = false;
-  ReaderTuner tuner_;
+  // One tuner per file system; tuner_ is the one of the files being read.
+  std::map<uint64_t, ReaderTuner> tuners_;
+  ReaderTuner* tuner_ = nullptr;
+  uint64_t device_ = 0;
   // Measured since the last retune.
   uint64_t doneBytes_ = 0;
   uint64_t doneFiles_ = 0;

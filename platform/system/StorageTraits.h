@@ -33,5 +33,9 @@ DeviceKind DeviceKindOfOpenFile(int fd);
 /// The same for the device that holds a path (followed through links).
 DeviceKind DeviceKindOfPath(const std::string& path);
 
+/// The number of the device that holds a path (followed through links); false when the path
+/// cannot be looked at.
+bool DeviceOfPath(const std::string& path, uint64_t* device);
+
 /// The rotational flag from the text of a queue/rotational file ("0\n" or "1\n").
 DeviceKind DeviceKindFromFlagText(const std::string& text);

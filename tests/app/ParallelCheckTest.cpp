@@ -287,7 +287,8 @@ TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBy
     unsigned readers;
     unsigned delay;
   };
-  const Mode modes[] = {{2, 0}, {64, 0}, {2, 300}, {64, 300}, {64, 2000}};
+  // 0: the run chooses (one per processor here, more when files come from the device).
+  const Mode modes[] = {{0, 0}, {2, 0}, {64, 0}, {2, 300}, {64, 300}, {64, 1000}};
   for (const Mode& mode : modes) {
     if (mode.delay != 0 && !kTestHooksBuilt) continue;
     const auto [first, second] = TwoRuns(mode.readers, mode.delay);
