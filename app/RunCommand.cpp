@@ -3,6 +3,7 @@
 #include "app/DialogRun.h"
 #include "app/ExitStatus.h"
 #include "app/RunNotification.h"
+#include "app/UnattendedMetrics.h"
 #include "core/RunCounters.h"
 #include "platform/system/SystemTime.h"
 #include "platform/ui/Window.h"
@@ -35,6 +36,7 @@ void RunBeginCommand(MainDialogState& dialog) {
   // Abort, a signal and a full Errors list all leave the stop flag set.
   if (dialog.StopRequested) dialog.runOutcome.stoppedEarly = true;
   dialog.process->exitStatus = UnattendedExitStatus(dialog);
+  WriteUnattendedMetrics(dialog, counters);
 
   // A stop signal closes the window too once its run is over.
   if (dialog.process->AutoRun || dialog.stopBySignal) dialog.view->CloseMainDialog();

@@ -10,6 +10,7 @@
 #include "platform/system/StorageTraits.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
+#include "platform/system/RunProgress.h"
 
 namespace {
 // Whether the last file checksummed had to come from the disk, in this directory or the one
@@ -41,6 +42,7 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
       sum = ByteSum(sum, readBuffer, length);
     }
     total += length;
+    AddRunProgressBytes(length);
     if (reporter != nullptr) {
       reporter->Pump();
       if (reporter->StopBySignal()) {

@@ -9,6 +9,7 @@
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
 #include "platform/files/PathMapping.h"
+#include "platform/system/RunProgress.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles&
   slot.crc = result.crc;
   slot.crcValid = static_cast<uint8_t>(run.settings.crc32 != 0);
   run.counters.bytesChecked += slot.size;
+  AddRunProgressFile();
   return true;
 }
 

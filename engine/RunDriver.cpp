@@ -11,6 +11,7 @@
 #include "engine/RecordStore.h"
 #include "engine/Reporter.h"
 #include "engine/SortFileTable.h"
+#include "platform/system/RunProgress.h"
 #include "platform/system/SystemTime.h"
 
 namespace {
@@ -52,6 +53,7 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   reporter.RunStarting();
 
   run.counters = RunCounters{};
+  ResetRunProgress();
   run.counters.startTick = GetTickCount();
   const StoreStart start = run.store.BeginRun();
   if (start != StoreStart::Ready) {

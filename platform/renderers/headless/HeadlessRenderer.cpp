@@ -1,20 +1,36 @@
 #include "platform/renderers/headless/HeadlessRenderer.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/renderers/headless/StatusLine.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/system/RunProgress.h"
 #include "platform/ui/Window.h"
+
+namespace {
+// How often the progress is redrawn while the caption stays, and over how long a time the
+// current rate is measured.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr auto kRateWindow = std::chrono::seconds(5);
+constexpr auto kShortestRateTime = std::chrono::milliseconds(500);
+
+int TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+}  // namespace
 
 HeadlessRenderer::HeadlessRenderer() = default;
 
-HeadlessRenderer::~HeadlessRenderer() {
-  if (statusLineShown_) std::fputc('\n', stderr);
-}
+HeadlessRenderer::~HeadlessRenderer() { ClearStatusLine(); }
 
 DialogMetrics HeadlessRenderer::Metrics(const DialogTemplate&) { return DialogMetrics{}; }
 
@@ -24,14 +40,37 @@ void HeadlessRenderer::SetStatusLine(bool enabled) {
 
 void HeadlessRenderer::WindowChanged(TWindow& window) {
   if (!statusLine_ || dynamic_cast<TFrameWindow*>(&window) == nullptr) return;
-  // Rewrite one line in place; control characters of a path would upset the terminal.
-  std::string line = window.Caption();
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  caption_ = window.Caption();
+  DrawStatusLine();
+}
+
+void HeadlessRenderer::DrawStatusLine() {
+  // The files and bytes so far, and the rate over the last few seconds.
+  const auto now = std::chrono::steady_clock::now();
+  const RunProgressCounts progress = CurrentRunProgress();
+  samples_.push_back({now, progress.bytes});
+  while (samples_.size() > 2 && now - samples_[1].when >= kRateWindow) samples_.pop_front();
+  double rate = -1;
+  const auto measured = now - samples_.front().when;
+  if (measured >= kShortestRateTime) {
+    rate = static_cast<double>(progress.bytes - samples_.front().bytes) /
+           std::chrono::duration<double>(measured).count();
   }
+  // Rewrite one line in place, cut to the terminal's width so that it never wraps.
+  const std::string line = FitStatusLine(
+      caption_, progress.started ? ProgressText(progress.files, progress.bytes, rate) : "",
+      TerminalColumns());
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);
   statusLineShown_ = true;
+  lastDraw_ = now;
+}
+
+void HeadlessRenderer::ClearStatusLine() {
+  if (!statusLineShown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  statusLineShown_ = false;
 }
 
 void HeadlessRenderer::WindowDestroyed(TWindow& window) {
@@ -39,10 +78,9 @@ void HeadlessRenderer::WindowDestroyed(TWindow& window) {
   if (frame == nullptr || summaryIds_.empty()) return;
   TApplication* application = TApplication::Current();
   if (application == nullptr || application->GetMainWindow() != frame) return;
-  if (statusLineShown_) {
-    std::fputc('\n', stderr);
-    statusLineShown_ = false;
-  }
+  // The final status goes to standard output only; the status line is gone before it.
+  ClearStatusLine();
+  statusLine_ = false;
   std::printf("%s\n", frame->Caption().c_str());
   if (TDialog* client = frame->Client()) {
     for (int id : summaryIds_) std::printf("%s\n", client->ItemText(id).c_str());
@@ -58,6 +96,10 @@ void HeadlessRenderer::ModalEnds(TDialog& dialog) {
 
 void HeadlessRenderer::DeliverInput(TApplication& application, bool wait) {
   if (!wait) {
+    if (statusLine_ && !caption_.empty() &&
+        std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) {
+      DrawStatusLine();
+    }
     if (onPump && application.PumpDepth() > 0) onPump(application);
     return;
   }
@@ -71,10 +113,8 @@ void HeadlessRenderer::DeliverInput(TApplication& application, bool wait) {
 }
 
 void HeadlessRenderer::ShowMessageBox(TWindow*, const char* text, const char* title) {
-  if (statusLineShown_) {
-    std::fputc('\n', stderr);
-    statusLineShown_ = false;
-  }
+  // The message takes the status line's row; the status line comes back at its next change.
+  ClearStatusLine();
   messageBoxes_.push_back(MessageBoxRecord{text, title});
   if (echoMessageBoxes_) {
     std::fprintf(stderr, "%s: %s\n", title, text);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,7 +35,9 @@ class HeadlessRenderer : public Renderer {
   void SetDesktopRect(const Rect& desktop) { desktop_ = desktop; }
   /// Whether message boxes are also written to standard error (on by default).
   void SetEchoMessageBoxes(bool echo) { echoMessageBoxes_ = echo; }
-  /// Shows the main window's caption as a status line on standard error when it is a terminal.
+  /// Shows the main window's caption as a status line on standard error when it is a terminal,
+  /// with the files and bytes checked so far and the current rate, rewritten in place, cut to
+  /// the terminal's width and cleared before the final status goes to standard output.
   void SetStatusLine(bool enabled);
   /// Controls of the main dialog whose texts are written to standard output, after the final
   /// caption, when the main window goes away.
@@ -60,10 +65,20 @@ class HeadlessRenderer : public Renderer {
   TDialog* ActiveModal() const { return modals_.empty() ? nullptr : modals_.back(); }
 
  private:
+  struct ProgressSample {
+    std::chrono::steady_clock::time_point when;
+    uint64_t bytes;
+  };
+  void DrawStatusLine();
+  void ClearStatusLine();
+
   Rect desktop_{0, 0, 1280, 1024};
   bool echoMessageBoxes_ = true;
   bool statusLine_ = false;
   bool statusLineShown_ = false;
+  std::string caption_;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  std::deque<ProgressSample> samples_;
   std::vector<int> summaryIds_;
   int summaryError_ = 0;
   std::vector<MessageBoxRecord> messageBoxes_;
