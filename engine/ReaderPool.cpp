@@ -18,6 +18,7 @@
 #include "platform/system/ProcessorCount.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
+#include "platform/system/RunProgress.h"
 
 namespace {
 
@@ -380,6 +381,7 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
     }
     offset += length;
     result.length += length;
+    AddRunProgressBytes(length);
   }
   if (read->dropped.load(std::memory_order_relaxed)) result.failed = true;
   result.crc = ~crcRegister;
