@@ -16,9 +16,9 @@
 #include "platform/system/CrcAndSum.h"
 #include "platform/system/CrcCombine.h"
 #include "platform/system/ProcessorCount.h"
+#include "platform/system/RunProgress.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
-#include "platform/system/RunProgress.h"
 
 namespace {
 
