@@ -161,7 +161,8 @@ bool SavePathList(MainDialogState& dialog) {
   std::string path = FullPathOf(dialog);
   std::string temporary = TemporaryNameOf(dialog.PathFileName);
   ReplacementFile replacement;
-  if (!replacement.Begin(path.c_str(), temporary.c_str())) {
+  // A path list the user made read-only is left as it is, as a plain open for writing would.
+  if (!replacement.Begin(path.c_str(), temporary.c_str(), ExistingTarget::MustBeWritable)) {
     ReportCannotWrite(dialog);
     return false;
   }

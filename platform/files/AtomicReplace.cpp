@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/files/FailureInjection.h"
-#include "platform/files/PathMapping.h"
+#include "platform/files/FileAt.h"
 
 namespace {
 
@@ -17,36 +17,25 @@ bool IsPlainName(const char* name) {
          std::strcmp(name, "..") != 0 && std::strpbrk(name, "\\/") == nullptr;
 }
 
-// Makes the rename itself durable; file systems that cannot sync a directory say EINVAL.
-bool SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = (!InjectedFailure(FileOperation::Sync) && fsync(fd) == 0) || errno == EINVAL;
-  close(fd);
-  return ok;
+// Makes the rename itself durable.
+bool SyncDirectory(const DirectoryHandle& directory) {
+  return !InjectedFailure(FileOperation::Sync) && SyncDirectoryHandle(directory);
 }
 
 // Syncs the whole file system that holds directory: one journal commit for every file written.
-bool SyncFileSystemOf(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = !InjectedFailure(FileOperation::Sync) && syncfs(fd) == 0;
-  close(fd);
-  return ok;
+bool SyncFileSystemOf(const DirectoryHandle& directory) {
+  return !InjectedFailure(FileOperation::Sync) && syncfs(directory.Fd()) == 0;
 }
 
 // The directories of entries, one per file system.
-std::vector<std::string> OneDirectoryPerFileSystem(const std::vector<PreparedReplacement>& entries) {
-  std::vector<std::string> directories;
-  std::vector<dev_t> devices;
+std::vector<Directory> OneDirectoryPerFileSystem(const std::vector<PreparedReplacement>& entries) {
+  std::vector<Directory> directories;
   for (const PreparedReplacement& entry : entries) {
-    struct stat status {};
-    if (stat(entry.directoryPath.c_str(), &status) != 0) continue;
     bool known = false;
-    for (dev_t device : devices) known = known || device == status.st_dev;
-    if (known) continue;
-    devices.push_back(status.st_dev);
-    directories.push_back(entry.directoryPath);
+    for (const Directory& directory : directories) {
+      known = known || directory->Identity().device == entry.directory->Identity().device;
+    }
+    if (!known) directories.push_back(entry.directory);
   }
   return directories;
 }
@@ -55,30 +44,37 @@ std::vector<std::string> OneDirectoryPerFileSystem(const std::vector<PreparedRep
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
-bool ReplacementFile::Begin(const char* targetDrivePath, const char* temporaryName) {
+bool ReplacementFile::Begin(const char* targetDrivePath, const char* temporaryName, ExistingTarget existing) {
   Abandon();
   if (targetDrivePath == nullptr || !IsPlainName(temporaryName)) return false;
-  const char* lastSeparator = std::strrchr(targetDrivePath, '\\');
-  if (lastSeparator == nullptr || lastSeparator[1] == '\0') return false;
   std::string target;
-  std::string temporary;
-  std::string temporaryDrivePath(targetDrivePath, lastSeparator + 1);
-  temporaryDrivePath += temporaryName;
-  if (!MapToRealPath(targetDrivePath, &target) || !MapToRealPath(temporaryDrivePath.c_str(), &temporary)) {
-    return false;
-  }
-  if (target == temporary) return false;
+  Directory directory = OpenParentOfDrivePath(targetDrivePath, &target);
+  if (!directory) return false;
+  bool ambiguous = false;
+  target = FindNameIn(*directory, target, &ambiguous);
+  if (ambiguous) return false;
+  return BeginAt(std::move(directory), target.c_str(), temporaryName, existing);
+}
 
-  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
-  if (!file_.OpenReal(temporary, TextMode::CreateNew)) return false;
-  // A settings file that the user made private stays private.
-  struct stat status {};
-  if (lstat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    fchmod(file_.Descriptor(), status.st_mode & 0777);
-  }
-  targetPath_ = target;
-  temporaryPath_ = temporary;
-  directoryPath_ = target.substr(0, target.rfind('/') + 1);
+bool ReplacementFile::BeginAt(Directory directory, const char* targetName, const char* temporaryName,
+                              ExistingTarget existing) {
+  Abandon();
+  if (!directory || !IsPlainName(targetName) || !IsPlainName(temporaryName)) return false;
+  bool ambiguous = false;
+  const std::string temporary = FindNameIn(*directory, temporaryName, &ambiguous);
+  if (ambiguous || temporary == targetName) return false;
+  // Without the right to write the file itself, the program may not replace it either, even
+  // where the directory would let it: a read-only file stays as the user made it.
+  if (existing == ExistingTarget::MustBeWritable && !MayWriteExisting(*directory, targetName)) return false;
+
+  if (unlinkat(directory->Fd(), temporary.c_str(), 0) != 0 && errno != ENOENT) return false;
+  if (!file_.OpenAt(*directory, temporary.c_str(), TextMode::CreateNew)) return false;
+  // A file the user made private, or shared, keeps its permissions; a new one is private.
+  uint32_t mode = 0;
+  if (RegularFileMode(*directory, targetName, &mode)) fchmod(file_.Descriptor(), mode & 07777);
+  directory_ = std::move(directory);
+  targetName_ = targetName;
+  temporaryName_ = temporary;
   active_ = true;
   return true;
 }
@@ -89,14 +85,15 @@ bool ReplacementFile::Commit() {
   bool written = file_.Sync();
   written = file_.Close() && written;
   if (!written) {
-    unlink(temporaryPath_.c_str());
+    DeleteAt(*directory_, temporaryName_.c_str());
     return false;
   }
-  if (InjectedFailure(FileOperation::Rename) || rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-    if (!keepOnFailedRename_) unlink(temporaryPath_.c_str());
+  if (InjectedFailure(FileOperation::Rename) ||
+      !RenameAt(*directory_, temporaryName_.c_str(), *directory_, targetName_.c_str())) {
+    if (!keepOnFailedRename_) DeleteAt(*directory_, temporaryName_.c_str());
     return false;
   }
-  return SyncDirectory(directoryPath_);
+  return SyncDirectory(*directory_);
 }
 
 bool ReplacementFile::Prepare(PreparedReplacement* prepared) {
@@ -105,10 +102,10 @@ bool ReplacementFile::Prepare(PreparedReplacement* prepared) {
   bool written = file_.Flush();
   written = file_.Close() && written;
   if (!written) {
-    unlink(temporaryPath_.c_str());
+    DeleteAt(*directory_, temporaryName_.c_str());
     return false;
   }
-  *prepared = PreparedReplacement{temporaryPath_, targetPath_, directoryPath_};
+  *prepared = PreparedReplacement{directory_, temporaryName_, targetName_};
   return true;
 }
 
@@ -116,23 +113,22 @@ std::vector<size_t> ReplacementBatch::CommitAll() {
   std::vector<PreparedReplacement> entries = std::move(entries_);
   entries_.clear();
   std::vector<size_t> failed;
-  std::vector<std::string> fileSystems = OneDirectoryPerFileSystem(entries);
+  std::vector<Directory> fileSystems = OneDirectoryPerFileSystem(entries);
   bool synced = true;
-  for (const std::string& directory : fileSystems) synced = SyncFileSystemOf(directory) && synced;
+  for (const Directory& directory : fileSystems) synced = SyncFileSystemOf(*directory) && synced;
   for (size_t i = 0; i < entries.size(); ++i) {
+    const PreparedReplacement& entry = entries[i];
     // Nothing is renamed unless its data is known to be on the disk.
     if (!synced || InjectedFailure(FileOperation::Rename) ||
-        rename(entries[i].temporaryPath.c_str(), entries[i].targetPath.c_str()) != 0) {
-      unlink(entries[i].temporaryPath.c_str());
+        !RenameAt(*entry.directory, entry.temporaryName.c_str(), *entry.directory, entry.targetName.c_str())) {
+      DeleteAt(*entry.directory, entry.temporaryName.c_str());
       failed.push_back(i);
     }
   }
   // As with a single replacement, a rename that may not survive a crash counts as failed,
   // although the new version is in place.
   bool renamesSynced = true;
-  for (const std::string& directory : fileSystems) {
-    renamesSynced = SyncFileSystemOf(directory) && renamesSynced;
-  }
+  for (const Directory& directory : fileSystems) renamesSynced = SyncFileSystemOf(*directory) && renamesSynced;
   if (!renamesSynced) {
     failed.clear();
     for (size_t i = 0; i < entries.size(); ++i) failed.push_back(i);
@@ -144,5 +140,5 @@ void ReplacementFile::Abandon() {
   if (!active_) return;
   active_ = false;
   file_.Close();
-  unlink(temporaryPath_.c_str());
+  DeleteAt(*directory_, temporaryName_.c_str());
 }

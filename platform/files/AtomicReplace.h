@@ -3,7 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/TextFile.h"
+
+/// What replacing asks of a file that is already there.
+enum class ExistingTarget {
+  Replace,         ///< replaced whatever its own permissions (a link there is replaced, not followed)
+  MustBeWritable,  ///< replaced only when this process may write it, as a plain open would
+};
 
 /// Writes a new version of a file under a temporary name in the same directory and then puts it
 /// in place in one step, so that a failed write leaves the old version as it was.
@@ -15,9 +22,15 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   /// Creates the temporary temporaryName (a plain name) beside the drive-form target, after
-  /// removing a leftover of that name; false when it cannot be created. The temporary takes
-  /// the permissions of an existing target.
-  bool Begin(const char* targetDrivePath, const char* temporaryName);
+  /// removing a leftover of that name; false when it cannot be created, or when existing asks
+  /// for a writable target and the target is not. The temporary is created as
+  /// TextFile::OpenAt creates a new file (mode 0600) and takes the permissions of an existing
+  /// regular target.
+  bool Begin(const char* targetDrivePath, const char* temporaryName,
+             ExistingTarget existing = ExistingTarget::Replace);
+  /// The same for the target targetName in an open directory.
+  bool BeginAt(Directory directory, const char* targetName, const char* temporaryName,
+               ExistingTarget existing = ExistingTarget::Replace);
   /// The temporary file, to be written in between.
   TextFile& File() { return file_; }
   /// Flushes and syncs the temporary, renames it over the target (a symbolic link there is
@@ -39,18 +52,18 @@ class ReplacementFile {
 
  private:
   TextFile file_;
-  std::string targetPath_;
-  std::string temporaryPath_;
-  std::string directoryPath_;
+  Directory directory_;
+  std::string targetName_;
+  std::string temporaryName_;
   bool active_ = false;
   bool keepOnFailedRename_ = false;
 };
 
 /// A written temporary waiting to be put in place.
 struct PreparedReplacement {
-  std::string temporaryPath;
-  std::string targetPath;
-  std::string directoryPath;
+  Directory directory;        ///< where both names are
+  std::string temporaryName;  ///< the written temporary
+  std::string targetName;     ///< the file it replaces
 };
 
 /// Puts many prepared replacements in place with two syncs of each file system instead of a

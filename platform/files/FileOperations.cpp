@@ -1,34 +1,48 @@
 #include "platform/files/FileOperations.h"
 
-#include <stdio.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/FailureInjection.h"
-#include "platform/files/PathMapping.h"
+#include "platform/files/FileAt.h"
+
+namespace {
+
+// The directory of a drive-form file path and the name it has there.
+Directory ParentAndName(const char* drivePath, std::string* name) {
+  Directory directory = OpenParentOfDrivePath(drivePath, name);
+  if (!directory) return nullptr;
+  bool ambiguous = false;
+  *name = FindNameIn(*directory, *name, &ambiguous);
+  return ambiguous ? nullptr : directory;
+}
+
+}  // namespace
 
 bool DeleteFile(const char* drivePath) {
-  std::string realPath;
-  if (!MapToRealPath(drivePath, &realPath)) return false;
-  struct stat status {};
-  if (lstat(realPath.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
-  return unlink(realPath.c_str()) == 0;
+  std::string name;
+  const Directory directory = ParentAndName(drivePath, &name);
+  return directory && DeleteAt(*directory, name.c_str());
 }
 
 bool RenameFile(const char* fromDrivePath, const char* toDrivePath) {
   std::string from;
   std::string to;
-  if (!MapToRealPath(fromDrivePath, &from) || !MapToRealPath(toDrivePath, &to)) return false;
-  struct stat status {};
-  if (lstat(from.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
-  return !InjectedFailure(FileOperation::Rename) && rename(from.c_str(), to.c_str()) == 0;
+  const Directory fromDirectory = ParentAndName(fromDrivePath, &from);
+  if (!fromDirectory) return false;
+  const Directory toDirectory = ParentAndName(toDrivePath, &to);
+  if (!toDirectory) return false;
+  return !InjectedFailure(FileOperation::Rename) && RenameAt(*fromDirectory, from.c_str(), *toDirectory, to.c_str());
 }
 
 bool PathExists(const char* drivePath) {
-  std::string realPath;
-  if (!MapToRealPath(drivePath, &realPath)) return false;
+  const std::string path = drivePath != nullptr ? drivePath : "";
+  if (!path.empty() && path.back() == '\\') return OpenDriveDirectory(path) != nullptr;
+  std::string name;
+  const Directory directory = ParentAndName(drivePath, &name);
   struct stat status {};
-  return stat(realPath.c_str(), &status) == 0;
+  return directory && fstatat(directory->Fd(), name.c_str(), &status, 0) == 0;
 }

@@ -8,9 +8,8 @@
 
 #include <cstring>
 
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAttributes.h"
-#include "platform/files/InstalledDrives.h"
-#include "platform/files/PathMapping.h"
 
 namespace {
 
@@ -62,14 +61,13 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
     if (!IsAbsence(errno)) *unreadable = true;
     return false;
   };
-  if (type == DT_LNK) {
-    if (!examine(0) || !S_ISREG(status.st_mode)) return false;
-  } else {
-    if (!examine(AT_SYMLINK_NOFOLLOW)) return false;
-    if (S_ISLNK(status.st_mode)) {
-      throughLink = true;
-      if (!examine(0) || !S_ISREG(status.st_mode)) return false;
-    }
+  if (!examine(AT_SYMLINK_NOFOLLOW)) return false;
+  if (S_ISLNK(status.st_mode)) {
+    // A link counts only when it leads to a regular file of its own owner: anybody can make a
+    // link to a file only root may read.
+    throughLink = true;
+    const uid_t linkOwner = status.st_uid;
+    if (!examine(0) || !S_ISREG(status.st_mode) || status.st_uid != linkOwner) return false;
   }
   if (S_ISDIR(status.st_mode)) {
     attributes |= kAttributeDirectory;
@@ -109,22 +107,21 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   bool wildcard = name == "*.*";
   if (!wildcard && (name.empty() || name.find_first_of("*?") != std::string::npos)) return false;
 
-  std::string realDirectory;
-  MapResult mapped = MapDrivePath(directoryPart.c_str(), &realDirectory);
-  if (mapped != MapResult::Mapped) {
-    // A remembered drive that is not mounted now is not an empty one: its stored data stays.
-    unreadable_ = mapped == MapResult::DriveNotMounted;
+  OpenFailure failure = OpenFailure::None;
+  Directory directory = OpenDriveDirectory(directoryPart, &failure);
+  if (!directory) {
+    unreadable_ = failure == OpenFailure::Failed;
     return false;
   }
   if (!wildcard) {
-    std::string realFile;
-    if (!MapToRealPath(pattern, &realFile)) return false;
-    singleNameText_ = realFile.substr(realFile.rfind('/') + 1);
+    bool ambiguous = false;
+    singleNameText_ = FindNameIn(*directory, name, &ambiguous);
+    if (ambiguous) return false;
   }
-
-  directoryFd_ = open(realDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A second descriptor with a reading position of its own, given up with the search.
+  directoryFd_ = openat(directory->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0) {
-    unreadable_ = !IsAbsence(errno);
+    unreadable_ = true;
     return false;
   }
   // A directory of a pseudo file system (/proc, /sys, ...) or of an image mount belongs to no
@@ -136,7 +133,7 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
     return false;
   }
   // A directory that can be listed but not searched shows names whose files cannot be reached.
-  if (faccessat(AT_FDCWD, realDirectory.c_str(), R_OK | X_OK, AT_EACCESS) != 0) unreadable_ = true;
+  if (faccessat(directoryFd_, ".", R_OK | X_OK, AT_EACCESS) != 0) unreadable_ = true;
   mask_ = attributeMask;
   detail_ = detail;
   if (wildcard) {

@@ -10,24 +10,21 @@
 #include <cstring>
 
 #include "platform/files/FailureInjection.h"
-#include "platform/files/PathMapping.h"
+#include "platform/files/FileAt.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
-int OpenFlags(TextMode mode) {
+WriteMode WriteModeOf(TextMode mode) {
   switch (mode) {
-    case TextMode::Read:
-      return O_RDONLY;
-    case TextMode::Write:
-      return O_WRONLY | O_CREAT | O_TRUNC;
     case TextMode::Append:
-      return O_WRONLY | O_CREAT | O_APPEND;
+      return WriteMode::Append;
     case TextMode::CreateNew:
-      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+      return WriteMode::CreateNew;
+    default:
+      return WriteMode::Truncate;
   }
-  return O_RDONLY;
 }
 
 }  // namespace
@@ -36,26 +33,39 @@ TextFile::~TextFile() { Close(); }
 
 bool TextFile::Open(const char* drivePath, TextMode mode) {
   Close();
-  std::string realPath;
-  if (!MapToRealPath(drivePath, &realPath)) return false;
-  return OpenReal(realPath, mode);
+  std::string name;
+  const Directory directory = OpenParentOfDrivePath(drivePath, &name);
+  if (!directory) return false;
+  bool ambiguous = false;
+  name = FindNameIn(*directory, name, &ambiguous);
+  if (ambiguous) return false;
+  return OpenAt(*directory, name.c_str(), mode);
 }
 
 bool TextFile::OpenReal(const std::string& realPath, TextMode mode) {
+  Close();
+  std::string name;
+  const Directory directory = OpenParentOfRealPath(realPath, &name);
+  return directory && OpenAt(*directory, name.c_str(), mode);
+}
+
+bool TextFile::OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode) {
   Close();
   error_ = false;
   endOfFile_ = false;
   begin_ = 0;
   end_ = 0;
-  if (realPath.empty() || realPath.back() == '/') return false;
-  if (mode != TextMode::Read && InjectedFailure(FileOperation::Create)) return false;
-  int fd = open(realPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(fd);
-    return false;
+  int fd = -1;
+  if (mode == TextMode::Read) {
+    fd = OpenRegularFileAt(directory, name, LinkRule::NoLinks).fd;
+  } else {
+    if (InjectedFailure(FileOperation::Create)) return false;
+    fd = OpenForWritingAt(directory, name, WriteModeOf(mode));
   }
+  if (fd < 0) return false;
+  // Opened without blocking, so that a pipe put in the file's place could not hold the program;
+  // the regular file it is reads and writes as a blocking one.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   writing_ = mode != TextMode::Read;
   buffer_.resize(kBufferSize);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/DirectoryHandle.h"
+
 /// How a text file is opened.
 enum class TextMode {
   Read,      ///< Existing file, reading.
@@ -20,11 +22,16 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  /// Opens the file of a drive-form path (existing names found without regard to A-Z case; a
-  /// new file gets the name as given, permissions 0666 less the umask).
+  /// Opens the file of a drive-form path (an existing name found without regard to A-Z case
+  /// when it is the only such name; a new file gets the name as given). The directory is
+  /// reached as OpenParentOfDrivePath does, the file as OpenAt opens it.
   bool Open(const char* drivePath, TextMode mode);
-  /// Opens a file by its real path.
+  /// Opens a file by its real path, its directory reached as OpenRealDirectory does.
   bool OpenReal(const std::string& realPath, TextMode mode);
+  /// Opens the file name of an open directory: only a regular file, never through a link,
+  /// never blocking on a pipe or device put in its place (reading as OpenRegularFileAt,
+  /// writing as OpenForWritingAt: a new file gets mode 0600, an existing one keeps its mode).
+  bool OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode);
   /// Reads at most capacity - 1 characters of translated text, up to and including the next
   /// "\n", and terminates them; false at the end of the file with nothing read, on error, and
   /// for a capacity below 2 (which could never make progress).

@@ -6,115 +6,76 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
 
-#include "platform/files/PathMapping.h"
+#include "platform/files/FileAt.h"
 
 namespace {
 
-constexpr off_t kSequentialHintSize = 64 * 1024;
-
-// Not updating the access time saves a metadata write per file, but only the owner (or root)
-// may ask for it; once refused, it is not asked again, which saves a second open per file.
-// Files are read by several threads at once.
-std::atomic<bool> noAccessTimeRefused{false};
+constexpr uint64_t kSequentialHintSize = 64 * 1024;
 
 // A kernel or file system that cannot read from the cache only is not asked again.
 std::atomic<bool> cachedReadsUnsupported{false};
 
-int OpenForReading(int directoryFd, const char* path, int extraFlags = 0) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
-  if (!noAccessTimeRefused) {
-    int fd = openat(directoryFd, path, flags | O_NOATIME);
-    if (fd >= 0 || errno != EPERM) return fd;
-    noAccessTimeRefused = true;
-  }
-  return openat(directoryFd, path, flags);
-}
-
 }  // namespace
 
-OpenDirectory::~OpenDirectory() { Close(); }
-
 bool OpenDirectory::Open(const std::string& realPath) {
-  Close();
-  fd_ = open(realPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd_ >= 0;
+  directory_ = OpenRealDirectory(realPath);
+  return directory_ != nullptr;
 }
 
-void OpenDirectory::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void OpenDirectory::Close() { directory_.reset(); }
 
 WholeFileReader::~WholeFileReader() { Close(); }
 
 bool WholeFileReader::Open(const char* drivePath) {
   Close();
-  std::string realPath;
-  if (!MapToRealPath(drivePath, &realPath)) return false;
-  return OpenReal(realPath);
+  std::string name;
+  const Directory directory = OpenParentOfDrivePath(drivePath, &name);
+  if (!directory) return false;
+  bool ambiguous = false;
+  name = FindNameIn(*directory, name, &ambiguous);
+  return !ambiguous && OpenAt(*directory, name.c_str(), 0);
 }
 
 bool WholeFileReader::OpenReal(const std::string& realPath) {
   Close();
-  fd_ = OpenForReading(AT_FDCWD, realPath.c_str());
-  uint64_t size = 0;
-  if (fd_ < 0 || !TakeRegularFile(&size)) return false;
-  if (size > static_cast<uint64_t>(kSequentialHintSize)) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return true;
+  std::string name;
+  const Directory directory = OpenParentOfRealPath(realPath, &name);
+  return directory && OpenAt(*directory, name.c_str(), 0);
 }
 
-// Between the listing and the open another process may put a pipe or a device (/dev/zero
-// through a link, say) in a file's place; read, a pipe would pass for an empty file and a device
-// might never end.
-bool WholeFileReader::TakeRegularFile(uint64_t* size) {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-    Close();
-    return false;
-  }
-  *size = static_cast<uint64_t>(status.st_size);
-  typeKnown_ = true;
-  return true;
-}
-
-bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name,
-                                       uint64_t expectedSize) {
+bool WholeFileReader::OpenAt(const DirectoryHandle& directory, const char* name, uint64_t expectedSize) {
   Close();
-  if (directory.fd_ < 0 || name == nullptr || name[0] == '\0' || std::strchr(name, '/')) {
-    return false;
-  }
-  fd_ = OpenForReading(directory.fd_, name, O_NOFOLLOW);
-  if (fd_ < 0) return false;
-  if (expectedSize > static_cast<uint64_t>(kSequentialHintSize)) {
-    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  return true;
+  return Take(OpenRegularFileAt(directory, name, LinkRule::SameOwnerLinks), expectedSize);
 }
 
-bool WholeFileReader::ConfirmRegularFile() {
-  if (fd_ < 0) return false;
-  if (typeKnown_) return true;
-  uint64_t size = 0;
-  return TakeRegularFile(&size);
-}
-
-bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name,
-                             uint64_t expectedSize) {
+bool WholeFileReader::OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
+                                   uint64_t expectedSize) {
   Close();
-  if (directory.fd_ < 0 || name == nullptr || name[0] == '\0' || std::strchr(name, '/')) {
-    return false;
-  }
-  fd_ = OpenForReading(directory.fd_, name);
-  uint64_t size = 0;
-  if (fd_ < 0 || !TakeRegularFile(&size)) return false;
-  if (expectedSize > static_cast<uint64_t>(kSequentialHintSize)) {
-    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+  return Take(OpenListedFileAt(directory, name, identity), expectedSize);
+}
+
+bool WholeFileReader::Take(const OpenedFile& opened, uint64_t expectedSize) {
+  if (opened.fd < 0) return false;
+  fd_ = opened.fd;
+  if (std::max(opened.size, expectedSize) > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
+}
+
+bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize) {
+  Close();
+  return directory.IsOpen() &&
+         Take(OpenRegularFileAt(*directory.Handle(), name, LinkRule::NoLinks), expectedSize);
+}
+
+bool WholeFileReader::ConfirmRegularFile() { return fd_ >= 0; }
+
+bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize) {
+  Close();
+  return directory.IsOpen() && OpenAt(*directory.Handle(), name, expectedSize);
 }
 
 void WholeFileReader::ReadAheadWhole() {
@@ -124,7 +85,7 @@ void WholeFileReader::ReadAheadWhole() {
 long WholeFileReader::Read(void* buffer, unsigned long count) {
   if (fd_ < 0 || buffer == nullptr) return -1;
   if (count > static_cast<unsigned long>(LONG_MAX)) count = LONG_MAX;
-  if (firstRead_ && !cachedReadsUnsupported) {
+  if (firstRead_ && !cachedReadsUnsupported.load(std::memory_order_relaxed)) {
     // The first read asks for cached data only, which tells for free whether the file had to
     // come from the disk; then the plain read below waits for it.
     firstRead_ = false;
@@ -133,7 +94,7 @@ long WholeFileReader::Read(void* buffer, unsigned long count) {
     if (got > 0) return static_cast<long>(got);
     foundUncached_ = got < 0 && errno == EAGAIN;
     if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
-      cachedReadsUnsupported = true;
+      cachedReadsUnsupported.store(true, std::memory_order_relaxed);
     }
   }
   for (;;) {
@@ -157,7 +118,6 @@ bool WholeFileReader::RegularFileSize(uint64_t* size) {
   if (fd_ < 0) return false;
   struct stat status {};
   if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  typeKnown_ = true;
   *size = static_cast<uint64_t>(status.st_size);
   return true;
 }
@@ -167,5 +127,4 @@ void WholeFileReader::Close() {
   fd_ = -1;
   firstRead_ = true;
   foundUncached_ = false;
-  typeKnown_ = false;
 }

@@ -4,23 +4,26 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/DirectoryHandle.h"
+
+struct OpenedFile;
+
 /// A directory kept open so that the files in it can be opened by name without walking the
 /// path again for each one.
 class OpenDirectory {
  public:
-  OpenDirectory() = default;
-  ~OpenDirectory();
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-
-  /// Opens a directory by its real path; false when it cannot be opened.
+  /// Opens a directory by its real path as OpenRealDirectory does; false when it cannot be
+  /// opened.
   bool Open(const std::string& realPath);
-  bool IsOpen() const { return fd_ >= 0; }
+  /// Holds an open directory.
+  void Hold(Directory directory) { directory_ = std::move(directory); }
+  bool IsOpen() const { return directory_ != nullptr; }
+  /// The open directory, shared.
+  const Directory& Handle() const { return directory_; }
   void Close();
 
  private:
-  int fd_ = -1;
-  friend class WholeFileReader;
+  Directory directory_;
 };
 
 /// Reads one file from start to end, sharing it with other programs (read-only, no locks).
@@ -31,22 +34,27 @@ class WholeFileReader {
   WholeFileReader(const WholeFileReader&) = delete;
   WholeFileReader& operator=(const WholeFileReader&) = delete;
 
-  /// Opens the file of a drive-form path for reading; false when it cannot be opened or is not
-  /// a regular file.
-  bool Open(const char* drivePath);
-  /// Opens a file by its real path for reading; false when it cannot be opened or is not a
-  /// regular file.
-  bool OpenReal(const std::string& realPath);
-  /// Opens the file of that name in an open directory; expectedSize is the size the listing
-  /// gave, used only to hint the kernel that a large file is read sequentially. Opening never
-  /// waits (a FIFO put in a file's place does not hang the caller); false when it cannot be
+  /// Opens the file of a drive-form path for reading (its directory reached as
+  /// OpenParentOfDrivePath does, the file opened as OpenAt does); false when it cannot be
   /// opened or is not a regular file.
+  bool Open(const char* drivePath);
+  /// The same for a real path.
+  bool OpenReal(const std::string& realPath);
+  /// Opens the regular file name of directory as OpenRegularFileAt does for a data file (a link
+  /// only to a file of the link's owner; never blocking, never a pipe or device). expectedSize
+  /// is the size the listing gave, used only to hint the kernel that a large file is read
+  /// sequentially.
+  bool OpenAt(const DirectoryHandle& directory, const char* name, uint64_t expectedSize);
+  /// Opens the file name that a listing of directory has just shown as the regular file of
+  /// identity, as OpenListedFileAt does.
+  bool OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
+                    uint64_t expectedSize);
+  /// OpenAt in an OpenDirectory.
   bool OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
   /// The same for a name that the listing has just reported as a plain regular file (not a
-  /// link): a link put in its place is not followed, and whether it is still a regular file is
-  /// only read when ConfirmRegularFile asks, which spares a status read per file.
+  /// link): a link put in its place is not followed.
   bool OpenListedFileIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
-  /// Whether the open file is a regular file; reads its status only when opening did not.
+  /// Whether a regular file is open (every way of opening checks that it is one).
   bool ConfirmRegularFile();
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
@@ -68,7 +76,6 @@ class WholeFileReader {
     std::swap(fd_, other.fd_);
     std::swap(firstRead_, other.firstRead_);
     std::swap(foundUncached_, other.foundUncached_);
-    std::swap(typeKnown_, other.typeKnown_);
   }
   /// Closes the file; harmless when none is open.
   void Close();
@@ -76,10 +83,9 @@ class WholeFileReader {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  bool TakeRegularFile(uint64_t* size);
+  bool Take(const OpenedFile& opened, uint64_t expectedSize);
 
   int fd_ = -1;
   bool firstRead_ = true;
-  bool typeKnown_ = false;
   bool foundUncached_ = false;
 };

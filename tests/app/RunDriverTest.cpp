@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -195,7 +196,11 @@ TEST_F(RunDriverTest, ADirectoryThatCannotBeReadKeepsItsStoredDataAndThatOfThePa
     Run();
     const std::string combined = Combined();
     const std::string below = root.ReadFile("data/a/deep/KORVELIN.CHK");
-    // The run goes on as nobody, to whom c:\data\a\ is closed.
+    // The run goes on as nobody, to whom c:\data\a\ is closed; the stored files are private
+    // to whoever wrote them, so nobody is made the owner of the tree and its stored data.
+    for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
     fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(root.Path() / "work", fs::perms::all);
     fs::permissions(root.Path() / "data/a", fs::perms::none);

@@ -368,7 +368,7 @@ TEST_P(HostileTreeTest, ADirectoryReplacedByAFileBetweenTwoRuns) {
   ExpectStoredDataReadsBack({});
 }
 
-TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreReplacedNotFollowed) {
+TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreNeverFollowed) {
   WriteBytes(check.Tree() / "data", "data");
   WriteBytes(check.Tree() / "lure", "lure");
   check.WriteProfile({check.TreePath()}, true);
@@ -388,33 +388,54 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreReplacedNotF
   } else {
     fs::create_symlink(outside / "victim", check.Tree() / "KORVELIN.CHK.TMP");
   }
-  // The run reads the planted file as the old data and then puts its own regular files in place
-  // of the links; Run checks that nothing outside changed.
+  // The planted stored file is never read, so nothing of it reaches the new stored data; Run
+  // checks that nothing outside changed. A link in a check file's place makes its directory one
+  // whose check file cannot be read: not compared, its check file (the link) left as it is. The
+  // combined file in a link's place counts as absent and is replaced, the link not followed.
   Run();
-  EXPECT_EQ(Report("CHG"), Texts{check.TreePath() + "lure"});
   const fs::path stored = check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK";
-  EXPECT_FALSE(fs::is_symlink(stored));
+  EXPECT_EQ(Report("CHG"), Texts{});
+  Texts errors;
+  if (check.OneFile()) {
+    EXPECT_EQ(Report("NEW"), Texts{check.TreePath() + "*.*"});
+    EXPECT_EQ(Report("ERR"), Texts{});
+    EXPECT_FALSE(fs::is_symlink(stored));
+    EXPECT_EQ(StoredNames(check.TreePath()), (std::multiset<std::string>{"data", "lure"}));
+  } else {
+    errors = {"Can't read KORVELIN.CHK - " + check.TreePath()};
+    EXPECT_EQ(Report("NEW"), Texts{});
+    EXPECT_EQ(Report("ERR"), errors);
+    EXPECT_TRUE(fs::is_symlink(stored));
+  }
   EXPECT_FALSE(fs::exists(check.Work() / "KORVELIN.TMP"));
   EXPECT_FALSE(fs::exists(check.Tree() / "KORVELIN.CHK.TMP"));
-  EXPECT_EQ(StoredNames(check.TreePath()), (std::multiset<std::string>{"data", "lure"}));
-  ExpectStoredDataReadsBack({});
+  ExpectStoredDataReadsBack(errors);
 }
 
-TEST_P(HostileTreeTest, FilesItCreatesTakeThePermissionsTheUmaskGives) {
+// Files it creates are private to the user who ran it whatever the umask (even one that would
+// leave files nobody can read); a file it replaces keeps the mode it had.
+TEST_P(HostileTreeTest, FilesItCreatesArePrivateAndFilesItReplacesKeepTheirMode) {
   WriteBytes(check.Tree() / "data", "data");
   check.WriteProfile({check.TreePath()}, true);
-  for (const int mask : {027, 077}) {
+  std::vector<fs::path> created = {check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK"};
+  for (const char* extension : kReportExtensions) created.push_back(check.Work() / (check.Profile() + "." + extension));
+  const auto expectMode = [](const fs::path& file, unsigned mode) {
+    struct stat status {};
+    ASSERT_EQ(lstat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 0777, mode) << file;
+  };
+  for (const int mask : {000, 027, 077, 0777}) {
+    SCOPED_TRACE(mask);
     check.Restore({});
     ProgramRun run;
     run.umask = mask;
     Run(run);
-    std::vector<fs::path> created = {check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK"};
-    for (const char* extension : kReportExtensions) created.push_back(check.Work() / (check.Profile() + "." + extension));
-    for (const fs::path& file : created) {
-      struct stat status {};
-      ASSERT_EQ(lstat(file.c_str(), &status), 0) << file;
-      EXPECT_EQ(status.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask)) << file;
-    }
+    for (const fs::path& file : created) expectMode(file, 0600);
+    // Run removes the report files before each run; the stored file is replaced.
+    if (check.OneFile()) continue;  // the combined file's replacement keeps it with the storage seam
+    fs::permissions(created[0], static_cast<fs::perms>(0640));
+    Run(run);
+    expectMode(created[0], 0640);
   }
 }
 

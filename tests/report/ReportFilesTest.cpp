@@ -1,6 +1,7 @@
 #include "report/ReportFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,11 +126,25 @@ TEST_P(ReportFileFailureTest, ShowsOneMessageAndGoesOnWithTheNextFile) {
     List(failure.category).countFails = true;
   } else if (std::string(failure.name) == "text") {
     List(failure.category).textFailsAt = 1;
-  } else {
+  } else if (std::string(failure.name) == "link") {
     std::filesystem::create_symlink("/dev/full", root.Path() / "work" / failed);
+  } else if (std::string(failure.name) == "pipe") {
+    ASSERT_EQ(mkfifo((root.Path() / "work" / failed).c_str(), 0600), 0);
+  } else {
+    setenv("KORVELIN_FAIL_IO", "write:1:ENOSPC", 1);
+    ReloadFailureInjection();
   }
   WriteReportFiles(dialog);
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
   EXPECT_EQ(MessageTexts(), Texts{failure.message});
+  // A link or pipe in a report file's place is left as it is, never written through.
+  if (std::string(failure.name) == "link") {
+    EXPECT_TRUE(std::filesystem::is_symlink(root.Path() / "work" / failed));
+  }
+  if (std::string(failure.name) == "pipe") {
+    EXPECT_TRUE(std::filesystem::is_fifo(root.Path() / "work" / failed));
+  }
   for (int category = 0; category < kResultCategoryCount; ++category) {
     if (category == failure.category) continue;
     const std::string number = std::to_string(category);
@@ -146,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"create", ResultDeleted, "Can't write to KORVELIN.DEL", nullptr},
         FailureCase{"count", ResultChanged, "Error getting count from CHG list box.", ""},
         FailureCase{"text", ResultBad, "Error getting text from BAD list box.", "first 3\r\n"},
-        FailureCase{"write", ResultNew, "Error writing to KORVELIN.NEW", nullptr}),
+        FailureCase{"write", ResultNew, "Error writing to KORVELIN.NEW", nullptr},
+        FailureCase{"link", ResultNew, "Can't write to KORVELIN.NEW", nullptr},
+        FailureCase{"pipe", ResultBad, "Can't write to KORVELIN.BAD", nullptr}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReportFilesTest, AWriteFailureToldOnlyAtClosingIsShown) {

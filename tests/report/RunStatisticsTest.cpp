@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -206,14 +207,38 @@ TEST_F(RunStatisticsTest, ALogThatCannotBeOpenedIsReportedAndTheLinesAreStillSho
 
 TEST_F(RunStatisticsTest, AFailingWriteIsReportedOnceAndEndsTheLogging) {
   dialog.processValues.settings.logfile = 1;
-  std::filesystem::create_symlink("/dev/full", root.Path() / "KORVELIN.log");
+  setenv("KORVELIN_FAIL_IO", "write:1:ENOSPC", 1);
+  ReloadFailureInjection();
   fixedTick = 1000 + 3725500;
   ShowRunStatistics(dialog, counters, classic);
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
   ASSERT_EQ(dialog.MessageBoxes().size(), 1u);
   EXPECT_EQ(dialog.MessageBoxes()[0].text, "Error writing to KORVELIN.log");
   EXPECT_EQ(dialog.MessageBoxes()[0].title, "Korvelin Report Output");
   EXPECT_EQ(dialog.processValues.settings.logfile, 0);
   EXPECT_EQ(Shown(), kLines);
+}
+
+TEST_F(RunStatisticsTest, ALogThatIsALinkOrAPipeIsNotWrittenThrough) {
+  size_t shown = 0;
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "pipe");
+    const std::filesystem::path log = root.Path() / "KORVELIN.log";
+    std::filesystem::remove(log);
+    if (link) {
+      std::filesystem::create_symlink("/dev/full", log);
+    } else {
+      ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    }
+    dialog.processValues.settings.logfile = 1;
+    fixedTick = 1000 + 3725500;
+    ShowRunStatistics(dialog, counters, classic);
+    ASSERT_EQ(dialog.MessageBoxes().size(), ++shown);
+    EXPECT_EQ(dialog.MessageBoxes().back().text, "Can't write to KORVELIN.log");
+    EXPECT_EQ(dialog.processValues.settings.logfile, 0);
+    EXPECT_TRUE(link ? std::filesystem::is_symlink(log) : std::filesystem::is_fifo(log));
+  }
 }
 
 TEST_F(RunStatisticsTest, AWriteFailureToldOnlyAtClosingIsReported) {

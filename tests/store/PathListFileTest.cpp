@@ -1,6 +1,7 @@
 #include "store/PathListFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "resources/ControlIds.h"
 #include "tests/paths/SelectionFixture.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -229,6 +231,29 @@ TEST_F(PathListFileTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "work"),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST_F(PathListFileTest, AReadOnlyFileIsLeftAsItIsForWhoMayNotWriteIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  namespace fs = std::filesystem;
+  const fs::path file = root.Path() / "work" / "KORVELIN.PTH";
+  WriteFile("Recursive\r\n1\r\nc:\\old\r\n");
+  for (const fs::path& owned : {root.Path() / "work", file}) ASSERT_EQ(chown(owned.c_str(), 65534, 65534), 0);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  FillPathList({"c:\\new\\"});
+  {
+    Unprivileged nobody;
+    ASSERT_TRUE(nobody.Holds());
+    EXPECT_FALSE(SavePathList(main));
+  }
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
+  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
+  EXPECT_FALSE(fs::exists(root.Path() / "work" / "KORVELIN.PTT"));
+  // Root writes it, as a plain open would let it, and the file keeps its mode.
+  EXPECT_TRUE(SavePathList(main));
+  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\new\r\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(PathListFileTest, ReplacesAnOlderFileOfAnyCaseCompletely) {

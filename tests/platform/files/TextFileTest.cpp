@@ -1,12 +1,14 @@
 #include "platform/files/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/files/FailureInjection.h"
 #include "tests/platform/files/TemporaryDrive.h"
 
 namespace {
@@ -98,27 +100,75 @@ TEST_F(TextFileTest, EmptyFileHasNoLines) {
 }
 
 TEST_F(TextFileTest, WriteErrorsAreReported) {
+  // The file layer's seam makes the writes of the buffer fail, as a full disk does.
+  const auto inject = [](const char* setting) {
+    setenv("KORVELIN_FAIL_IO", setting, 1);
+    ReloadFailureInjection();
+  };
+  struct Cleared {
+    ~Cleared() {
+      unsetenv("KORVELIN_FAIL_IO");
+      ReloadFailureInjection();
+    }
+  } cleared;
   TextFile file;
-  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  inject("write:1:ENOSPC");
+  ASSERT_TRUE(file.Open("c:\\full.txt", TextMode::Write));
   EXPECT_TRUE(file.Write("short\n"));  // Still in the buffer.
   EXPECT_FALSE(file.Flush());
   EXPECT_TRUE(file.HadError());
   EXPECT_FALSE(file.Close());
 
-  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  inject("write:1:ENOSPC");
+  ASSERT_TRUE(file.Open("c:\\full.txt", TextMode::Write));
   EXPECT_FALSE(file.HadError());
   std::string big(200000, 'y');
   EXPECT_FALSE(file.Write(big.c_str()));
   EXPECT_FALSE(file.Close());
 
-  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Append));
+  inject("write:1:ENOSPC");
+  ASSERT_TRUE(file.Open("c:\\full.txt", TextMode::Append));
   EXPECT_TRUE(file.Printf("%d\n", 1));
   EXPECT_FALSE(file.Close());
 
-  ASSERT_TRUE(file.OpenReal("/dev/full", TextMode::Write));
+  inject("sync:1:EIO");
+  ASSERT_TRUE(file.Open("c:\\full.txt", TextMode::Write));
   EXPECT_TRUE(file.Write("x"));
   EXPECT_FALSE(file.Sync());
   EXPECT_FALSE(file.Close());
+}
+
+TEST_F(TextFileTest, OnlyRegularFilesAreOpenedAndNeverThroughALink) {
+  // A device, a pipe or a link put where the program keeps a file is neither read nor written:
+  // opening fails at once (a pipe does not block, /dev/zero is never read).
+  ASSERT_EQ(0, symlink("/dev/zero", Real("zero.txt").c_str()));
+  ASSERT_EQ(0, mkfifo(Real("pipe.txt").c_str(), 0600));
+  WriteBytes("target.txt", "target\n");
+  ASSERT_EQ(0, symlink(Real("target.txt").c_str(), Real("link.txt").c_str()));
+  TextFile file;
+  for (const char* path : {"c:\\zero.txt", "c:\\pipe.txt", "c:\\link.txt"}) {
+    for (TextMode mode : {TextMode::Read, TextMode::Write, TextMode::Append, TextMode::CreateNew}) {
+      EXPECT_FALSE(file.Open(path, mode)) << path << " mode " << static_cast<int>(mode);
+    }
+  }
+  EXPECT_FALSE(file.OpenReal("/dev/full", TextMode::Write));
+  EXPECT_FALSE(file.OpenReal("/dev/zero", TextMode::Read));
+  EXPECT_EQ("target\n", ReadBytes("target.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Real("link.txt")));
+  EXPECT_TRUE(std::filesystem::is_fifo(Real("pipe.txt")));
+}
+
+TEST_F(TextFileTest, TwoNamesThatDifferOnlyInCaseAreNeverGuessedBetween) {
+  WriteBytes("Twin.txt", "upper\n");
+  WriteBytes("twin.TXT", "lower\n");
+  TextFile file;
+  EXPECT_FALSE(file.Open("c:\\TWIN.TXT", TextMode::Read));
+  EXPECT_FALSE(file.Open("c:\\TWIN.TXT", TextMode::Write));
+  ASSERT_TRUE(file.Open("c:\\Twin.txt", TextMode::Read));  // the exact name is no guess
+  char line[20];
+  ASSERT_TRUE(file.ReadLine(line, sizeof line));
+  EXPECT_STREQ("upper\n", line);
+  EXPECT_EQ("lower\n", ReadBytes("twin.TXT"));
 }
 
 TEST_F(TextFileTest, ModesCreateTruncateAppendAndRefuse) {
@@ -161,15 +211,26 @@ TEST_F(TextFileTest, CreateNewNeverFollowsASymbolicLink) {
   EXPECT_FALSE(std::filesystem::exists(Real("target.txt")));
 }
 
-TEST_F(TextFileTest, NewFilesGetTheNameAsGivenAndTheUmask) {
-  mode_t old = umask(027);
-  TextFile file;
-  ASSERT_TRUE(file.Open("c:\\New.Txt", TextMode::Write));
-  EXPECT_TRUE(file.Close());
-  umask(old);
-  struct stat status {};
-  ASSERT_EQ(0, stat(Real("New.Txt").c_str(), &status));
-  EXPECT_EQ(0640u, status.st_mode & 0777);
+TEST_F(TextFileTest, NewFilesGetTheNameAsGivenAndAreKeptPrivateWhateverTheUmask) {
+  // An existing file keeps its own permissions.
+  WriteBytes("Shared.txt", "old\n");
+  ASSERT_EQ(0, chmod(Real("Shared.txt").c_str(), 0644));
+  for (const mode_t mask : {0000, 0027, 0777}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove(Real("New.Txt"));
+    const mode_t old = umask(mask);
+    TextFile file;
+    ASSERT_TRUE(file.Open("c:\\New.Txt", TextMode::Write));
+    EXPECT_TRUE(file.Close());
+    ASSERT_TRUE(file.Open("c:\\shared.TXT", TextMode::Write));
+    EXPECT_TRUE(file.Close());
+    umask(old);
+    struct stat status {};
+    ASSERT_EQ(0, stat(Real("New.Txt").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777);
+    ASSERT_EQ(0, stat(Real("Shared.txt").c_str(), &status));
+    EXPECT_EQ(0644u, status.st_mode & 0777);
+  }
 }
 
 }  // namespace

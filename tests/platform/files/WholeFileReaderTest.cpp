@@ -150,7 +150,7 @@ TEST_F(WholeFileReaderTest, TellsWhetherTheFirstReadHadToWaitForTheDisk) {
   if (!uncached) GTEST_SKIP() << "this file system keeps the pages or reads without waiting";
 }
 
-TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsCheckedOnlyWhenAsked) {
+TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsNeverALinkOrAPipe) {
   WriteBytes("plain.bin", "abc");
   ASSERT_EQ(0, symlink("plain.bin", Real("link.bin").c_str()));
   ASSERT_EQ(0, mkfifo(Real("fifo").c_str(), 0600));
@@ -162,10 +162,19 @@ TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsCheckedOnlyWhenAsked) {
   // A link put in a plain file's place is not followed.
   EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", 3));
   EXPECT_TRUE(reader.OpenIn(directory, "link.bin", 3));
-  // A pipe opens without waiting, and the check tells it apart.
-  ASSERT_TRUE(reader.OpenListedFileIn(directory, "fifo", 3));
-  EXPECT_FALSE(reader.ConfirmRegularFile());
+  // A pipe is refused at once, without waiting for a writer.
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "fifo", 3));
+  EXPECT_FALSE(reader.OpenIn(directory, "fifo", 3));
   EXPECT_FALSE(reader.IsOpen());
+
+  // Opened as the listing showed it: another file put in its place since is refused.
+  struct stat status {};
+  ASSERT_EQ(0, lstat(Real("plain.bin").c_str(), &status));
+  const FileIdentity listed{status.st_dev, status.st_ino};
+  EXPECT_TRUE(reader.OpenListedAt(*directory.Handle(), "plain.bin", listed, 3));
+  WriteBytes("other.bin", "xyz");
+  ASSERT_EQ(0, rename(Real("other.bin").c_str(), Real("plain.bin").c_str()));
+  EXPECT_FALSE(reader.OpenListedAt(*directory.Handle(), "plain.bin", listed, 3));
 }
 
 }  // namespace

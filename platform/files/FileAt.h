@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files/DirectoryHandle.h"
+
+/// Which symbolic links opening a file for reading may follow.
+enum class LinkRule {
+  NoLinks,         ///< the program's own files: a link is never followed
+  SameOwnerLinks,  ///< data files: a link only when the file it opens has the link's owner
+};
+
+/// What opening a regular file for reading found out about it.
+struct OpenedFile {
+  int fd = -1;            ///< the open descriptor, or -1
+  uint64_t size = 0;      ///< its size in bytes
+  FileIdentity identity;  ///< device and inode of the file opened
+  bool throughLink = false;  ///< reached through a symbolic link
+};
+
+/// Opens the regular file name (one plain name) of directory for reading. The name is first
+/// looked at without following a link; only a regular file (or, by rule, a link) is opened,
+/// without following a link, without blocking and without becoming a controlling terminal, and
+/// the open file is checked to be that same regular file. A pipe or device is never opened for
+/// reading through a name that showed a regular file, nor read: it is NotAllowed. Safe to call
+/// from several threads at once.
+OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name, LinkRule rule,
+                             OpenFailure* failure = nullptr);
+
+/// The same for a file whose listing (a status read without following a link) has just shown a
+/// regular file of identity: the listing counts as the look before the open, which spares a
+/// status read. A file of another identity found on opening is NotAllowed.
+OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
+                            OpenFailure* failure = nullptr);
+
+/// How a file is opened for writing.
+enum class WriteMode {
+  Truncate,   ///< an existing file emptied, or a new one
+  Append,     ///< an existing file written at its end, or a new one
+  CreateNew,  ///< a new file only; an existing entry of that name fails
+};
+
+/// Opens name in directory for writing. An existing entry must be a regular file (never a link,
+/// pipe or device), opened without following a link and without blocking and checked to be the
+/// same file; it keeps its permissions. A new file gets mode 0600 whatever the umask. Returns the
+/// descriptor, or -1 with *failure.
+int OpenForWritingAt(const DirectoryHandle& directory, const char* name, WriteMode mode,
+                     OpenFailure* failure = nullptr);
+
+/// Whether this process may write the existing regular file name (it is opened for writing
+/// without following a link or blocking, and closed again); true when there is no entry of
+/// that name. A link or other entry that is not a regular file is not writable.
+bool MayWriteExisting(const DirectoryHandle& directory, const char* name);
+
+/// The permission bits of the regular file name (not followed when a link); false when there
+/// is no regular file of that name.
+bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode);
+
+/// Renames fromName in from to toName in to (replacing toName in one step); never a directory.
+bool RenameAt(const DirectoryHandle& from, const char* fromName, const DirectoryHandle& to, const char* toName);
+
+/// Deletes the entry name of directory; never a directory. False when nothing was deleted.
+bool DeleteAt(const DirectoryHandle& directory, const char* name);
+
+/// Makes the renames and deletions done in directory durable; a file system that cannot sync a
+/// directory counts as done.
+bool SyncDirectoryHandle(const DirectoryHandle& directory);

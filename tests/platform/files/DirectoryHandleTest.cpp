@@ -1,0 +1,205 @@
+#include "platform/files/DirectoryHandle.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/FileAt.h"
+#include "platform/files/WorkingDirectory.h"
+#include "tests/platform/files/TemporaryDrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(0, lstat(path.c_str(), &status)) << path;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+class DirectoryHandleTest : public TemporaryDriveTest {
+ protected:
+  Directory Root() const { return OpenRealDirectory(root_); }
+};
+
+TEST_F(DirectoryHandleTest, AChildDirectoryIsOpenedOnlyWhenItIsADirectoryAndNotALink) {
+  MakeDirectory("real");
+  WriteBytes("file", "x");
+  ASSERT_EQ(0, symlink(Real("real").c_str(), Real("link").c_str()));
+  const Directory root = Root();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->Identity(), IdentityOf(root_));
+  OpenFailure failure = OpenFailure::None;
+  const Directory real = OpenChildDirectory(*root, "real", &failure);
+  ASSERT_TRUE(real);
+  EXPECT_EQ(failure, OpenFailure::None);
+  EXPECT_EQ(real->Identity(), IdentityOf(Real("real")));
+  EXPECT_EQ(real->Owner(), geteuid());
+  const struct {
+    const char* name;
+    OpenFailure failure;
+  } refused[] = {{"link", OpenFailure::NotAllowed}, {"file", OpenFailure::NotAllowed},
+                 {"missing", OpenFailure::Missing}, {"..", OpenFailure::NotAllowed},
+                 {"real/..", OpenFailure::NotAllowed}, {"", OpenFailure::NotAllowed}};
+  for (const auto& entry : refused) {
+    EXPECT_FALSE(OpenChildDirectory(*root, entry.name, &failure)) << entry.name;
+    EXPECT_EQ(failure, entry.failure) << entry.name;
+  }
+}
+
+TEST_F(DirectoryHandleTest, APathFollowsOnlyLinksOfRootOrTheRunningUser) {
+  MakeDirectory("target/inner");
+  MakeDirectory("tree");
+  ASSERT_EQ(0, symlink(Real("target").c_str(), Real("tree/absolute").c_str()));
+  ASSERT_EQ(0, symlink("../target", Real("tree/relative").c_str()));
+  const FileIdentity inner = IdentityOf(Real("target/inner"));
+  for (const char* link : {"absolute", "relative"}) {
+    SCOPED_TRACE(link);
+    const std::string path = Real(std::string("tree/") + link + "/inner");
+    const Directory reached = OpenRealDirectory(path);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->Identity(), inner);
+    const Directory byDrive = OpenDriveDirectory(std::string("c:\\TREE\\") + link + "\\Inner\\");
+    ASSERT_TRUE(byDrive);
+    EXPECT_EQ(byDrive->Identity(), inner);
+    if (geteuid() != 0) continue;
+    // The same link made by another user leads nowhere.
+    ASSERT_EQ(0, lchown(Real(std::string("tree/") + link).c_str(), kNobody, kNobody));
+    OpenFailure failure = OpenFailure::None;
+    EXPECT_FALSE(OpenRealDirectory(path, &failure));
+    EXPECT_EQ(failure, OpenFailure::NotAllowed);
+    EXPECT_FALSE(OpenDriveDirectory(std::string("c:\\tree\\") + link + "\\inner\\"));
+  }
+  ASSERT_EQ(0, symlink("loop", Real("tree/loop").c_str()));
+  OpenFailure failure = OpenFailure::None;
+  EXPECT_FALSE(OpenRealDirectory(Real("tree/loop"), &failure));
+  EXPECT_EQ(failure, OpenFailure::NotAllowed);
+  EXPECT_FALSE(OpenRealDirectory(Real("tree/missing"), &failure));
+  EXPECT_EQ(failure, OpenFailure::Missing);
+}
+
+TEST_F(DirectoryHandleTest, ADriveFormNameIsTakenAsWrittenOrAsItsOnlyCaseVariantNeverGuessed) {
+  MakeDirectory("Photos/Summer");
+  MakeDirectory("Twins/Sub");
+  MakeDirectory("Twins/SUB");
+  MakeDirectory("Twins/sub");
+  const FileIdentity summer = IdentityOf(Real("Photos/Summer"));
+  for (const char* path : {"c:\\photos\\summer\\", "c:\\Photos\\Summer\\", "C:\\PHOTOS\\SUMMER"}) {
+    const Directory reached = OpenDriveDirectory(path);
+    ASSERT_TRUE(reached) << path;
+    EXPECT_EQ(reached->Identity(), summer) << path;
+  }
+  const Directory exact = OpenDriveDirectory("c:\\twins\\SUB\\");
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->Identity(), IdentityOf(Real("Twins/SUB")));
+  fs::remove(Real("Twins/sub"));
+  OpenFailure failure = OpenFailure::None;
+  EXPECT_FALSE(OpenDriveDirectory("c:\\twins\\sub\\", &failure));
+  EXPECT_EQ(failure, OpenFailure::NotAllowed);
+  bool ambiguous = false;
+  const Directory twins = OpenDriveDirectory("c:\\twins\\");
+  ASSERT_TRUE(twins);
+  EXPECT_EQ(FindNameIn(*twins, "sub", &ambiguous), "");
+  EXPECT_TRUE(ambiguous);
+  EXPECT_EQ(FindNameIn(*twins, "Sub", &ambiguous), "Sub");
+  EXPECT_FALSE(ambiguous);
+  EXPECT_EQ(FindNameIn(*twins, "new", &ambiguous), "new");
+  for (const char* bad : {"x:\\", "c:dir\\", "c:\\a\\..\\b\\", "c:\\.\\"}) EXPECT_FALSE(OpenDriveDirectory(bad)) << bad;
+}
+
+TEST_F(DirectoryHandleTest, AListingGivesRealNamesKindsAndWholeSizes) {
+  WriteBytes("Plain.TXT", "12345");
+  MakeDirectory("Sub");
+  ASSERT_EQ(0, symlink("Plain.TXT", Real("link").c_str()));
+  ASSERT_EQ(0, mkfifo(Real("pipe").c_str(), 0600));
+  // A sparse file beyond 4 GiB keeps its whole size.
+  const int fd = open(Real("big").c_str(), O_WRONLY | O_CREAT, 0640);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, ftruncate(fd, (5LL << 30) + 7));
+  close(fd);
+  const timespec times[2] = {{1420070400, 0}, {1420070400, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, Real("Plain.TXT").c_str(), times, 0));
+
+  const DirectoryListing listing = ListDirectory(*Root());
+  EXPECT_FALSE(listing.incomplete);
+  std::map<std::string, DirectoryEntry> byName;
+  for (const DirectoryEntry& entry : listing.entries) byName[entry.name] = entry;
+  ASSERT_EQ(byName.size(), 5u);
+  EXPECT_EQ(byName["Plain.TXT"].kind, EntryKind::RegularFile);
+  EXPECT_EQ(byName["Plain.TXT"].size, 5u);
+  EXPECT_EQ(byName["Plain.TXT"].modifiedSeconds, 1420070400);
+  EXPECT_EQ(byName["Plain.TXT"].identity, IdentityOf(Real("Plain.TXT")));
+  EXPECT_EQ(byName["Plain.TXT"].owner, geteuid());
+  EXPECT_EQ(byName["Sub"].kind, EntryKind::Directory);
+  EXPECT_EQ(byName["link"].kind, EntryKind::SymbolicLink);
+  EXPECT_EQ(byName["pipe"].kind, EntryKind::Other);
+  EXPECT_EQ(byName["big"].size, (5ULL << 30) + 7);
+  EXPECT_EQ(byName["big"].mode, 0640u);
+}
+
+TEST_F(DirectoryHandleTest, WhatIsDoneThroughAHandleStaysInItsDirectoryWhenTheNameIsSwapped) {
+  MakeDirectory("tree/sub");
+  MakeDirectory("outside");
+  const Directory sub = OpenDriveDirectory("c:\\tree\\sub\\");
+  ASSERT_TRUE(sub);
+  // The directory moves away and a link to another directory takes its name.
+  ASSERT_EQ(0, rename(Real("tree/sub").c_str(), Real("moved").c_str()));
+  ASSERT_EQ(0, symlink(Real("outside").c_str(), Real("tree/sub").c_str()));
+  const int fd = OpenForWritingAt(*sub, "KORVELIN.CHK", WriteMode::CreateNew);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_TRUE(fs::exists(Real("moved/KORVELIN.CHK")));
+  EXPECT_TRUE(fs::is_empty(Real("outside")));
+  const DirectoryListing listing = ListDirectory(*sub);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.entries[0].name, "KORVELIN.CHK");
+}
+
+TEST_F(DirectoryHandleTest, ManyThreadsOpenAndListThroughOneSharedHandle) {
+  for (int i = 0; i < 64; ++i) WriteBytes("file" + std::to_string(i), std::string(static_cast<size_t>(i), 'x'));
+  Directory shared = Root();
+  ASSERT_TRUE(shared);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([directory = shared, &wrong] {
+      for (int round = 0; round < 20; ++round) {
+        if (ListDirectory(*directory).entries.size() != 64) ++wrong;
+        for (int i = 0; i < 64; ++i) {
+          const OpenedFile opened = OpenRegularFileAt(*directory, ("file" + std::to_string(i)).c_str(), LinkRule::NoLinks);
+          if (opened.fd < 0 || opened.size != static_cast<uint64_t>(i)) ++wrong;
+          if (opened.fd >= 0) close(opened.fd);
+        }
+      }
+    });
+  }
+  // The holders keep the directory open after the first one lets go.
+  shared.reset();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(WorkingDirectoryTest, IsOpenedByItsRealNameAndKnownByDeviceAndInode) {
+  struct stat status {};
+  ASSERT_EQ(0, stat(".", &status));
+  const Directory working = WorkingDirectory();
+  ASSERT_TRUE(working);
+  EXPECT_EQ(working->Fd(), WorkingDirectoryFd());
+  const FileIdentity identity{status.st_dev, status.st_ino};
+  EXPECT_EQ(working->Identity(), identity);
+  EXPECT_TRUE(IsWorkingDirectory(identity));
+  EXPECT_FALSE(IsWorkingDirectory(FileIdentity{status.st_dev, status.st_ino + 1}));
+  EXPECT_EQ(WorkingDirectory(), working);  // opened once
+}
+
+}  // namespace
