@@ -10,6 +10,7 @@
 
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAttributes.h"
+#include "platform/files/InstalledDrives.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ bool FindFile::First(const char* pattern, unsigned attributeMask, FindData* data
   }
   // A directory of a pseudo file system (/proc, /sys, ...) or of an image mount belongs to no
   // drive: what it holds is not files of a disk, and some of it never ends when read.
-  struct stat directoryStatus {};
-  if (fstat(directoryFd_, &directoryStatus) != 0 || DeviceHasNoDrive(directoryStatus.st_dev)) {
+  if (DeviceHasNoDrive(directory->Identity().device)) {
     unreadable_ = true;
     Close();
     return false;
