@@ -1,5 +1,6 @@
 #include "app/DialogRun.h"
 
+#include <new>
 #include <string>
 
 #include "core/ProgramFiles.h"
@@ -30,7 +31,18 @@ DialogRun::DialogRun(MainDialogState& dialog, RunCounters& counters)
 
 DialogRun::~DialogRun() = default;
 
-void DialogRun::Run() { RunCheck(context_, paths_, dialog_.Recursive != 0, dialog_.runOutcome); }
+void DialogRun::Run() {
+  try {
+    RunCheck(context_, paths_, dialog_.Recursive != 0, dialog_.runOutcome);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where the run could not say so in its own way: it stops, and the store's
+    // temporaries go with it, so that the old stored data stays as it was.
+    store_.reset();
+    dialog_.runOutcome.stoppedEarly = true;
+    reporter_.ShowMessage("Out of memory - Aborting");
+    reporter_.SetStatus(kStatusStoppedByError);
+  }
+}
 
 void RunDialogCheck(MainDialogState& dialog, RunCounters& counters) {
   DialogRun run(dialog, counters);

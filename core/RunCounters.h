@@ -12,6 +12,6 @@ struct RunCounters {
   uint32_t changed = 0;       ///< files whose date, time or size differ from the stored record
   uint32_t bad = 0;           ///< files with the stored date, time and size but another checksum or CRC
   uint32_t pathsChecked = 0;  ///< passes of the run driver's loop
-  long double bytesChecked = 0;  ///< sum of the sizes of every file whose checksum was computed
+  long double bytesChecked = 0;  ///< sum of the whole sizes of every file whose checksum was computed
   uint32_t startTick = 0;     ///< millisecond tick count at the start of the run
 };

@@ -63,6 +63,22 @@ void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   reporter.Report(ResultErrors, text.c_str(), nullptr);
 }
 
+void BadLines::Line(uint32_t recordIndex) {
+  if (Full()) {
+    ++more_;
+    return;
+  }
+  ReportBadLine(reporter_, recordIndex, path_);
+  ++told_;
+}
+
+void BadLines::Finish() {
+  if (more_ == 0) return;
+  const std::string text = "KORVELIN " + std::to_string(more_) + " more bad lines path " + path_;
+  more_ = 0;
+  reporter_.Report(ResultErrors, text.c_str(), nullptr);
+}
+
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path) {
   const std::string filePath = std::string(path) + kCheckFileName;
   if (file.Begin(filePath.c_str(), kCheckFileTemporaryName)) return true;

@@ -38,6 +38,35 @@ StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* rec
 /// Adds "KORVELIN bad line %d path %s" for the record of index recordIndex to the Errors list.
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path);
 
+/// How many bad lines of one path's stored records are told one by one.
+inline constexpr uint32_t kBadLinesTold = 10;
+
+/// Tells the bad lines of one path's stored records, so that no damaged file can fill the
+/// Errors list: the first kBadLinesTold each in its own entry, the others together in one entry
+/// "KORVELIN %u more bad lines path %s" when the records have been read.
+class BadLines {
+ public:
+  BadLines(Reporter& reporter, const char* path) : reporter_(reporter), path_(path) {}
+  ~BadLines() { Finish(); }
+  BadLines(const BadLines&) = delete;
+  BadLines& operator=(const BadLines&) = delete;
+
+  /// The record of index recordIndex is bad, or missing.
+  void Line(uint32_t recordIndex);
+  /// Whether further lines are only counted.
+  bool Full() const { return told_ >= kBadLinesTold; }
+  /// count more lines are missing (the file ended before its record count).
+  void Missing(uint64_t count) { more_ += count; }
+  /// Adds the entry for the lines not told one by one, once.
+  void Finish();
+
+ private:
+  Reporter& reporter_;
+  const char* path_;
+  uint32_t told_ = 0;
+  uint64_t more_ = 0;
+};
+
 /// Starts the new version of path's check file under the temporary "KORVELIN.CHK.TMP" in the
 /// same directory; on failure adds "Can't write to KORVELIN.CHK - " + path to the Errors list.
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path);

@@ -98,11 +98,12 @@ bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& tempo
   const uint32_t count = TakeUpSection(reader);
   std::vector<FileRecord> records;
   StoredRecord stored;
+  BadLines badLines(reporter, path.c_str());
   for (uint32_t k = 0; k < count; ++k) {
     const StoredLine line = ReadStoredRecord(reader.file, form, &stored);
     if (line == StoredLine::Missing) break;
     if (line == StoredLine::Bad) {
-      ReportBadLine(reporter, k, path.c_str());
+      badLines.Line(k);
       continue;
     }
     FileRecord& record = records.emplace_back();

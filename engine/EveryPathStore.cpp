@@ -1,6 +1,7 @@
 #include "engine/EveryPathStore.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/ReadDirectory.h"
@@ -9,7 +10,13 @@
 #include "platform/files/FileOperations.h"
 #include "platform/files/FindFile.h"
 
-EveryPathStore::~EveryPathStore() { batch_.End(reporter_); }
+// Check files written completely before a run was given up are put in place all the same.
+EveryPathStore::~EveryPathStore() {
+  try {
+    batch_.End(reporter_);
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 StoreStart EveryPathStore::BeginRun() {
   batch_.Begin();

@@ -10,13 +10,7 @@ FileRecord* (*recordAllocator)() = AllocateRecordDefault;
 
 }  // namespace
 
-FileTable* AllocateFileTable() {
-  FileTable* table = new (std::nothrow) FileTable;
-  if (table == nullptr) return nullptr;
-  table->allocatedCount = 0;
-  for (FileRecord*& slot : table->slots) slot = nullptr;
-  return table;
-}
+FileTable* AllocateFileTable() { return new (std::nothrow) FileTable; }
 
 void FreeFileTable(FileTable* table) {
   if (table == nullptr) return;
@@ -25,10 +19,15 @@ void FreeFileTable(FileTable* table) {
 }
 
 bool AllocateNextRecord(FileTable& table) {
-  if (table.allocatedCount >= kFileTableSize) return false;
   FileRecord* record = recordAllocator();
   if (record == nullptr) return false;
-  table.slots[table.allocatedCount++] = record;
+  try {
+    table.slots.push_back(record);
+  } catch (const std::bad_alloc&) {
+    delete record;
+    return false;
+  }
+  ++table.allocatedCount;
   return true;
 }
 

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "engine/FileRecord.h"
+#include <vector>
 
-/// Number of slots of the file table: the most files one directory can hold for a check.
-inline constexpr unsigned kFileTableSize = 10000;
+#include "engine/FileRecord.h"
 
 /// The records of the directory being checked. Records are allocated the first time a directory
 /// needs the slot and then reused by every later directory; sorting moves the pointers only.
+/// The table grows as far as memory allows, so a directory of any size is read whole.
 struct FileTable {
-  FileRecord* slots[kFileTableSize];  ///< slots below allocatedCount point to a record
-  unsigned allocatedCount;            ///< records allocated so far; only grows
+  std::vector<FileRecord*> slots;  ///< one allocated record per slot
+  unsigned allocatedCount = 0;     ///< records allocated so far (the size of slots); only grows
 };
 
-/// Allocates the pointer array with no records in it; nullptr when memory is short.
+/// Allocates the table with no records in it; nullptr when memory is short.
 FileTable* AllocateFileTable();
 
-/// Frees every allocated record, from the last slot down to the first, and then the array.
+/// Frees every allocated record, from the last slot down to the first, and then the table.
 void FreeFileTable(FileTable* table);
 
-/// Gives the next slot its record; false when all slots have one or the allocation failed.
+/// Gives the next slot its record; false when memory is short.
 bool AllocateNextRecord(FileTable& table);
 
 /// Replaces the record allocator (for tests; the allocator must use plain new). nullptr

@@ -4,10 +4,12 @@
 
 bool LineReader::Open(const char* drivePath) {
   Close();
+  readFailed_ = false;
   return file_.Open(drivePath, TextMode::Read);
 }
 
 void LineReader::Close() {
+  readFailed_ = readFailed_ || file_.HadError();
   if (file_.IsOpen()) file_.Close();
   begin_ = 0;
   end_ = 0;

@@ -18,6 +18,8 @@ class LineReader {
   void Close();
   /// Whether a file is open.
   bool IsOpen() const { return file_.IsOpen(); }
+  /// Whether a read of the file failed (rather than reaching its end) since it was opened.
+  bool ReadFailed() const { return readFailed_ || file_.HadError(); }
 
   /// Reads at most capacity - 1 characters, up to and including the next "\n", and terminates
   /// them (as fgets does); false at the end of the file with nothing read.
@@ -38,4 +40,5 @@ class LineReader {
   size_t end_ = 0;
   bool pieceEndsLine_ = false;
   bool atEnd_ = false;
+  bool readFailed_ = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/ReadDirectory.h"
 #include "engine/Reporter.h"
 #include "engine/StoredSlots.h"
+#include "platform/files/FileOperations.h"
 #include "platform/system/StringCompare.h"
 
 OneFileStore::OneFileStore(Reporter& reporter, const char* workDirectory, const char* combinedName)
@@ -22,7 +23,17 @@ StoreStart OneFileStore::BeginRun() {
   }
   temporary_.KeepTemporaryIfRenameFails();
   reader_.legacy = 1;
-  OpenCombinedFile(reader_, (workDirectory_ + name_).c_str());
+  // An absent combined file means no stored data; one that exists but cannot be read is kept,
+  // and the run does not start: taken for absent, all its data would be replaced.
+  const std::string path = workDirectory_ + name_;
+  const bool opened = OpenCombinedFile(reader_, path.c_str());
+  if ((!opened && PathExists(path.c_str())) || (opened && (reader_.file.Peek(), reader_.file.ReadFailed()))) {
+    reader_.file.Close();
+    reader_.open = 0;
+    temporary_.Abandon();
+    reporter_.ShowMessage(("Can't read " + name_ + " - Aborting").c_str());
+    return StoreStart::CannotRead;
+  }
   return StoreStart::Ready;
 }
 
@@ -103,6 +114,13 @@ bool OneFileStore::FinishRun(bool stopped) {
   if (stopped) {
     temporary_.Abandon();
     return true;
+  }
+  // A read that failed part-way looked like the end of the file: the sections after it would
+  // be lost with the old file.
+  if (reader_.file.ReadFailed()) {
+    temporary_.Abandon();
+    reporter_.ShowMessage(("Can't read " + name_ + " - old data kept").c_str());
+    return false;
   }
   // The temporary is on the disk before it replaces the old file in one rename, so that the old
   // data is never gone before the new data is safe.

@@ -14,10 +14,6 @@
 
 namespace {
 
-// A file missing from the end of a damaged check file is reported as a bad line, but a damaged
-// count could ask for billions; no file written by the program holds more records than this.
-constexpr uint32_t kMissingLineReportLimit = kFileTableSize;
-
 // The real names of the files of one checked path, for the reporter: the directory is looked up
 // once, when the first finding needs it.
 class RealNames {
@@ -54,7 +50,7 @@ bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles&
   slot.checksum = result.checksum;
   slot.crc = result.crc;
   slot.crcValid = static_cast<uint8_t>(run.settings.crc32 != 0);
-  run.counters.bytesChecked += slot.size;
+  run.counters.bytesChecked += static_cast<long double>(slot.fullSize);
   AddRunProgressFile();
   return true;
 }
@@ -198,7 +194,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
   bool rewriteNeeded = false;
   unsigned leftOutCount = 0;
   bool slotReadable = false;
-  uint32_t missingReported = 0;
+  BadLines badLines(reporter, path);
   StoredRecord stored;
   while (!reporter.StopRequested() && (storedIndex < storedCount || tableIndex < scan.entryCount)) {
     while (storedIndex < storedCount && needRecord) {
@@ -207,11 +203,14 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
         needRecord = false;
         break;
       }
-      if (line == StoredLine::Missing && missingReported++ == kMissingLineReportLimit) {
+      // Lines missing from the end of a damaged file are bad lines too; once no more are told one
+      // by one, the rest of a damaged count (which could ask for billions) is only counted.
+      if (line == StoredLine::Missing && badLines.Full()) {
+        badLines.Missing(storedCount - storedIndex);
         storedIndex = storedCount;
         break;
       }
-      ReportBadLine(reporter, storedIndex, path);
+      badLines.Line(storedIndex);
       ++storedIndex;
     }
 
@@ -257,6 +256,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
 
   // The stored records are read completely and closed before anything is written.
   store.CloseRecords();
+  badLines.Finish();
   if (reporter.StopRequested()) return true;
   if (!store.Rewrites(path, scan, state, rewriteNeeded)) return false;
   if (!store.BeginRecords(path)) return false;

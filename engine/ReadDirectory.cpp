@@ -61,15 +61,12 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       continue;
     }
 
-    if (scan.entryCount == table.allocatedCount) {
-      if (table.allocatedCount == kFileTableSize) {
-        ReportPath(reporter, "Too many files in directory - ", path);
-        break;
-      }
-      if (!AllocateNextRecord(table)) {
-        ReportPath(reporter, "Out of memory reading directory - ", path);
-        break;
-      }
+    if (scan.entryCount == table.allocatedCount && !AllocateNextRecord(table)) {
+      // Taken for the whole directory, the part read would have the rest listed as deleted and
+      // their records dropped: the directory is handled as one that cannot be read.
+      ReportPath(reporter, "Out of memory reading directory - ", path);
+      scan.unreadable = 1;
+      break;
     }
     FileRecord& record = *table.slots[scan.entryCount];
     std::memcpy(record.name, name, sizeof name);
@@ -79,6 +76,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;
+    record.fullSize = found.fullSize;
     if (names.checkFile != nullptr && std::strcmp(name, names.checkFile) == 0) scan.checkFileTaken = 1;
     if (names.temporary != nullptr && std::strcmp(name, names.temporary) == 0) scan.tempFileTaken = 1;
     ++scan.entryCount;

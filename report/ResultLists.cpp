@@ -14,7 +14,9 @@ void AddResultEntry(MainDialogState& dialog, int category, const char* text, con
   if (category < 0 || category >= kResultCategoryCount) return;
   if (dialog.listEnabled[category] == 0) return;
   TDialog& window = *dialog.window;
-  int result = window.AddString(ResultListIds[category], text);
+  const int result = window.GetCount(ResultListIds[category]) >= kResultListCapacity
+                         ? LB_ERRSPACE
+                         : window.AddString(ResultListIds[category], text);
   if (result >= 0) {
     if (realPath != nullptr) window.SetItemFilePath(ResultListIds[category], result, realPath);
     window.SetSelIndex(ResultListIds[category], result);

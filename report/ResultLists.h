@@ -12,6 +12,8 @@ inline constexpr int ResultLabelIds[kResultCategoryCount] = {kIdNewLabel, kIdDel
 /// Invisible click button over each label.
 inline constexpr int ResultLabelButtonIds[kResultCategoryCount] = {
     kIdNewLabelButton, kIdDeletedLabelButton, kIdChangedLabelButton, kIdBadLabelButton, kIdErrorsLabelButton};
+/// The most entries a result list holds; an entry beyond it is refused as by a full list.
+inline constexpr int kResultListCapacity = 100000;
 /// Names of the four file lists in failure messages, each in a fixed slot of 8 characters.
 inline constexpr char ResultListNames[4][8] = {"New", "Deleted", "Changed", "Bad"};
 

@@ -31,6 +31,7 @@ void FillFromStatus(const char* name, const struct stat& status, unsigned attrib
   if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
   data->attributes = attributes;
   data->size = static_cast<uint32_t>(status.st_size);
+  data->fullSize = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
   PackDosDateTime(static_cast<int64_t>(status.st_mtim.tv_sec), &data->date, &data->time);
 }
 
@@ -49,6 +50,7 @@ bool EvaluateEntry(int directoryFd, const char* name, unsigned char type, unsign
     std::memcpy(data->name, name, std::strlen(name) + 1);
     data->attributes = attributes | (type == DT_DIR ? kAttributeDirectory : kAttributeArchive);
     data->size = 0;
+    data->fullSize = 0;
     data->date = 0;
     data->time = 0;
     data->throughLink = false;

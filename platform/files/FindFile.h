@@ -10,6 +10,7 @@ struct FindData {
   char name[256];       ///< Name as on disk.
   unsigned attributes;  ///< kAttribute... bits.
   uint32_t size;        ///< Low 32 bits of the size in bytes.
+  uint64_t fullSize;    ///< The whole size in bytes.
   uint16_t date;        ///< Last-write date, local time, DOS-packed.
   uint16_t time;        ///< Last-write time, local time, DOS-packed.
   bool throughLink;     ///< Reached through a symbolic link (a link to a regular file).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/system/StringCompare.h"
 #include "platform/ui/EventLoop.h"
@@ -190,7 +191,12 @@ int TDialog::InsertString(int id, int index, const char* text) {
   }
   size_t position = index < 0 ? entries.Size() : static_cast<size_t>(index);
   if (position > entries.Size()) return LB_ERR;
-  entries.Insert(position, text);
+  // A list that cannot grow for lack of memory says so as a full list does.
+  try {
+    entries.Insert(position, text);
+  } catch (const std::bad_alloc&) {
+    return LB_ERRSPACE;
+  }
   if (control->selection >= 0 && static_cast<size_t>(control->selection) >= position) {
     ++control->selection;
   }

@@ -18,9 +18,11 @@
 #include "engine/RunDriver.h"
 #include "engine/FileTable.h"
 #include "core/RunCounters.h"
+#include "platform/files/FailureInjection.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "report/ResultLists.h"
+#include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -221,16 +223,64 @@ TEST_F(RunDriverTest, ADirectoryThatCannotBeReadKeepsItsStoredDataAndThatOfThePa
 }
 
 TEST_F(RunDriverTest, AFailingRenameKeepsBothFilesAndSaysSo) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "the rename is made to fail through the test hooks";
   Write("data/top.txt", "top");
-  // A directory under the combined file's name cannot be replaced by a file.
-  MakeDirectory("work/KORVELIN.ALL/inside");
+  root.WriteFile("work/KORVELIN.ALL", "korvelin1.5\r\n");
   SetPathList({"c:\\data\\"});
+  setenv("KORVELIN_FAIL_IO", "rename:1:EXDEV", 1);
+  ReloadFailureInjection();
   Run();
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
   EXPECT_EQ(MessageTexts(), Texts{"Error renaming KORVELIN.TMP to KORVELIN.ALL"});
-  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "work/KORVELIN.ALL/inside"));
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n");
   EXPECT_EQ(root.ReadFile("work/KORVELIN.TMP"),
             "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top"));
   EXPECT_EQ(FinalStatus(), "Done");
+  EXPECT_TRUE(dialog.runOutcome.storeFailed);
+}
+
+TEST_F(RunDriverTest, ACombinedFileThatCannotBeReadIsKeptAndTheRunDoesNotStart) {
+  namespace fs = std::filesystem;
+  Write("data/top.txt", "top");
+  const std::string old = "korvelin1.5\r\n\t1\tc:\\data\\\r\n" + Record("top.txt", "top");
+  // A combined file the user may not read (left by a run under another user), and one that is
+  // a directory, which opens but cannot be read.
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "directory" : "no permission");
+    dialog.runOutcome = RunOutcome{};
+    dialog.Dialog().ResetContent(kIdPathList);
+    SetPathList({"c:\\data\\"});
+    if (directory) {
+      fs::remove(root.Path() / "work/KORVELIN.ALL");
+      MakeDirectory("work/KORVELIN.ALL/inside");
+      Run();
+    } else {
+      root.WriteFile("work/KORVELIN.ALL", old);
+      fs::permissions(root.Path() / "work/KORVELIN.ALL", fs::perms::none);
+      fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+      fs::permissions(root.Path() / "work", fs::perms::all);
+      fs::permissions(root.Path() / "data", fs::perms::all);
+      Unprivileged unprivileged;
+      ASSERT_TRUE(unprivileged.Holds());
+      Run();
+    }
+    EXPECT_EQ(MessageTexts(), Texts(directory ? 2 : 1, "Can't read KORVELIN.ALL - Aborting"));
+    EXPECT_EQ(dialog.statusTexts, (Texts{"Preparing paths...", "Done - Stopped early due to error."}));
+    EXPECT_TRUE(dialog.runOutcome.couldNotStart);
+    EXPECT_EQ(counters.pathsChecked, 0u);
+    EXPECT_EQ(dialog.Entries(kIdPathList), Texts{"c:\\data\\"});
+    EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+  }
+  EXPECT_TRUE(fs::is_directory(root.Path() / "work/KORVELIN.ALL/inside"));
+  fs::remove_all(root.Path() / "work/KORVELIN.ALL");
+  // An absent combined file is no data: the run starts and records every path as new.
+  SetPathList({"c:\\data\\"});
+  dialog.runOutcome = RunOutcome{};
+  Run();
+  EXPECT_EQ(MessageTexts().size(), 2u);
+  EXPECT_FALSE(dialog.runOutcome.couldNotStart);
+  EXPECT_EQ(Combined(), old);
 }
 
 TEST_F(RunDriverTest, AFullDiskKeepsTheOldCombinedFileAndRemovesTheTemporary) {

@@ -78,12 +78,12 @@ TEST_F(SortFileTableTest, GivesTheExchangeSortOrderAndMovesPointersOnly) {
   std::vector<std::string> names(distinct.begin(), distinct.end());
   std::shuffle(names.begin(), names.end(), generator);
   Fill(names);
-  const std::set<const FileRecord*> records(table->slots, table->slots + names.size());
+  const std::set<const FileRecord*> records(table->slots.begin(), table->slots.begin() + names.size());
 
   SortFileTable(*table, static_cast<unsigned>(names.size()));
 
   EXPECT_EQ(Names(static_cast<unsigned>(names.size())), ExchangeSorted(names));
-  EXPECT_EQ(std::set<const FileRecord*>(table->slots, table->slots + names.size()), records);
+  EXPECT_EQ(std::set<const FileRecord*>(table->slots.begin(), table->slots.begin() + names.size()), records);
 }
 
 TEST_F(SortFileTableTest, LeavesSlotsBeyondTheCountAlone) {
@@ -105,14 +105,14 @@ TEST_F(SortFileTableTest, EqualNamesFollowTheirListedNames) {
   EXPECT_STREQ(table->slots[2]->listedName, "Readme.TXT");
 }
 
-TEST(FileTableTest, AllocatesRecordsOneAtATimeUpToTheLimit) {
+TEST(FileTableTest, AllocatesRecordsOneAtATimeWithoutALimit) {
   FileTable* table = AllocateFileTable();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->allocatedCount, 0u);
-  for (unsigned k = 0; k < kFileTableSize; ++k) ASSERT_TRUE(AllocateNextRecord(*table));
-  EXPECT_EQ(table->allocatedCount, kFileTableSize);
-  EXPECT_FALSE(AllocateNextRecord(*table));
-  EXPECT_EQ(table->allocatedCount, kFileTableSize);
+  for (unsigned k = 0; k < 10001; ++k) ASSERT_TRUE(AllocateNextRecord(*table));
+  EXPECT_EQ(table->allocatedCount, 10001u);
+  EXPECT_EQ(table->slots.size(), 10001u);
+  EXPECT_NE(table->slots[10000], nullptr);
   FreeFileTable(table);
 }
 

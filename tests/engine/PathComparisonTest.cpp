@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "platform/system/ByteSum.h"
+#include "engine/CheckFile.h"
 #include "engine/CombinedFile.h"
 #include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
 #include "engine/SortFileTable.h"
 #include "platform/files/AtomicReplace.h"
+#include "platform/files/FailureInjection.h"
 #include "platform/files/FindFile.h"
 #include "platform/system/StringCompare.h"
+#include "platform/system/TestHooks.h"
 #include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -264,10 +267,29 @@ TEST_F(PathComparisonTest, AHugeRecordCountIsNotReportedLineByLine) {
   Options().crc32 = 1;
   Compare("d");
   const Lines errors = Entries(ResultErrors);
-  ASSERT_EQ(errors.size(), kFileTableSize);
+  ASSERT_EQ(errors.size(), kBadLinesTold + 1);
   EXPECT_EQ(errors.front(), "KORVELIN bad line 4 path c:\\d\\");
-  EXPECT_EQ(errors.back(), "KORVELIN bad line 10003 path c:\\d\\");
+  EXPECT_EQ(errors[kBadLinesTold - 1], "KORVELIN bad line 13 path c:\\d\\");
+  EXPECT_EQ(errors.back(), "KORVELIN 3999999989 more bad lines path c:\\d\\");
   EXPECT_EQ(counters.correct, 1u);
+}
+
+TEST_F(PathComparisonTest, ADamagedFileTellsTenBadLinesAndHowManyMore) {
+  WriteFiles("d", {"a", "b"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  // 25 damaged lines between the two good ones, and 3 lines missing at the end.
+  Lines lines{a};
+  for (int k = 0; k < 25; ++k) lines.push_back("damaged\n");
+  lines.push_back(b);
+  Write("d/KORVELIN.CHK", CheckFile(lines, static_cast<uint32_t>(lines.size() + 3)));
+  Options().crc32 = 1;
+  Compare("d");
+  Lines expected;
+  for (int k = 0; k < 10; ++k) expected.push_back("KORVELIN bad line " + std::to_string(k + 4) + " path c:\\d\\");
+  expected.push_back("KORVELIN 18 more bad lines path c:\\d\\");
+  EXPECT_EQ(Entries(ResultErrors), expected);
+  EXPECT_EQ(counters.correct, 2u);
 }
 
 TEST_F(PathComparisonTest, OlderCheckFilesAreReadAndRewrittenWithCrcs) {
@@ -368,6 +390,19 @@ TEST_F(PathComparisonTest, AnUnreadableFileOfANewPathIsNotRecorded) {
 
 // ---- New paths ----
 
+TEST_F(PathComparisonTest, BytesCheckedCountWholeSizesBeyondFourGibibytes) {
+  // A sparse file of 8 GiB and 9 bytes: its stored size keeps the low 32 bits, the statistics
+  // count all of it.
+  constexpr uint64_t kSize = (uint64_t{8} << 30) + 9;
+  MakeDirectory("d");
+  std::filesystem::resize_file(Write("d/sparse", ""), kSize);
+  Write("d/small", "12345");
+  const DirectoryScan scan = Scan("d");
+  RecordNewPath(Context(), "c:\\d\\", scan);
+  EXPECT_EQ(counters.bytesChecked, static_cast<long double>(kSize + 5));
+  EXPECT_NE(Read("d/KORVELIN.CHK").find("\r\n9\t"), std::string::npos) << "the stored size is the low 32 bits";
+}
+
 TEST_F(PathComparisonTest, ANewPathGetsACheckFile) {
   Write("d/Digits.TXT", "123456789");
   SetTime("d/Digits.TXT", 946684800 + 13 * 3600 + 30 * 60 + 8);  // 2000-01-01 13:30:08
@@ -412,6 +447,48 @@ TEST_F(PathComparisonTest, StoppingANewPathLeavesNoCheckFile) {
   // The first file was summed before the stop was seen; the count stands as a whole.
   EXPECT_EQ(counters.bytesChecked, static_cast<long double>(Current("d/a").size));
   EXPECT_EQ(counters.added, 3u);
+}
+
+TEST_F(PathComparisonTest, ASignalStopAbandonsTheFileBeingReadAtTheNextBlock) {
+  Write("d/big", std::string(40 * 32768, 'x'));
+  Write("d/small", "s");
+  const DirectoryScan scan = Scan("d");
+  const long pumps = CountingPumps([&] { RecordNewPath(Context(), "c:\\d\\", scan); },
+                                   [&] {
+                                     reporter.stopRequested = true;
+                                     reporter.stopBySignal = true;
+                                   });
+  EXPECT_EQ(pumps, 1);
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(counters.bytesChecked, 0.0L);
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+TEST_F(PathComparisonTest, ANewPathWhoseCheckFileCannotBePutInPlaceCountsNothing) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "the rename is made to fail through the test hooks";
+  WriteFiles("d", {"a", "b"});
+  WriteFiles("e", {"c"});
+  // Put in place at once, and as the batch of a run puts it in place.
+  for (bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batched" : "at once");
+    counters = RunCounters{};
+    reporter.entries.clear();
+    setenv("KORVELIN_FAIL_IO", "rename:1:EIO", 1);
+    ReloadFailureInjection();
+    if (batched) store->BeginRun();
+    RecordNew("d");
+    RecordNew("e");
+    if (batched) store->FinishRun(false);
+    unsetenv("KORVELIN_FAIL_IO");
+    ReloadFailureInjection();
+    EXPECT_EQ(Entries(ResultErrors), (Lines{"Can't write to KORVELIN.CHK - c:\\d\\"}));
+    EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+    // Only the path whose check file is in place counts.
+    EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
+    EXPECT_EQ(counters.bytesChecked, static_cast<long double>(Current("e/c").size));
+    std::filesystem::remove(root.Path() / "e/KORVELIN.CHK");
+  }
 }
 
 // ---- Stopping and failing writes of compared paths ----

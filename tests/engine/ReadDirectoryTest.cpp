@@ -128,22 +128,24 @@ TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {
   EXPECT_EQ(scan.entryCount, 2u);
 }
 
-TEST_F(ReadDirectoryTest, TenThousandFilesAreReadWithoutMessage) {
-  MakeFiles("full", kFileTableSize);
-  const DirectoryScan scan = ReadDirectoryOf(DrivePath("full").c_str());
-  EXPECT_EQ(scan.entryCount, kFileTableSize);
-  EXPECT_EQ(Table().allocatedCount, kFileTableSize);
+TEST_F(ReadDirectoryTest, ADirectoryOfAnySizeIsReadWholeWithoutMessage) {
+  // More than the ten thousand files the table once held, and grown again by a later directory.
+  for (unsigned count : {10000u, 10001u, 25000u}) {
+    const std::string name = "d" + std::to_string(count);
+    MakeFiles(name, count);
+    const DirectoryScan scan = ReadDirectoryOf(DrivePath(name).c_str());
+    EXPECT_EQ(scan.entryCount, count);
+    EXPECT_EQ(scan.unreadable, 0);
+    EXPECT_GE(Table().allocatedCount, count);
+    // Every file once, and sorted in name order.
+    SortFileTable(Table(), scan.entryCount);
+    std::vector<std::string> names;
+    for (unsigned k = 0; k < scan.entryCount; ++k) names.emplace_back(Table().slots[k]->name);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    EXPECT_EQ(names.size(), count);
+  }
   EXPECT_TRUE(AllEntries().empty());
-}
-
-TEST_F(ReadDirectoryTest, TheTenThousandAndFirstFileStopsTheListing) {
-  MakeFiles("over", kFileTableSize + 1);
-  const DirectoryScan scan = ReadDirectoryOf(DrivePath("over").c_str());
-  EXPECT_EQ(scan.entryCount, kFileTableSize);
-  EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Too many files in directory - c:\\over\\"}));
-  // The entries taken are distinct files of the directory.
-  std::vector<std::string> names = Names(scan);
-  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
 
 TEST_F(ReadDirectoryTest, RecordsAreAllocatedOnDemandAndReused) {
@@ -172,6 +174,8 @@ TEST_F(ReadDirectoryTest, AFailedAllocationStopsTheListing) {
   SetRecordAllocator(nullptr);
   EXPECT_EQ(scan.entryCount, 1u);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
+  // What was read is not the whole directory: its stored data is to be kept, not compared.
+  EXPECT_EQ(scan.unreadable, 1);
 }
 
 TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {

@@ -32,6 +32,33 @@ TEST_F(ResultListsTest, EntriesKeepTheirOrderAndTheNewestIsSelected) {
   EXPECT_TRUE(dialog.Entries(kIdNewList).empty());
 }
 
+TEST_F(ResultListsTest, EveryListHoldsAHundredThousandEntriesAndThenIsFull) {
+  for (int category : {ResultBad, ResultErrors}) {
+    for (int k = 0; k < kResultListCapacity; ++k) AddResultEntry(dialog, category, "entry", "/real/entry");
+  }
+  EXPECT_EQ(dialog.Dialog().GetCount(kIdBadList), kResultListCapacity);
+  EXPECT_EQ(dialog.Dialog().ItemFilePath(kIdBadList, kResultListCapacity - 1), "/real/entry");
+  EXPECT_EQ(dialog.StopRequested, 0);
+
+  // A full file list says so where the Errors list has no room either: nothing is added, the run
+  // goes on. Then the full Errors list itself stops the run.
+  AddResultEntry(dialog, ResultBad, "one more");
+  EXPECT_EQ(dialog.listEnabled[ResultBad], 0);
+  EXPECT_EQ(dialog.StopRequested, 1);
+  EXPECT_EQ(dialog.listEnabled[ResultErrors], 0);
+  ASSERT_EQ(dialog.MessageBoxes().size(), 1u);
+  EXPECT_EQ(dialog.MessageBoxes()[0].text, "Error list full - too many errors - program aborted.");
+  EXPECT_EQ(dialog.Dialog().GetCount(kIdBadList), kResultListCapacity);
+  EXPECT_EQ(dialog.Dialog().GetCount(kIdErrorsList), kResultListCapacity);
+}
+
+TEST_F(ResultListsTest, AFileListAtItsCapacityTellsTheErrorsList) {
+  for (int k = 0; k < kResultListCapacity; ++k) AddResultEntry(dialog, ResultNew, "entry");
+  AddResultEntry(dialog, ResultNew, "one more");
+  EXPECT_EQ(dialog.Entries(kIdErrorsList), Texts{"New file list is full, some New files not shown"});
+  EXPECT_EQ(dialog.StopRequested, 0);
+}
+
 struct FileListFailure {
   int category;
   bool outOfSpace;

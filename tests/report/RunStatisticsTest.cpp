@@ -151,6 +151,17 @@ TEST_F(RunStatisticsTest, ARunShorterThanATickShowsNoRate) {
                      }));
 }
 
+TEST_F(RunStatisticsTest, BytesBeyondFourGibibytesAreShownWhole) {
+  // Six files of 8 GiB in two seconds.
+  counters.bytesChecked = static_cast<long double>(uint64_t{6} << 33);
+  fixedTick = counters.startTick + 2000;
+  ShowRunStatistics(dialog, counters, classic);
+  EXPECT_EQ(dialog.Dialog().ItemText(kIdStatistics4),
+            "Time elapsed:0 hrs 0 mins 2.00 secs.  Number of bytes checked:51,539,607,552");
+  EXPECT_EQ(dialog.Dialog().ItemText(kIdStatistics5),
+            "Paths checked:17   Number of bytes per second:25,769,803,776");
+}
+
 TEST_F(RunStatisticsTest, TheElapsedTimeSurvivesTheTickCountWrapping) {
   counters.startTick = 0xFFFFFF00u;
   fixedTick = 0x100;  // 512 ms later
