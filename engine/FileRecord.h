@@ -15,6 +15,6 @@ struct FileRecord {
   char name[kNameCapacity];  ///< the name with A-Z lower-cased; blanked (empty) when left out
   // The file system distinguishes case, so the file is opened by the name it is listed under.
   char listedName[kNameCapacity];  ///< the name exactly as the directory lists it
-  uint8_t throughLink;  ///< listed as a symbolic link to a regular file
+  bool throughLink;     ///< listed as a symbolic link to a regular file
   uint64_t fullSize;    ///< the whole size in bytes, for the statistics (size keeps the low 32 bits)
 };

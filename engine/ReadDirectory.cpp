@@ -65,14 +65,14 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       // Taken for the whole directory, the part read would have the rest listed as deleted and
       // their records dropped: the directory is handled as one that cannot be read.
       ReportPath(reporter, "Out of memory reading directory - ", path);
-      scan.unreadable = 1;
+      scan.unreadable = true;
       break;
     }
     FileRecord& record = *table.slots[scan.entryCount];
     std::memcpy(record.name, name, sizeof name);
     std::memcpy(record.listedName, found.name, sizeof record.listedName);
     record.listedName[sizeof record.listedName - 1] = '\0';
-    record.throughLink = static_cast<uint8_t>(found.throughLink ? 1 : 0);
+    record.throughLink = found.throughLink;
     record.time = found.time;
     record.date = found.date;
     record.size = found.size;
@@ -85,7 +85,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   // all be listed as deleted and their records dropped.
   if (search.Unreadable()) {
     ReportPath(reporter, "Can't read directory - ", path);
-    scan.unreadable = 1;
+    scan.unreadable = true;
   }
   search.Close();
 

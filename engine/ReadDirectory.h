@@ -13,7 +13,7 @@ struct DirectoryScan {
   int tempFileTaken = 0;    ///< a taken entry has the store's temporary name
   /// The directory exists but could not be read whole (told in the Errors list), or memory ran
   /// short while it was read: its stored data is to be kept as it is, not compared.
-  int unreadable = 0;
+  bool unreadable = false;
 };
 
 

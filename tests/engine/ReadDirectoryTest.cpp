@@ -96,11 +96,11 @@ TEST_F(ReadDirectoryTest, ADirectoryThatCannotBeReadIsReportedAndMarked) {
   ASSERT_TRUE(unprivileged.Holds());
   for (const char* name : {"closed", "listonly"}) {
     const DirectoryScan scan = ReadDirectoryOf(DrivePath(name).c_str());
-    EXPECT_EQ(scan.unreadable, 1) << name;
+    EXPECT_TRUE(scan.unreadable) << name;
     EXPECT_EQ(scan.entryCount, 0u) << name;
   }
-  EXPECT_EQ(ReadDirectoryOf(DrivePath("open").c_str()).unreadable, 0);
-  EXPECT_EQ(ReadDirectoryOf(DrivePath("missing").c_str()).unreadable, 0);
+  EXPECT_FALSE(ReadDirectoryOf(DrivePath("open").c_str()).unreadable);
+  EXPECT_FALSE(ReadDirectoryOf(DrivePath("missing").c_str()).unreadable);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't read directory - c:\\closed\\",
                                                     "4:Can't read directory - c:\\listonly\\"}));
 }
@@ -135,7 +135,7 @@ TEST_F(ReadDirectoryTest, ADirectoryOfAnySizeIsReadWholeWithoutMessage) {
     MakeFiles(name, count);
     const DirectoryScan scan = ReadDirectoryOf(DrivePath(name).c_str());
     EXPECT_EQ(scan.entryCount, count);
-    EXPECT_EQ(scan.unreadable, 0);
+    EXPECT_FALSE(scan.unreadable);
     EXPECT_GE(Table().allocatedCount, count);
     // Every file once, and sorted in name order.
     SortFileTable(Table(), scan.entryCount);
@@ -175,7 +175,7 @@ TEST_F(ReadDirectoryTest, AFailedAllocationStopsTheListing) {
   EXPECT_EQ(scan.entryCount, 1u);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
   // What was read is not the whole directory: its stored data is to be kept, not compared.
-  EXPECT_EQ(scan.unreadable, 1);
+  EXPECT_TRUE(scan.unreadable);
 }
 
 TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
