@@ -21,6 +21,7 @@
 #include "core/RunCounters.h"
 #include "engine/FileTable.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "platform/system/TestHooks.h"
 #include "platform/ui/Application.h"
