@@ -17,6 +17,9 @@ namespace {
 // before: read-ahead is worth its cost only then.
 bool readingFromDisk = false;
 
+// Files smaller than this are read ahead by the readers only while files come from the device.
+constexpr uint32_t kSmallestFileAhead = 256 * 1024;
+
 // Reads and sums a whole open file in blocks of blockSize bytes. On the run's thread it pumps
 // through the reporter after every block; on a worker it gives up as soon as abandon is set.
 ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
@@ -112,8 +115,11 @@ void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const cha
   if (readers_ == nullptr) return;
   planned_.clear();
   planned_.reserve(entryCount);
+  // From the cache, a small file is read here: handing it over would cost more than its read.
+  const bool fromDevice = readers_->ReadingFromDevice();
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord* slot = table.slots[k];
+    if (!fromDevice && slot->size < kSmallestFileAhead) continue;
     if (skippedName == nullptr || std::strcmp(slot->name, skippedName) != 0) planned_.push_back(slot);
   }
   SubmitAhead();
@@ -162,6 +168,7 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
   if (!opened) return ChecksumResult();
   const ChecksumResult result = ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, &slot.size, reporter);
   readingFromDisk = result.uncached;
+  if (readers_ != nullptr) readers_->NoteOwnRead(result.uncached);
   return result;
 }
 

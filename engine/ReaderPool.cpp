@@ -192,7 +192,11 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
   }
   // A file no worker has begun is read here, as the single stream reads it, rather than waited
   // for: the run's thread never waits for a read that has not started.
-  if (!ticket->claimed.exchange(true)) return ReadHere(ticket->job, reporter);
+  if (!ticket->claimed.exchange(true)) {
+    const ChecksumResult own = ReadHere(ticket->job, reporter);
+    NoteOwnRead(own.uncached);
+    return own;
+  }
   // A file begun by a worker is often nearly done: a short spin saves putting this thread to
   // sleep and waking it again.
   for (int spin = 0; spin < kSpinChecks && !ticket->done.load(std::memory_order_acquire); ++spin) {
@@ -414,6 +418,7 @@ bool ReaderPool::Publish(const Ticket& read, const ChecksumResult& result) {
     doneBytes_ += read->job.listedSize;
     doneFromDevice_ = doneFromDevice_ || result.uncached || read->fromDevice;
   }
+  fromDevice_.store(result.uncached || read->fromDevice, std::memory_order_relaxed);
   // Only the run's thread waits for results, and only for the one it takes next.
   return awaited_ == read.get();
 }

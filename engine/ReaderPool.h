@@ -86,6 +86,12 @@ class ReaderPool {
   void UseDevice(uint64_t device);
   /// Whether UseDevice matters (the pool chooses the readers).
   bool ChoosesReaders() const { return policy_.fixedReaders == 0; }
+  /// Whether the files read lately came from the device rather than from the cache: then even
+  /// small files are worth reading at once; from the cache, handing a small file to another thread
+  /// costs more than reading it.
+  bool ReadingFromDevice() const { return fromDevice_.load(std::memory_order_relaxed); }
+  /// Tells the pool of a file the caller read itself, and whether it came from the device.
+  void NoteOwnRead(bool fromDevice) { fromDevice_.store(fromDevice, std::memory_order_relaxed); }
   /// How many files may be waiting ahead of the one taken next.
   unsigned FilesAhead() const;
   /// The readers in use now.
@@ -117,6 +123,7 @@ class ReaderPool {
   std::condition_variable done_;
   std::deque<Task> queue_;
   unsigned running_ = 0;
+  std::atomic<bool> fromDevice_{false};
   unsigned idle_ = 0;                      // workers waiting for a task
   const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
   std::atomic<unsigned> active_{1};  // written under the mutex
