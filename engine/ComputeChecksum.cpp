@@ -115,11 +115,12 @@ void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const cha
   if (readers_ == nullptr) return;
   planned_.clear();
   planned_.reserve(entryCount);
-  // From the cache, a small file is read here: handing it over would cost more than its read.
-  const bool fromDevice = readers_->ReadingFromDevice();
+  // From the cache, a small file is read here when the run chooses the readers: handing it over
+  // would cost more than its read. A count set in the profile reads every file with the readers.
+  const bool everyFile = !readers_->ChoosesReaders() || readers_->ReadingFromDevice();
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord* slot = table.slots[k];
-    if (!fromDevice && slot->size < kSmallestFileAhead) continue;
+    if (!everyFile && slot->size < kSmallestFileAhead) continue;
     if (skippedName == nullptr || std::strcmp(slot->name, skippedName) != 0) planned_.push_back(slot);
   }
   SubmitAhead();
