@@ -30,8 +30,17 @@ bool IsHead(const char* line, const char* head) {
 }  // namespace
 
 bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head) {
+  return ReadCheckFileHead(reporter, path, nullptr, head);
+}
+
+std::string CheckFileNameIn(const DirectoryHandle& directory) { return FindNameIn(directory, kCheckFileName); }
+
+bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head) {
   const std::string filePath = std::string(path) + kCheckFileName;
-  if (!head.file.Open(filePath.c_str())) {
+  const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
+  const bool opened = directory ? !name.empty() && head.file.OpenAt(*directory, name.c_str())
+                                : head.file.Open(filePath.c_str());
+  if (!opened) {
     ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
     return false;
   }
@@ -80,8 +89,15 @@ void BadLines::Finish() {
 }
 
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path) {
+  return BeginCheckFile(reporter, file, path, nullptr);
+}
+
+bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, const Directory& directory) {
   const std::string filePath = std::string(path) + kCheckFileName;
-  if (file.Begin(filePath.c_str(), kCheckFileTemporaryName)) return true;
+  const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
+  const bool begun = directory ? !name.empty() && file.BeginAt(directory, name.c_str(), kCheckFileTemporaryName)
+                               : file.Begin(filePath.c_str(), kCheckFileTemporaryName);
+  if (begun) return true;
   ReportPath(reporter, kCannotWrite, path);
   return false;
 }

@@ -31,6 +31,9 @@ struct CheckFileHead {
 /// Opens path + "KORVELIN.CHK" and reads its head; on failure the message is in the Errors list
 /// ("Can't read KORVELIN.CHK - " or "KORVELIN.CHK incorrect - " followed by the path).
 bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head);
+/// The same with path's directory open: the check file is opened through its descriptor (a
+/// null directory reaches it by path).
+bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head);
 
 /// Reads the next record line (at most 355 characters) of a check file or section and parses it.
 StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record);
@@ -70,6 +73,13 @@ class BadLines {
 /// Starts the new version of path's check file under the temporary "KORVELIN.CHK.TMP" in the
 /// same directory; on failure adds "Can't write to KORVELIN.CHK - " + path to the Errors list.
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path);
+/// The same with path's directory open: the new version is written and put in place through its
+/// descriptor (a null directory reaches it by path).
+bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, const Directory& directory);
+
+/// The name under which the check file of an open directory is found: "KORVELIN.CHK", or the one
+/// entry that equals it without regard to case; empty when there are several such entries.
+std::string CheckFileNameIn(const DirectoryHandle& directory);
 
 /// Writes the head of a current-form check file holding count records.
 bool WriteCheckFileHead(TextFile& file, uint32_t count);

@@ -98,12 +98,14 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
 }
 
 DirectoryFiles::DirectoryFiles(const char* path, ReaderPool* readers)
+    : DirectoryFiles(path, OpenDriveDirectory(path), readers) {}
+
+DirectoryFiles::DirectoryFiles(const char* path, Directory directory, ReaderPool* readers)
     : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers) {
-  std::string realPath;
-  if (!MapToRealPath(path, &realPath)) return;
-  directory_->Open(realPath);
-  uint64_t device = 0;
-  if (readers_ != nullptr && readers_->ChoosesReaders() && DeviceOfPath(realPath, &device)) readers_->UseDevice(device);
+  if (!directory) return;
+  const uint64_t device = directory->Identity().device;
+  directory_->Hold(std::move(directory));
+  if (readers_ != nullptr && readers_->ChoosesReaders()) readers_->UseDevice(device);
 }
 
 DirectoryFiles::~DirectoryFiles() {

@@ -41,6 +41,9 @@ class DirectoryFiles {
   /// path is the checked directory in drive form, ending in a backslash. With readers, the files
   /// planned with Plan are read by them ahead of the caller.
   explicit DirectoryFiles(const char* path, ReaderPool* readers = nullptr);
+  /// The same for the directory of path as the walk opened it: every file is opened through
+  /// its descriptor.
+  DirectoryFiles(const char* path, Directory directory, ReaderPool* readers);
   /// Drops the reads still running ahead.
   ~DirectoryFiles();
   DirectoryFiles(const DirectoryFiles&) = delete;

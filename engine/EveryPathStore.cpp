@@ -6,6 +6,7 @@
 
 #include "engine/ReadDirectory.h"
 #include "engine/StoredSlots.h"
+#include "platform/files/FileAt.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/FindFile.h"
@@ -34,8 +35,16 @@ void EveryPathStore::ReachPath(const char* path) { batch_.CommitFor(reporter_, p
 
 PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryScan& scan) {
   PathStoredData state;
+  directory_ = scan.directory;
   if (scan.checkFileTaken) {
     state.old = true;
+    return state;
+  }
+  if (directory_) {
+    // The check file can exist without having been taken, when the listing stopped early.
+    const std::string name = CheckFileNameIn(*directory_);
+    state.hidden = !name.empty() && FileEntryExists(*directory_, name.c_str());
+    state.old = state.hidden;
     return state;
   }
   // The check file can exist without having been taken, when the listing stopped early.
@@ -48,7 +57,7 @@ PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryS
 }
 
 bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
-  if (!ReadCheckFileHead(reporter_, path, head_)) return false;
+  if (!ReadCheckFileHead(reporter_, path, directory_, head_)) return false;
   *count = head_.count;
   return true;
 }
@@ -65,13 +74,20 @@ bool EveryPathStore::Rewrites(const char* path, const DirectoryScan& scan, const
                               bool rewriteNeeded) {
   // A check file that is the only file left in its directory goes: the directory is new again.
   if (scan.entryCount + (state.hidden ? 1u : 0u) == 1) {
-    DeleteFile((std::string(path) + kCheckFileName).c_str());
+    if (directory_) {
+      const std::string name = CheckFileNameIn(*directory_);
+      if (!name.empty()) DeleteAt(*directory_, name.c_str());
+    } else {
+      DeleteFile((std::string(path) + kCheckFileName).c_str());
+    }
     return false;
   }
   return rewriteNeeded;
 }
 
-bool EveryPathStore::BeginRecords(const char* path) { return BeginCheckFile(reporter_, checkFile_, path); }
+bool EveryPathStore::BeginRecords(const char* path) {
+  return BeginCheckFile(reporter_, checkFile_, path, directory_);
+}
 
 void EveryPathStore::EndRecords(const char* path, const FileTable& table, unsigned entryCount, uint32_t count,
                                 const NewPathCounts* newPath) {

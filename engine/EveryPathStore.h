@@ -35,4 +35,5 @@ class EveryPathStore : public RecordStore {
   CheckFileHead head_;
   ReplacementFile checkFile_;
   CheckFileBatch batch_;
+  Directory directory_;  // the directory of the path in hand, as the walk opened it
 };

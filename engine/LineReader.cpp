@@ -8,6 +8,11 @@ bool LineReader::Open(const char* drivePath) {
   return file_.Open(drivePath, TextMode::Read);
 }
 
+bool LineReader::OpenAt(const DirectoryHandle& directory, const char* name) {
+  Close();
+  return file_.OpenAt(directory, name, TextMode::Read);
+}
+
 void LineReader::Close() {
   readFailed_ = readFailed_ || file_.HadError();
   if (file_.IsOpen()) file_.Close();

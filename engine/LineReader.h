@@ -14,6 +14,8 @@ class LineReader {
 
   /// Opens the text file of a drive-form path for reading; false when it cannot be opened.
   bool Open(const char* drivePath);
+  /// Opens the text file name of an open directory for reading, as TextFile::OpenAt does.
+  bool OpenAt(const DirectoryHandle& directory, const char* name);
   /// Closes the file; harmless when none is open.
   void Close();
   /// Whether a file is open.

@@ -2,21 +2,50 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/FileTable.h"
-#include "platform/files/FileAttributes.h"
-#include "platform/files/FileOperations.h"
-#include "platform/files/FindFile.h"
 #include "engine/Reporter.h"
+#include "platform/files/FileAt.h"
+#include "platform/files/FindFile.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
 
-// The search mask for system files: it yields every entry that is neither directory, system nor
-// hidden, plus the system entries.
-constexpr unsigned kSearchMask = kAttributeSystem;
+constexpr size_t kLongestName = kNameCapacity - 1;
 
 bool HoldsLineEnd(const char* name) { return std::strpbrk(name, "\r\n") != nullptr; }
+
+void ReportPath(Reporter& reporter, const char* message, const char* path) {
+  ReportJoined(reporter, ResultErrors, message, path, "");
+}
+
+std::string LowerCased(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// What a listed entry is as a file of the directory: a regular file, or a link that leads to a
+// regular file of its own owner (what it leads to in *target). False for anything else.
+bool IsCheckedFile(const DirectoryHandle& directory, const DirectoryEntry& entry, LinkTarget* target,
+                   bool* otherOwner) {
+  *otherOwner = false;
+  if (entry.kind == EntryKind::RegularFile) return true;
+  if (entry.kind != EntryKind::SymbolicLink) return false;
+  if (!ReadLinkTarget(directory, entry.name.c_str(), target) || !target->regularFile) return false;
+  // Anybody may link to a file only root can read: its size, time and sums are not theirs to see.
+  if (target->owner != entry.owner) {
+    *otherOwner = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ReportUnstorableName(Reporter& reporter, const char* path, const char* name) {
   std::string text = "File name can't be stored - ";
@@ -28,36 +57,65 @@ void ReportUnstorableName(Reporter& reporter, const char* path, const char* name
   reporter.Report(ResultErrors, text.c_str(), nullptr);
 }
 
-void ReportPath(Reporter& reporter, const char* message, const char* path) {
-  ReportJoined(reporter, ResultErrors, message, path, "");
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names) {
+  ReachedDirectory reached;
+  reached.directory = OpenDriveDirectory(path, &reached.failure);
+  return ReadDirectory(reporter, table, path, names, reached);
 }
 
-}  // namespace
-
-DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names) {
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
+                            const ReachedDirectory& reached, std::vector<DirectoryEntry>* listing) {
   DirectoryScan scan;
+  if (!reached.directory) {
+    // Gone, or not a directory now: nothing to read. Existing but closed: not an empty one,
+    // which would drop its stored files as deleted.
+    if (reached.failure == OpenFailure::Failed) {
+      ReportPath(reporter, "Can't read directory - ", path);
+      scan.unreadable = true;
+    }
+    return scan;
+  }
+  const DirectoryHandle& directory = *reached.directory;
+  // A directory of a pseudo file system (/proc, /sys, ...) or of an image mount belongs to no
+  // drive: what it holds is not files of a disk, and some of it never ends when read.
+  DirectoryListing listed;
+  if (!DeviceHasNoDrive(directory.Identity().device)) listed = ListDirectory(directory);
+  if (DeviceHasNoDrive(directory.Identity().device) || listed.incomplete) {
+    ReportPath(reporter, "Can't read directory - ", path);
+    scan.unreadable = true;
+    return scan;
+  }
+  scan.directory = reached.directory;
 
-  std::string pattern = path;
-  pattern += "*.*";
+  // Names that only differ in case cannot be told apart in a record: none of them is checked.
+  std::unordered_map<std::string, int> fileNames;
+  for (const DirectoryEntry& entry : listed.entries) {
+    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) ++fileNames[LowerCased(entry.name)];
+  }
+
   std::string leftoverTemporary;
-  FindFile search;
-  FindData found;
-  for (bool more = search.First(pattern.c_str(), kSearchMask, &found); more; more = search.Next(&found)) {
-    if (found.attributes & (kAttributeHidden | kAttributeDirectory)) continue;
-
-    char name[kNameCapacity];
-    std::memcpy(name, found.name, sizeof name);
-    name[sizeof name - 1] = '\0';
-    LowerCaseAZ(name);
-    if (HoldsLineEnd(name)) {
-      ReportUnstorableName(reporter, path, name);
+  for (const DirectoryEntry& entry : listed.entries) {
+    if (entry.name[0] == '.' || entry.name.size() > kLongestName) continue;
+    LinkTarget target;
+    bool otherOwner = false;
+    if (!IsCheckedFile(directory, entry, &target, &otherOwner)) {
+      if (otherOwner) ReportJoined(reporter, ResultErrors, "Link to another owner's file not checked - ", path, entry.name.c_str());
       continue;
     }
-    if (std::strcmp(name, kCheckFileTemporaryListedName) == 0) {
+    const std::string lower = LowerCased(entry.name);
+    if (HoldsLineEnd(lower.c_str())) {
+      ReportUnstorableName(reporter, path, lower.c_str());
+      continue;
+    }
+    if (lower == kCheckFileTemporaryListedName) {
       // The engine's own, never taken. Where check files are written it is the leftover of an
       // interrupted write and goes away; a one-file run never writes one, so it leaves it to the
       // every-path run that may be writing it in this directory right now.
-      if (names.removeCheckFileTemporary) leftoverTemporary = found.name;
+      if (names.removeCheckFileTemporary) leftoverTemporary = entry.name;
+      continue;
+    }
+    if (fileNames[lower] > 1) {
+      ReportUnstorableName(reporter, path, entry.name.c_str());
       continue;
     }
 
@@ -68,27 +126,23 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       scan.unreadable = true;
       break;
     }
+    const bool throughLink = entry.kind == EntryKind::SymbolicLink;
     FileRecord& record = *table.slots[scan.entryCount];
-    std::memcpy(record.name, name, sizeof name);
-    std::memcpy(record.listedName, found.name, sizeof record.listedName);
-    record.listedName[sizeof record.listedName - 1] = '\0';
-    record.throughLink = found.throughLink;
-    record.time = found.time;
-    record.date = found.date;
-    record.size = found.size;
-    record.fullSize = found.fullSize;
-    if (names.checkFile != nullptr && std::strcmp(name, names.checkFile) == 0) scan.checkFileTaken = 1;
-    if (names.temporary != nullptr && std::strcmp(name, names.temporary) == 0) scan.tempFileTaken = 1;
+    std::memcpy(record.name, lower.c_str(), lower.size() + 1);
+    std::memcpy(record.listedName, entry.name.c_str(), entry.name.size() + 1);
+    record.throughLink = throughLink;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    PackDosDateTime(throughLink ? target.modifiedSeconds : entry.modifiedSeconds, &date, &time);
+    record.time = time;
+    record.date = date;
+    record.fullSize = throughLink ? target.size : entry.size;
+    record.size = static_cast<uint32_t>(record.fullSize);
+    if (names.checkFile != nullptr && lower == names.checkFile) scan.checkFileTaken = 1;
+    if (names.temporary != nullptr && lower == names.temporary) scan.tempFileTaken = 1;
     ++scan.entryCount;
   }
-  // A directory that cannot be read is not an empty one: taken for empty, its stored files would
-  // all be listed as deleted and their records dropped.
-  if (search.Unreadable()) {
-    ReportPath(reporter, "Can't read directory - ", path);
-    scan.unreadable = true;
-  }
-  search.Close();
-
-  if (!leftoverTemporary.empty()) DeleteFile((std::string(path) + leftoverTemporary).c_str());
+  if (!leftoverTemporary.empty()) DeleteAt(directory, leftoverTemporary.c_str());
+  if (listing != nullptr) *listing = std::move(listed.entries);
   return scan;
 }

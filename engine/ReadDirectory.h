@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "core/ProgramFiles.h"
 #include "engine/RecordStore.h"
+#include "platform/files/DirectoryHandle.h"
 
 class Reporter;
 struct FileTable;
@@ -14,6 +17,15 @@ struct DirectoryScan {
   /// The directory exists but could not be read whole (told in the Errors list), or memory ran
   /// short while it was read: its stored data is to be kept as it is, not compared.
   bool unreadable = false;
+  /// The directory as it was opened for the listing, null when it is not there (or is not a
+  /// directory any more): everything done in it afterwards goes through this handle.
+  Directory directory;
+};
+
+/// How the walk reached a directory: the handle, or why there is none.
+struct ReachedDirectory {
+  Directory directory;
+  OpenFailure failure = OpenFailure::None;  ///< Failed: it exists but cannot be opened
 };
 
 
@@ -24,3 +36,15 @@ struct DirectoryScan {
 /// Errors list, among them "Can't read directory - " + path for a directory that exists but
 /// cannot be listed or searched, or one with an entry that cannot be examined.
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names);
+
+/// The same for a directory the walk has opened; everything is read through its descriptor.
+/// Files whose lower-cased names are equal (twins, which a record cannot tell apart) are not
+/// taken and each is named in the Errors list as a name that cannot be stored; a symbolic link
+/// is taken only when it leads to a regular file of the link's owner. When listing is given,
+/// it receives the directory's entries.
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
+                            const ReachedDirectory& reached, std::vector<DirectoryEntry>* listing = nullptr);
+
+/// "File name can't be stored - " + path + name for the Errors list, control characters of the
+/// name shown as "?".
+void ReportUnstorableName(Reporter& reporter, const char* path, const char* name);

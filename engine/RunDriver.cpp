@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DirectoryWalk.h"
 #include "engine/FileTable.h"
 #include "engine/PathComparison.h"
 #include "engine/PathQueue.h"
@@ -16,12 +17,17 @@
 
 namespace {
 
-// One pass of the main loop over the path just taken. Returns whether the run is to stop.
-bool CheckPath(const RunContext& run, const std::string& current) {
+// One pass of the main loop over the path just taken, its directory reached. Returns whether the
+// run is to stop.
+bool CheckPath(const RunContext& run, const std::string& current, const ReachedDirectory& reached,
+               DirectoryWalk& walk) {
   Reporter& reporter = run.reporter;
   RecordStore& store = run.store;
   store.ReachPath(current.c_str());
-  const DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(), store.NamesIn(current.c_str()));
+  std::vector<DirectoryEntry> entries;
+  const DirectoryScan scan =
+      ReadDirectory(reporter, run.table, current.c_str(), store.NamesIn(current.c_str()), reached, &entries);
+  walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
   const PathStoredData state = store.FindStoredData(current.c_str(), scan);
   if (scan.unreadable) {
@@ -62,6 +68,9 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     return;
   }
 
+  std::vector<std::string> listed;
+  for (size_t i = 0; i < paths.Count(); ++i) listed.push_back(paths.PathAt(i));
+  DirectoryWalk walk(std::move(listed));
   while (paths.Count() > 0) {
     ++run.counters.pathsChecked;
     reporter.Pump();
@@ -69,8 +78,11 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
 
     std::string current;
     if (!paths.TakeNext(&current)) continue;
+    // A directory the walk does not enter (a twin, another file system) is not expanded either.
+    ReachedDirectory reached;
+    if (!walk.Enter(reporter, current, &reached)) continue;
     if (recursive) paths.Expand(current.c_str());
-    if (CheckPath(run, current)) break;
+    if (CheckPath(run, current, reached, walk)) break;
   }
 
   const bool stopped = reporter.StopRequested();

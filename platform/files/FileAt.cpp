@@ -210,6 +210,22 @@ bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_
   return true;
 }
 
+bool ReadLinkTarget(const DirectoryHandle& directory, const char* name, LinkTarget* target) {
+  struct stat status {};
+  if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, 0) != 0) return false;
+  target->regularFile = S_ISREG(status.st_mode);
+  target->owner = status.st_uid;
+  target->size = static_cast<uint64_t>(status.st_size);
+  target->modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+  return true;
+}
+
+bool FileEntryExists(const DirectoryHandle& directory, const char* name) {
+  struct stat status {};
+  return IsPlainName(name) && fstatat(directory.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         !S_ISDIR(status.st_mode);
+}
+
 bool RenameAt(const DirectoryHandle& from, const char* fromName, const DirectoryHandle& to, const char* toName) {
   if (!IsPlainName(fromName) || !IsPlainName(toName)) return false;
   struct stat status {};

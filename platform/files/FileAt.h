@@ -56,6 +56,20 @@ bool MayWriteExisting(const DirectoryHandle& directory, const char* name);
 /// is no regular file of that name.
 bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode);
 
+/// What a symbolic link leads to, its status read through the link.
+struct LinkTarget {
+  bool regularFile = false;     ///< the link leads to a regular file
+  uint32_t owner = 0;           ///< the user who owns that file
+  uint64_t size = 0;            ///< its size in bytes
+  int64_t modifiedSeconds = 0;  ///< its last-write time, seconds since the epoch
+};
+
+/// Reads what the entry name of directory leads to when followed; false when it leads nowhere.
+bool ReadLinkTarget(const DirectoryHandle& directory, const char* name, LinkTarget* target);
+
+/// Whether directory has an entry name that is not a directory (looked at without following it).
+bool FileEntryExists(const DirectoryHandle& directory, const char* name);
+
 /// Renames fromName in from to toName in to (replacing toName in one step); never a directory.
 bool RenameAt(const DirectoryHandle& from, const char* fromName, const DirectoryHandle& to, const char* toName);
 

@@ -191,12 +191,60 @@ TEST_P(HostileTreeTest, NamesThatARecordLineCannotHoldAreToldAndEveryOtherNameRo
   check.WriteProfile({check.TreePath()}, true);
   Run();
   const std::string path = check.TreePath() + "names\\";
-  const Texts errors = {"File name can't be stored - " + path + "cr?name", "File name can't be stored - " + path + "lf?name"};
+  // Names that differ only in case cannot be told apart in a record: each is told, none stored.
+  const Texts errors = {"File name can't be stored - " + path + "README.TXT", "File name can't be stored - " + path + "Readme.txt",
+                        "File name can't be stored - " + path + "cr?name", "File name can't be stored - " + path + "lf?name"};
   EXPECT_EQ(Report("ERR"), errors);
   EXPECT_EQ(StoredNames(path),
             (std::multiset<std::string>{"tab\tname", "back\\slash", "star*", "quest?", "bad\xff\xfe", std::string(255, 'n'),
-                                        "readme.txt", "readme.txt", "with  blanks ", "-a", "!mark x"}));
+                                        "with  blanks ", "-a", "!mark x"}));
   ExpectStoredDataReadsBack(errors);
+}
+
+// Twins, files or directories whose names differ only in case, over three runs: they appear,
+// one goes away, it comes back. A twin is never checked, each is told on every run, and the
+// file left alone shows as New, never as Bad or Changed.
+TEST_P(HostileTreeTest, NamesThatDifferOnlyInCaseAreToldAndNeverMixedUp) {
+  const fs::path tree = check.Tree();
+  WriteBytes(tree / "Readme.txt", "first");
+  WriteBytes(tree / "Photos" / "a.jpg", "a");
+  WriteBytes(tree / "plain" / "p", "p");
+  check.WriteProfile({check.TreePath()}, true);
+  Run();
+  const std::string path = check.TreePath();
+  const auto before = StoredNames(path + "plain\\");
+  // The twins appear, the file's twin with other bytes of the same size.
+  WriteBytes(tree / "README.TXT", "other");
+  WriteBytes(tree / "PHOTOS" / "b.jpg", "b");
+  Run();
+  const Texts twins = {"File name can't be stored - " + path + "PHOTOS", "File name can't be stored - " + path + "Photos",
+                       "File name can't be stored - " + path + "README.TXT", "File name can't be stored - " + path + "Readme.txt"};
+  EXPECT_EQ(Report("ERR"), twins);
+  EXPECT_EQ(Report("BAD"), Texts{});
+  EXPECT_EQ(Report("CHG"), Texts{});
+  EXPECT_EQ(StoredNames(path).count("readme.txt"), 0u);
+  EXPECT_EQ(StoredNames(path + "plain\\"), before);
+  Run();
+  EXPECT_EQ(Report("ERR"), twins);  // on every run
+  // One of each goes away: what is left is checked again, and is new.
+  fs::remove(tree / "Readme.txt");
+  fs::remove_all(tree / "Photos");
+  Run();
+  EXPECT_EQ(Report("ERR"), Texts{});
+  EXPECT_EQ(Report("BAD"), Texts{});
+  EXPECT_EQ(Report("CHG"), Texts{});
+  if (check.OneFile()) {
+    EXPECT_EQ(Report("NEW"), (Texts{path + "photos\\*.*", path + "readme.txt"}));
+    EXPECT_EQ(StoredNames(path + "photos\\"), (std::multiset<std::string>{"b.jpg"}));
+  } else {
+    // The check file that had nothing left to describe went with the twins' run: the directory
+    // is new again.
+    EXPECT_EQ(Report("NEW"), (Texts{path + "*.*", path + "photos\\*.*"}));
+    EXPECT_TRUE(fs::exists(tree / "PHOTOS" / "KORVELIN.CHK"));
+  }
+  EXPECT_EQ(StoredNames(path).count("readme.txt"), 1u);
+  EXPECT_EQ(StoredNames(path + "plain\\"), before);
+  ExpectStoredDataReadsBack({});
 }
 
 TEST_P(HostileTreeTest, PathsLongerThanAPathBufferAreToldAndTheRestIsChecked) {

@@ -1,0 +1,76 @@
+#include "engine/DirectoryWalk.h"
+
+#include "engine/Reporter.h"
+
+namespace {
+
+// Path texts lower-case only A-Z: so do the names compared with them.
+bool EqualLowerCased(const std::string& realName, const std::string& pathName) {
+  if (realName.size() != pathName.size()) return false;
+  for (size_t i = 0; i < realName.size(); ++i) {
+    char c = realName[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    char d = pathName[i];
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
+    if (c != d) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DirectoryWalk::DirectoryWalk(std::vector<std::string> listed) : listed_(listed.begin(), listed.end()) {}
+
+bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDirectory* reached) {
+  *reached = ReachedDirectory();
+  entered_ = false;
+  // The levels that do not hold path are done with.
+  while (!levels_.empty() && !(path.size() > levels_.back().path.size() &&
+                               path.compare(0, levels_.back().path.size(), levels_.back().path) == 0)) {
+    levels_.pop_back();
+  }
+  const bool listed = listed_.count(path) != 0;
+  std::string name;
+  if (!levels_.empty()) {
+    name = path.substr(levels_.back().path.size());
+    if (name.size() < 2 || name.back() != '\\' || name.find('\\') != name.size() - 1) name.clear();
+    if (!name.empty()) name.pop_back();
+  }
+  if (listed || name.empty()) {
+    reached->directory = OpenDriveDirectory(path, &reached->failure);
+  } else {
+    // A subdirectory: found by its real name in its parent's listing.
+    const Level& parent = levels_.back();
+    std::vector<const DirectoryEntry*> matches;
+    for (const DirectoryEntry& entry : parent.entries) {
+      if (entry.kind == EntryKind::Directory && EqualLowerCased(entry.name, name)) matches.push_back(&entry);
+    }
+    if (matches.size() > 1) {
+      // The stored format cannot tell their trees apart: none of them is entered.
+      if (twinsTold_.insert(path).second) {
+        for (const DirectoryEntry* twin : matches) ReportUnstorableName(reporter, parent.path.c_str(), twin->name.c_str());
+      }
+      return false;
+    }
+    if (matches.empty()) {
+      reached->failure = OpenFailure::Missing;
+      return true;
+    }
+    // Another file system below a checked directory is another drive, or none.
+    if (matches[0]->identity.device != parent.directory->Identity().device) return false;
+    reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
+    if (reached->directory && reached->directory->Identity().device != parent.directory->Identity().device) {
+      reached->directory.reset();
+      return false;
+    }
+  }
+  if (reached->directory) {
+    levels_.push_back(Level{path, reached->directory, {}});
+    entered_ = true;
+  }
+  return true;
+}
+
+void DirectoryWalk::Listed(std::vector<DirectoryEntry> entries) {
+  if (entered_) levels_.back().entries = std::move(entries);
+}
