@@ -438,15 +438,20 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreNeverFollowe
   }
   // The planted stored file is never read, so nothing of it reaches the new stored data; Run
   // checks that nothing outside changed. A link in a check file's place makes its directory one
-  // whose check file cannot be read: not compared, its check file (the link) left as it is. The
-  // combined file in a link's place counts as absent and is replaced, the link not followed.
-  Run();
+  // whose check file cannot be read: not compared, its check file (the link) left as it is. A
+  // combined file that cannot be read stops the run before checking, and is kept.
+  const ProgramOutcome outcome = Run();
   const fs::path stored = check.OneFile() ? check.Work() / check.CombinedName() : check.Tree() / "KORVELIN.CHK";
   EXPECT_EQ(Report("CHG"), Texts{});
   Texts errors;
   if (check.OneFile()) {
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(Report("NEW"), Texts{});
+    EXPECT_TRUE(fs::is_symlink(stored));
+    // Once the link is gone, the next run starts afresh and stores its own file.
+    fs::remove(stored);
+    Run();
     EXPECT_EQ(Report("NEW"), Texts{check.TreePath() + "*.*"});
-    EXPECT_EQ(Report("ERR"), Texts{});
     EXPECT_FALSE(fs::is_symlink(stored));
     EXPECT_EQ(StoredNames(check.TreePath()), (std::multiset<std::string>{"data", "lure"}));
   } else {
@@ -480,7 +485,6 @@ TEST_P(HostileTreeTest, FilesItCreatesArePrivateAndFilesItReplacesKeepTheirMode)
     Run(run);
     for (const fs::path& file : created) expectMode(file, 0600);
     // Run removes the report files before each run; the stored file is replaced.
-    if (check.OneFile()) continue;  // the combined file's replacement keeps it with the storage seam
     fs::permissions(created[0], static_cast<fs::perms>(0640));
     Run(run);
     expectMode(created[0], 0640);
