@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/AtomicReplace.h"
-#include "platform/files/PathMapping.h"
+#include "platform/files/FileAt.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -76,13 +76,24 @@ std::vector<Line> SplitLines(const std::string& bytes) {
   return lines;
 }
 
-// Reads the whole file; a missing file reads as empty. False when it exists but cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes, bool* missing) {
+// Reads the whole file of a drive-form path; a missing file reads as empty. False when it exists
+// but cannot be read, or is not a regular file: a pipe or device in its place never holds the
+// program, and a link is not followed.
+bool ReadWholeFile(const char* drivePath, std::string* bytes, bool* missing) {
   bytes->clear();
   *missing = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string name;
+  OpenFailure failure = OpenFailure::None;
+  const Directory directory = OpenParentOfDrivePath(drivePath, &name, &failure);
+  int fd = -1;
+  if (directory) {
+    bool ambiguous = false;
+    name = FindNameIn(*directory, name, &ambiguous);
+    if (ambiguous) return false;
+    fd = OpenRegularFileAt(*directory, name.c_str(), LinkRule::NoLinks, &failure).fd;
+  }
   if (fd < 0) {
-    *missing = errno == ENOENT;
+    *missing = failure == OpenFailure::Missing;
     return *missing;
   }
   char block[16384];
@@ -136,11 +147,9 @@ unsigned long GetPrivateProfileString(const char* section, const char* key, cons
                                       char* result, unsigned long capacity, const char* drivePath) {
   if (result == nullptr || capacity == 0) return 0;
   std::string fallback = defaultText != nullptr ? defaultText : "";
-  std::string realPath;
   std::string bytes;
   bool missing = false;
-  if (section == nullptr || key == nullptr || !MapToRealPath(drivePath, &realPath) ||
-      !ReadWholeFile(realPath, &bytes, &missing)) {
+  if (section == nullptr || key == nullptr || drivePath == nullptr || !ReadWholeFile(drivePath, &bytes, &missing)) {
     return CopyValue(fallback, result, capacity);
   }
   std::vector<Line> lines = SplitLines(bytes);
@@ -164,11 +173,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
       Trim(key).front() == ';' || HasLineBreak(value)) {
     return false;
   }
-  std::string realPath;
-  if (!MapToRealPath(drivePath, &realPath)) return false;
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(realPath, &bytes, &missing)) return false;
+  if (!ReadWholeFile(drivePath, &bytes, &missing)) return false;
 
   size_t firstNewline = bytes.find('\n');
   std::string lineEnd =

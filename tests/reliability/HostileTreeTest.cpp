@@ -15,11 +15,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -489,6 +492,180 @@ TEST_P(HostileTreeTest, FilesItCreatesArePrivateAndFilesItReplacesKeepTheirMode)
     Run(run);
     expectMode(created[0], 0640);
   }
+}
+
+// The program runs as root over a tree that another user owns. That user's links to a file only
+// root may read are never read, and nothing of that file reaches any file; the user's own links
+// to their own files, and a system link on the way to a listed path, keep working.
+TEST_P(HostileTreeTest, AnotherUsersLinksLeadNowhereWhileOwnAndSystemLinksWork) {
+  uid_t user = 0;
+  gid_t group = 0;
+  if (getuid() != 0 || !NobodyIds(&user, &group)) GTEST_SKIP() << "needs root and the user nobody";
+  const std::string secret = "ONLY ROOT MAY READ THIS 0123456789";
+  WriteBytes(outside / "secret", secret);
+  fs::permissions(outside / "secret", fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path tree = check.Tree();
+  WriteBytes(tree / "own.txt", "own");
+  WriteBytes(tree / "planted" / "x", "x");
+  WriteBytes(directory.Path() / "system" / "real" / "r", "r");
+  for (auto it = fs::recursive_directory_iterator(tree); it != fs::recursive_directory_iterator(); ++it) {
+    ASSERT_EQ(lchown(it->path().c_str(), user, group), 0);
+  }
+  ASSERT_EQ(lchown(tree.c_str(), user, group), 0);
+  // What nobody plants, and nobody's own link.
+  const auto plant = [&](const fs::path& target, const fs::path& link) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), user, group), 0);
+  };
+  plant(outside / "secret", tree / "leak");
+  plant(outside / "secret", tree / "planted" / "KORVELIN.CHK");
+  plant(tree / "own.txt", tree / "mine");
+  // A system link (root's) on the way to a listed path.
+  fs::create_symlink(directory.Path() / "system" / "real", directory.Path() / "system" / "link");
+  const std::string systemPath = DriveFormOf(directory.Path() / "system") + "link\\";
+  check.WriteProfile({check.TreePath(), systemPath}, true);
+  Run();
+  const std::string path = check.TreePath();
+  Texts errors = {"Link to another owner's file not checked - " + path + "leak",
+                  "Link to another owner's file not checked - " + path + "planted\\KORVELIN.CHK"};
+  if (!check.OneFile()) errors.push_back("Can't read KORVELIN.CHK - " + path + "planted\\");
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(Report("ERR"), errors);
+  EXPECT_EQ(StoredNames(path), (std::multiset<std::string>{"mine", "own.txt"}));
+  const Texts added = Report("NEW");
+  EXPECT_NE(std::find(added.begin(), added.end(), systemPath + "*.*"), added.end());
+  if (!check.OneFile()) {
+    EXPECT_TRUE(fs::exists(directory.Path() / "system" / "real" / "KORVELIN.CHK"));
+  }
+  // Nothing of the secret file, not even its size, is in any file the run wrote.
+  const std::string size = "\n" + std::to_string(secret.size()) + "\t";
+  for (auto it = fs::recursive_directory_iterator(check.Base()); it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_regular_file() || fs::is_symlink(it->path())) continue;
+    const std::string bytes = ReadBytes(it->path());
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << it->path();
+    EXPECT_EQ(("\n" + bytes).find(size), std::string::npos) << it->path();
+  }
+  ExpectStoredDataReadsBack(errors);
+}
+
+// A directory of the tree replaced by a link to a directory elsewhere, before a run (as an
+// expanded subdirectory and as a listed path) and while the run is in it: the link is never
+// entered and nothing is written outside the tree.
+TEST_P(HostileTreeTest, ADirectorySwappedForALinkIsNeverEntered) {
+  uid_t user = 0;
+  gid_t group = 0;
+  if (getuid() != 0 || !NobodyIds(&user, &group)) GTEST_SKIP() << "needs root and the user nobody";
+  const fs::path tree = check.Tree();
+  const fs::path elsewhere = outside / "elsewhere";
+  MakeFile(elsewhere / "bait", 4);
+  MakeFile(tree / "top", 3);
+  MakeFile(tree / "sub" / "data", 5);
+  MakeFile(tree / "sub" / "deeper" / "leaf", 6);
+  const auto swapForLink = [&](const fs::path& directoryPath, const fs::path& moved) {
+    fs::rename(directoryPath, moved);
+    fs::create_symlink(elsewhere, directoryPath);
+    ASSERT_EQ(lchown(directoryPath.c_str(), user, group), 0);
+  };
+  const std::string path = check.TreePath();
+  for (const bool recursive : {true, false}) {
+    SCOPED_TRACE(recursive ? "expanded" : "listed");
+    check.WriteProfile(recursive ? Texts{path} : Texts{path, path + "sub\\"}, recursive);
+    Run();
+    swapForLink(tree / "sub", directory.Path() / "away");
+    Run();  // checks that nothing outside changed
+    EXPECT_EQ(Report("NEW"), Texts{});
+    fs::remove(tree / "sub");
+    fs::rename(directory.Path() / "away", tree / "sub");
+  }
+
+  // While the run reads a file of the directory, the directory is moved and a link put in its
+  // place: the rest of its work, its check file included, stays with the directory it opened.
+  check.WriteProfile({path}, true);
+  Run();
+  WriteBytes(tree / "sub" / "data", "changed!");
+  OnOpen swap(tree / "sub" / "data", [&](int) { swapForLink(tree / "sub", tree / "moved"); });
+  if (!swap.Why().empty()) GTEST_SKIP() << "no way to hold up an open here (fanotify): " << swap.Why();
+  Run();
+  EXPECT_TRUE(swap.Happened());
+  EXPECT_EQ(Report("CHG"), Texts{path + "sub\\data"});
+  if (!check.OneFile()) {
+    EXPECT_NE(ReadBytes(tree / "moved" / "KORVELIN.CHK").find("8\t"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(elsewhere / "KORVELIN.CHK"));
+}
+
+// A pipe or a link to /dev/zero in the place of each of the program's own files: the run ends
+// within its time limit, and nothing is written through it.
+TEST_P(HostileTreeTest, PipesAndDevicesInPlaceOfItsOwnFilesNeverHoldARun) {
+  MakeFile(check.Tree() / "data", 4);
+  check.WriteProfile({check.TreePath()}, true, true);
+  Run();
+  const StoredState stored = check.Stored();
+  std::vector<fs::path> own = {check.Work() / "korvelin.ini", check.Work() / (check.Profile() + ".PTH"),
+                               check.Work() / (check.Profile() + ".log"), check.Work() / (check.Profile() + ".NEW"),
+                               check.Work() / (check.Profile() + ".ERR")};
+  if (check.OneFile()) {
+    own.push_back(check.Work() / check.CombinedName());
+    own.push_back(check.Work() / "KORVELIN.TMP");
+  } else {
+    own.push_back(check.Tree() / "KORVELIN.CHK");
+  }
+  for (const fs::path& file : own) {
+    for (const bool pipe : {true, false}) {
+      SCOPED_TRACE(file.string() + (pipe ? " pipe" : " /dev/zero"));
+      check.WriteProfile({check.TreePath()}, true, true);
+      check.Restore(stored);
+      fs::remove(file);
+      if (pipe) {
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      } else {
+        fs::create_symlink("/dev/zero", file);
+      }
+      ProgramRun run;
+      run.timeLimitMilliseconds = kTimeLimitMilliseconds;
+      const ProgramOutcome outcome = check.Run(run);
+      EXPECT_FALSE(outcome.hung) << outcome.Describe();
+      EXPECT_TRUE(outcome.exited) << outcome.Describe();
+      fs::remove(file);
+    }
+  }
+}
+
+// A short randomized race: another process swaps a directory of the tree for a link to a
+// directory elsewhere and back, as fast as it can, while runs go on. No run ever writes outside.
+TEST_P(HostileTreeTest, ARandomizedSwapRaceNeverWritesOutside) {
+  const fs::path tree = check.Tree();
+  const fs::path elsewhere = outside / "elsewhere";
+  MakeFile(elsewhere / "bait", 4);
+  for (int i = 0; i < 20; ++i) MakeFile(tree / "sub" / ("f" + std::to_string(i)), static_cast<size_t>(i));
+  MakeFile(tree / "sub" / "inner" / "g", 7);
+  check.WriteProfile({check.TreePath()}, true);
+  const auto before = Picture(outside);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    std::mt19937 random(12345);
+    while (!stop) {
+      std::error_code ignored;
+      fs::rename(tree / "sub", tree / "held", ignored);
+      fs::create_symlink(elsewhere, tree / "sub", ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+      fs::remove(tree / "sub", ignored);
+      fs::rename(tree / "held", tree / "sub", ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    check.RemoveReports();
+    ProgramRun run;
+    run.timeLimitMilliseconds = kTimeLimitMilliseconds;
+    const ProgramOutcome outcome = check.Run(run);
+    EXPECT_FALSE(outcome.hung) << outcome.Describe();
+    EXPECT_FALSE(fs::exists(elsewhere / "KORVELIN.CHK")) << "round " << round;
+    EXPECT_FALSE(fs::exists(elsewhere / "KORVELIN.CHK.TMP")) << "round " << round;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(Picture(outside), before) << "a run wrote outside the tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, HostileTreeTest, ::testing::Values(false, true),
