@@ -321,6 +321,22 @@ TEST_F(RunDriverTest, TheTemporaryIsCreatedNewAndNeverWrittenThroughALink) {
   EXPECT_TRUE(dialog.MessageBoxes().empty());
 }
 
+TEST_F(RunDriverTest, TheNewCombinedFileKeepsThePermissionsOfTheOldOne) {
+  namespace fs = std::filesystem;
+  Write("data/top.txt", "top");
+  SetPathList({"c:\\data\\"});
+  Run();
+  fs::permissions(root.Path() / "work/KORVELIN.ALL", fs::perms::owner_read | fs::perms::owner_write |
+                                                         fs::perms::group_read);
+  Write("data/more.txt", "more");
+  SetPathList({"c:\\data\\"});
+  Run();
+  EXPECT_EQ(List(ResultNew), Texts{"c:\\data\\more.txt"});
+  EXPECT_EQ(fs::status(root.Path() / "work/KORVELIN.ALL").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));
+}
+
 TEST_F(RunDriverTest, WithoutATemporaryNoPathIsTaken) {
   Write("data/top.txt", "top");
   MakeDirectory("work/KORVELIN.TMP");
