@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -666,6 +667,78 @@ TEST_P(HostileTreeTest, ARandomizedSwapRaceNeverWritesOutside) {
   stop = true;
   swapper.join();
   EXPECT_EQ(Picture(outside), before) << "a run wrote outside the tree";
+}
+
+// Started in a working directory whose lower-cased drive form names another directory (a case
+// twin beside it, or a "\" in its name that the drive form cannot tell from a separator), the
+// program reads and writes its own files in the directory it was started in, and leaves the
+// other alone.
+TEST_P(HostileTreeTest, ItsOwnFilesAreInTheDirectoryItStartedInWhateverItsName) {
+  MakeFile(directory.Path() / "plain" / "data", 4);
+  const std::string plainPath = DriveFormOf(directory.Path() / "plain");
+  const struct {
+    const char* base;
+    const char* decoy;
+  } cases[] = {{"Case", "case"}, {"a\\b", "a/b"}};
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.base);
+    fs::remove(directory.Path() / "plain" / "KORVELIN.CHK");  // each case starts afresh
+    UnattendedCheck started(directory.Path() / entry.base, GetParam());
+    const fs::path decoy = directory.Path() / entry.decoy / "work";
+    for (const char* name : {"korvelin.ini", "KORVELIN.PTH", "Nightly.PTH"}) WriteBytes(decoy / name, "decoy\r\n");
+    const auto decoyBefore = Picture(decoy);
+    started.WriteProfile({plainPath}, true);
+    ProgramRun run;
+    run.timeLimitMilliseconds = kTimeLimitMilliseconds;
+    ProgramOutcome outcome = started.Run(run);
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << outcome.Describe();
+    EXPECT_EQ(started.Reports().at("NEW"), Texts{plainPath + "*.*"});
+    EXPECT_EQ(Picture(decoy), decoyBefore) << "the run used the other directory";
+    if (started.OneFile()) {
+      EXPECT_TRUE(fs::exists(started.Work() / started.CombinedName()));
+    }
+    // The next run reads back what this one stored there.
+    started.RemoveReports();
+    outcome = started.Run(run);
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << outcome.Describe();
+    EXPECT_EQ(started.Reports().at("NEW"), Texts{});
+    EXPECT_EQ(Picture(decoy), decoyBefore);
+  }
+}
+
+// A file system mounted inside a checked tree is another drive: the walk does not enter it.
+// The mount exists only in a private mount namespace of the run.
+TEST_P(HostileTreeTest, AFileSystemMountedInsideTheTreeIsNotEntered) {
+  if (getuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const fs::path tree = check.Tree();
+  MakeFile(tree / "top", 3);
+  MakeFile(tree / "sub" / "below", 5);
+  fs::create_directories(tree / "mnt");
+  MakeFile(tree / "mnt" / "under", 2);  // hidden by the mount
+  const fs::path wrapper = directory.Path() / "in-namespace";
+  WriteBytes(wrapper,
+             "#!/bin/sh\n"
+             "exec unshare -m --propagation private sh -c '"
+             "m=$1; shift; mount -t tmpfs none \"$m\" && echo mounted > \"$m/on-tmpfs\" && "
+             "mkdir \"$m/deep\" && echo deep > \"$m/deep/file\" && exec \"$@\"' sh \"" +
+                 (tree / "mnt").string() + "\" \"" KORVELIN_EXECUTABLE "\" \"$@\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all);
+  // Whether this machine lets a test make a mount namespace at all.
+  if (std::system("unshare -m --propagation private true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  check.WriteProfile({check.TreePath()}, true);
+  ProgramRun run;
+  run.executable = wrapper.string();
+  const ProgramOutcome outcome = Run(run);
+  ASSERT_TRUE(outcome.exited) << outcome.Describe();
+  const std::string path = check.TreePath();
+  EXPECT_EQ(Report("NEW"), (Texts{path + "*.*", path + "sub\\*.*"})) << outcome.Describe();
+  EXPECT_EQ(Report("ERR"), Texts{});
+  if (check.OneFile()) {
+    const std::string combined = ReadBytes(check.Work() / check.CombinedName());
+    EXPECT_EQ(combined.find("mnt\\"), std::string::npos) << combined;
+  } else {
+    EXPECT_FALSE(fs::exists(tree / "mnt" / "KORVELIN.CHK"));  // nor on the directory below the mount
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, HostileTreeTest, ::testing::Values(false, true),
