@@ -14,6 +14,8 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  /// The server's process id.
+  int Pid() const { return pid_; }
   /// The display name, ":N".
   const std::string& Display() const { return display_; }
   /// An authorisation file with the server's cookie.

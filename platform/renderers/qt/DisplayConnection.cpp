@@ -3,6 +3,8 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -111,4 +113,23 @@ bool PrepareDisplay(std::string* reason) {
   }
   if (reason) *reason = first.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : first;
   return false;
+}
+
+bool XDisplayLost() {
+  static xcb_connection_t* const watch = [] {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+      xcb_disconnect(connection);
+      return static_cast<xcb_connection_t*>(nullptr);
+    }
+    return connection;
+  }();
+  if (watch == nullptr) return false;
+  if (xcb_connection_has_error(watch) != 0) return true;
+  pollfd socket{xcb_get_file_descriptor(watch), POLLIN, 0};
+  if (poll(&socket, 1, 0) > 0) {
+    // Nothing is asked of the server on this connection; reading shows whether it has closed.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watch)) std::free(event);
+  }
+  return xcb_connection_has_error(watch) != 0;
 }

@@ -17,3 +17,9 @@ bool XDisplayReachable(const char* display, std::string* reason);
 /// Whether the Wayland compositor named by WAYLAND_DISPLAY (or WAYLAND_SOCKET) accepts a
 /// connection.
 bool WaylandDisplayReachable(std::string* reason);
+
+/// Whether the X display that DISPLAY names has gone since the first call: the first call opens
+/// a connection of our own to it, later calls look whether the server closed that connection.
+/// Our own socket shows the end at once, also while Qt's reader thread has not yet run to see it
+/// on Qt's. False when the first call could not connect.
+bool XDisplayLost();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -13,13 +14,18 @@
 #include <QSocketNotifier>
 #include <QStyle>
 
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include <xcb/xcb.h>
+
 #include "platform/renderers/qt/ControlListModel.h"
 #include "platform/renderers/qt/ControlWidgets.h"
 #include "platform/renderers/qt/DialogKeys.h"
+#include "platform/renderers/qt/DisplayConnection.h"
 #include "platform/renderers/qt/ProgramIcon.h"
 #include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Application.h"
@@ -50,12 +56,38 @@ QString MessageText(const char* text) {
 
 // ---- the renderer ----------------------------------------------------------------------------
 
-QtRenderer::QtRenderer() : runningAsRoot_(geteuid() == 0) {}
+namespace {
+// Whether Qt's own connection to an X display has failed (the server ended, the network went);
+// Qt notices at its next pass and ends the process. Wayland's connection has no public handle in
+// this Qt, so a lost compositor is not seen before Qt sees it.
+bool XConnectionBroken() {
+  auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) return false;
+  return XDisplayLost() || xcb_connection_has_error(x11->connection()) != 0;
+}
+}  // namespace
+
+QtRenderer::QtRenderer() : runningAsRoot_(geteuid() == 0), displayBroken_(XConnectionBroken) {
+  XConnectionBroken();  // opens the watch while the display is there
+}
 
 QtRenderer::QtRenderer(std::unique_ptr<QApplication> application)
-    : application_(std::move(application)), runningAsRoot_(geteuid() == 0) {}
+    : application_(std::move(application)),
+      runningAsRoot_(geteuid() == 0),
+      displayBroken_(XConnectionBroken) {
+  XConnectionBroken();
+}
 
 QtRenderer::~QtRenderer() {
+  if (displayLost_) {
+    // Qt ends the process when it touches a display that has gone (closing it included), so the
+    // application and its widgets are left as they are, reachable, for the process's end.
+    static QApplication* kept = nullptr;
+    kept = application_.release();
+    (void)kept;
+    for (auto& [window, view] : views_) view->widget.clear();
+    return;
+  }
   // Client widgets belong to their frames; drop the frames' views last.
   std::vector<const TWindow*> order;
   for (auto& [window, view] : views_) {
@@ -248,6 +280,11 @@ void QtRenderer::WindowShown(TWindow& window) {
 void QtRenderer::DropView(const TWindow& window) {
   auto found = views_.find(&window);
   if (found == views_.end()) return;
+  if (displayLost_) {
+    // Nothing is asked of Qt any more (see ~QtRenderer).
+    views_.erase(found);
+    return;
+  }
   std::unique_ptr<WindowView> view = std::move(found->second);
   views_.erase(found);
   // Views whose widgets belong to this one's (its client, dialogs it owns) go with it.
@@ -356,7 +393,7 @@ void QtRenderer::ListCleared(TDialog& dialog, const Control& control) {
 void QtRenderer::Synchronize() { Show(true); }
 
 void QtRenderer::Show(bool everything) {
-  if (!anyDirty_) return;
+  if (!anyDirty_ || displayLost_) return;
   anyDirty_ = false;
   ++applying_;
   for (auto& [window, view] : views_) {
@@ -408,7 +445,31 @@ QWidget* QtRenderer::ControlWidget(const TDialog& dialog, int id) const {
   return nullptr;
 }
 
+bool QtRenderer::DisplayGone() {
+  if (displayLost_) return true;
+  if (!displayBroken_ || !displayBroken_()) return false;
+  displayLost_ = true;
+  // Ends the run (and then the program) as a hang-up does: the stop as Abort makes it, the end
+  // of run with its statistics, and the exit status of a stop by a signal.
+  std::fprintf(stderr, "korvelin: the connection to the display was lost; stopping as on SIGHUP\n");
+  kill(getpid(), SIGHUP);
+  return true;
+}
+
+void QtRenderer::WaitWithoutDisplay(TApplication& application) {
+  // Only the loop's own wake-ups are left to wait for; the signal just sent is one of them.
+  for (int turn = 0; turn < 50 && application.PendingMessages() == 0; ++turn) {
+    if (wakeDescriptor_ < 0) {
+      usleep(20000);
+      return;
+    }
+    pollfd wake{wakeDescriptor_, POLLIN, 0};
+    if (poll(&wake, 1, 100) > 0) return;
+  }
+}
+
 void QtRenderer::EventPass(QEventLoop::ProcessEventsFlags flags) {
+  if (DisplayGone()) return;
   Show(false);
   QCoreApplication::processEvents(flags);
   Show(false);
@@ -455,6 +516,10 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     }
   }
   woken_ = false;
+  if (DisplayGone()) {
+    WaitWithoutDisplay(application);
+    return;
+  }
   // Before the loop waits, everything is shown.
   Synchronize();
   EventPass(QEventLoop::AllEvents);
@@ -465,6 +530,7 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   // Sleep in Qt's event loop until some input has become a message of the layer.
   while (application.PendingMessages() == 0 && mainAlive() && !woken_) {
     Synchronize();
+    if (DisplayGone()) return;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ++eventPasses_;
   }
@@ -475,7 +541,7 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
 void QtRenderer::ShowMessageBox(TWindow* owner, const char* text, const char* title) {
   messageBoxes_.emplace_back(title ? title : "", text ? text : "");
   Synchronize();
-  if (answerMessageBoxes_) {
+  if (answerMessageBoxes_ || DisplayGone()) {
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     return;
   }

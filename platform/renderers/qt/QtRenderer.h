@@ -91,6 +91,11 @@ class QtRenderer : public Renderer {
   std::function<bool(const QString& summary, const QString& body)> sendNotification =
       SendDesktopNotification;
 
+  /// Replaces the test of whether the display's connection has failed (tests).
+  void SetDisplayBrokenTest(std::function<bool()> broken) { displayBroken_ = std::move(broken); }
+  /// Whether the display was lost: nothing is shown any more.
+  bool DisplayLost() const { return displayLost_; }
+
   /// Least time between two passes of Qt's events while the loop is busy.
   static constexpr std::chrono::milliseconds kPassInterval{33};
   /// A list view lays all its rows out again when rows are added, which takes a while with a
@@ -138,6 +143,10 @@ class QtRenderer : public Renderer {
   void MarkDirty(WindowView& view, size_t index);
   void ListSelectionChosen(TDialog& dialog, size_t index, int row);
   void EventPass(QEventLoop::ProcessEventsFlags flags);
+  /// Whether the display has gone; the first time, the program is sent SIGHUP, so that it stops
+  /// as on a hang-up, and Qt is asked nothing more.
+  bool DisplayGone();
+  void WaitWithoutDisplay(TApplication& application);
   void DropView(const TWindow& window);
   DialogMetrics FrameMargins() const;
 
@@ -157,4 +166,6 @@ class QtRenderer : public Renderer {
   int applying_ = 0;  // above 0 while the renderer itself changes widgets
   bool answerMessageBoxes_ = false;
   bool runningAsRoot_;
+  std::function<bool()> displayBroken_;
+  bool displayLost_ = false;
 };
