@@ -501,7 +501,7 @@ if [ "$mode" = single ]; then
     echo
     awk -F'\t' '
       $2 ~ /^Korvelin/ { mine[$1] = $3; cpu[$1] = $6 } $2 ~ /^single-thread/ { base[$1] = $3; basecpu[$1] = $6 }
-      END { for (t in mine) if (t in base) printf "- %s: wall time %.3f of the single-thread program (target <= 1.05: %s), CPU time %.3f\n", t, mine[t] / base[t], mine[t] / base[t] <= 1.05 ? "met" : "**missed**", basecpu[t] > 0 ? cpu[t] / basecpu[t] : 0 }' <<<"$summary"
+      END { for (t in mine) if (t in base) printf "- %s: wall time %.3f of the single-thread program (target <= 1.05: %s), CPU time %.3f of it\n", t, mine[t] / base[t], ((mine[t] / base[t] <= 1.05) ? "met" : "**missed**"), ((basecpu[t] > 0) ? cpu[t] / basecpu[t] : 0) }' <<<"$summary"
   } | replace_block single
   awk '/run-bench single: begin/,/run-bench single: end/' "$results"
   exit 0
