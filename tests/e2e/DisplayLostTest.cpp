@@ -44,9 +44,13 @@ TEST(DisplayLostTest, AnXDisplayThatEndsDuringARunStopsItAsAHangUpDoes) {
                    "kill -KILL " + std::to_string(server.Pid()) +
                        "; sleep 0.3; kill -CONT $program; wait $program",
                    KORVELIN_EXECUTABLE};
+  // Under the leak checker: libdbus and fontconfig, which Qt uses on X, keep allocations of
+  // their own to the end; they are not the program's.
+  root.WriteFile("leaks.supp", "leak:libdbus-1.so\nleak:libfontconfig.so\n");
   run.environment = {{"DISPLAY", server.Display()},
                      {"XAUTHORITY", server.GoodAuthority()},
-                     {"KORVELIN_SIGNAL_AT_PUMP", "19:20"}};
+                     {"KORVELIN_SIGNAL_AT_PUMP", "19:20"},
+                     {"LSAN_OPTIONS", "suppressions=" + (root.Path() / "leaks.supp").string()}};
   run.timeLimitMilliseconds = 60000;
   const ProgramOutcome lost = RunProgram(run);
   EXPECT_TRUE(lost.exited) << lost.Describe();
