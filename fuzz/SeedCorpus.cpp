@@ -158,6 +158,8 @@ void SettingsSeeds(const FuzzDrive& drive) {
   std::snprintf(process.ProfileName, sizeof process.ProfileName, "KORVELIN");
   SaveSettings(process);
   WriteSeed("settings", drive.ReadFile("korvelin.ini"));
+  // An editor's byte order mark in front, and a last line that ends in a CR alone.
+  WriteSeed("settings", "\xEF\xBB\xBF[KORVELIN]\r\ncrc32=Y\r\nother=N\r");
   drive.RemoveFile("korvelin.ini");
 }
 

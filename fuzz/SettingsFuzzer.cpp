@@ -1,20 +1,20 @@
-// A settings file of any content: reading never overruns, and writing a profile's five options
-// reads back as written while every other section and key keeps the value it read as before.
+// A settings file of any content: reading never overruns, the file's reader agrees with the text
+// reader, writing a profile's five options gives the text of five single writes and reads back
+// as written, and every other section and key keeps the value it read as before.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/FuzzDialog.h"
-#include "platform/files/PrivateProfile.h"
+#include "platform/files/PrivateProfileText.h"
 #include "platform/system/StringCompare.h"
 #include "store/Settings.h"
 #include "tests/support/SplitLines.h"
 
 namespace {
-
-constexpr char kIniPath[] = "c:\\korvelin.ini";
 
 // The section and key names of the file, as its lines show them between "[" and "]" and
 // before "="; blanks around them do not count.
@@ -32,7 +32,9 @@ std::string Trimmed(const std::string& text) {
 
 Names NamesOf(const std::string& content) {
   Names names;
-  for (const std::string& line : SplitLines(content, LineEnds::AsStored)) {
+  const std::string_view mark = "\xEF\xBB\xBF";
+  const std::string_view body = std::string_view(content).starts_with(mark) ? std::string_view(content).substr(mark.size()) : content;
+  for (const std::string& line : SplitLines(body, LineEnds::AsStored)) {
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     text = Trimmed(text);
@@ -47,10 +49,21 @@ Names NamesOf(const std::string& content) {
   return names;
 }
 
-std::string Value(const std::string& section, const std::string& key) {
-  char value[64];
-  GetPrivateProfileString(section.c_str(), key.c_str(), "\x01missing", value, sizeof value, kIniPath);
-  return value;
+// The value as the text reader finds it; a text no value can have when it is missing.
+std::string Value(const PrivateProfileText& text, const std::string& section, const std::string& key) {
+  std::string value;
+  return text.Value(section.c_str(), key.c_str(), &value) ? value : "\x01missing";
+}
+
+// The profile's five options as the file's reader loads them must be what the text holds.
+void ExpectLoadedAsInText(const ProcessValues& process, const PrivateProfileText& text) {
+  for (const SettingsKey& key : kSettingsKeys) {
+    const std::string value = Value(text, process.ProfileName, key.name);
+    const int inText = value[0] == 'Y' ? 1 : 0;
+    if (process.settings.*key.flag != inText) {
+      FuzzFailure("the file's reader and the text disagree", std::string(process.ProfileName) + " " + key.name);
+    }
+  }
 }
 
 bool IsSettingsKey(const std::string& key) {
@@ -64,6 +77,8 @@ bool IsSettingsKey(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzDrive& drive = FuzzDrive::Get();
+  // A new file every time, as an editor that saves under a temporary name makes it.
+  drive.RemoveFile("korvelin.ini");
   drive.WriteFile("korvelin.ini", data, size);
   const std::string content(reinterpret_cast<const char*>(data), size);
   const Names names = NamesOf(content);
@@ -78,25 +93,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sections.insert(sections.end(), names.sections.begin(), names.sections.end());
 
   std::vector<std::string> before;
+  const PrivateProfileText inText(content);
   for (const std::string& section : sections) {
-    for (const std::string& key : keys) before.push_back(Value(section, key));
+    for (const std::string& key : keys) before.push_back(Value(inText, section, key));
   }
 
+  // Every profile loads as the text says; the input's length picks the one that is saved, so that
+  // one replacement of the file serves each input.
+  std::vector<ProcessValues> loaded(profiles.size());
+  for (size_t k = 0; k < profiles.size(); ++k) {
+    std::snprintf(loaded[k].ProfileName, sizeof loaded[k].ProfileName, "%s", profiles[k].c_str());
+    std::snprintf(loaded[k].WorkDirectory, sizeof loaded[k].WorkDirectory, "c:\\");
+    LoadSettings(loaded[k]);
+    ExpectLoadedAsInText(loaded[k], inText);
+  }
   std::vector<std::string> written;
-  for (const std::string& profile : profiles) {
-    ProcessValues process;
-    std::snprintf(process.ProfileName, sizeof process.ProfileName, "%s", profile.c_str());
-    std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\");
-    LoadSettings(process);
-    // Every option switched: each of the five keys must change its value.
-    const Settings loaded = process.settings;
-    for (const SettingsKey& key : kSettingsKeys) process.settings.*key.flag = !(loaded.*key.flag);
-    if (!SaveSettings(process)) {
-      const bool refusable = profile.find_first_of("]\r\n") != std::string::npos;
-      if (!refusable) FuzzFailure("settings not written for profile", profile);
-      continue;
-    }
+  const std::string& profile = profiles[size % profiles.size()];
+  ProcessValues& process = loaded[size % profiles.size()];
+  // Every option switched: each of the five keys must change its value.
+  const Settings wasLoaded = process.settings;
+  for (const SettingsKey& key : kSettingsKeys) process.settings.*key.flag = !(wasLoaded.*key.flag);
+  if (!SaveSettings(process)) {
+    const bool refusable = profile.find_first_of("]\r\n") != std::string::npos;
+    if (!refusable) FuzzFailure("settings not written for profile", profile);
+    if (drive.ReadFile("korvelin.ini") != content) FuzzFailure("refused settings changed the file", profile);
+  } else {
     written.push_back(profile);
+    std::string oneByOne = content;
+    for (const SettingsKey& key : kSettingsKeys) {
+      std::string next;
+      if (!PrivateProfileWithValue(oneByOne, process.ProfileName, key.name, process.settings.*key.flag ? "Y" : "N",
+                                   &next)) {
+        FuzzFailure("a written key is refused by the text writer", profile);
+      }
+      oneByOne = std::move(next);
+    }
+    if (drive.ReadFile("korvelin.ini") != oneByOne) FuzzFailure("one write of five keys is not five writes", content);
 
     ProcessValues again;
     std::snprintf(again.ProfileName, sizeof again.ProfileName, "%s", profile.c_str());
@@ -109,12 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  const PrivateProfileText after(drive.ReadFile("korvelin.ini"));
   size_t probe = 0;
   for (const std::string& section : sections) {
     bool sectionWritten = false;
     for (const std::string& profile : written) sectionWritten = sectionWritten || lstrcmpiA(section.c_str(), profile.c_str()) == 0;
     for (const std::string& key : keys) {
-      const std::string now = Value(section, key);
+      const std::string now = Value(after, section, key);
       if (!(sectionWritten && IsSettingsKey(key)) && now != before[probe]) {
         FuzzFailure("another key changed", "[" + section + "] " + key + ": " + before[probe] + " -> " + now);
       }

@@ -1,5 +1,9 @@
 #include "store/Settings.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/files/PrivateProfile.h"
@@ -7,7 +11,7 @@
 namespace {
 
 // Room for a value of 14 characters and the terminator; a longer value is cut.
-constexpr unsigned long kValueCapacity = 15;
+constexpr size_t kValueCapacity = 15;
 
 std::string SettingsFilePath(const ProcessValues& process) {
   return std::string(process.WorkDirectory) + kSettingsFileName;
@@ -17,14 +21,19 @@ std::string SettingsFilePath(const ProcessValues& process) {
 
 void LoadSettings(ProcessValues& process) {
   std::string path = SettingsFilePath(process);
+  // The file is read once for all its keys; each value is cut as a read into a buffer of
+  // kValueCapacity characters would cut it.
+  const std::shared_ptr<const PrivateProfileText> file = ReadPrivateProfile(path.c_str());
+  const auto value = [&](const char* key, const char* defaultText) {
+    std::string text = defaultText;
+    if (file != nullptr) file->Value(process.ProfileName, key, &text);
+    text.resize(std::min(std::strlen(text.c_str()), kValueCapacity - 1));
+    return text;
+  };
   for (const SettingsKey& key : kSettingsKeys) {
-    char value[kValueCapacity];
-    GetPrivateProfileString(process.ProfileName, key.name, "N", value, sizeof value, path.c_str());
-    process.settings.*key.flag = value[0] == 'Y' ? 1 : 0;
+    process.settings.*key.flag = value(key.name, "N")[0] == 'Y' ? 1 : 0;
   }
-  char readers[kValueCapacity];
-  GetPrivateProfileString(process.ProfileName, kReadersKey, "", readers, sizeof readers, path.c_str());
-  process.settings.readers = ParseReaders(readers);
+  process.settings.readers = ParseReaders(value(kReadersKey, "").c_str());
 }
 
 unsigned ParseReaders(const char* value) {
@@ -42,11 +51,11 @@ unsigned ParseReaders(const char* value) {
 
 bool SaveSettings(const ProcessValues& process) {
   std::string path = SettingsFilePath(process);
-  bool written = true;
-  for (const SettingsKey& key : kSettingsKeys) {
-    const char* value = process.settings.*key.flag ? "Y" : "N";
-    written = WritePrivateProfileString(process.ProfileName, key.name, value, path.c_str()) &&
-              written;
+  // The five keys in one replacement of the file: the same text as five writes one after the
+  // other, without a moment in which only some of them are written.
+  PrivateProfileEntry entries[std::size(kSettingsKeys)];
+  for (size_t k = 0; k < std::size(kSettingsKeys); ++k) {
+    entries[k] = {kSettingsKeys[k].name, process.settings.*kSettingsKeys[k].flag ? "Y" : "N"};
   }
-  return written;
+  return WritePrivateProfileStrings(process.ProfileName, entries, path.c_str());
 }

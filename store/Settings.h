@@ -33,7 +33,8 @@ unsigned ParseReaders(const char* value);
 /// The readers key is read as ParseReaders reads it.
 void LoadSettings(ProcessValues& process);
 
-/// Writes the five keys, "Y" or "N", into the section `ProfileName` of the settings file,
-/// keeping every other section, key and line as it was. The result of the writes is ignored, as
-/// the run goes on with the options in memory; answers whether all five were written.
+/// Writes the five keys, "Y" or "N", into the section `ProfileName` of the settings file in one
+/// replacement of the file, keeping every other section, key and line as it was. A settings
+/// file the user may not write is left as it is. The result of the write is ignored, as the run
+/// goes on with the options in memory; answers whether all five were written.
 bool SaveSettings(const ProcessValues& process);

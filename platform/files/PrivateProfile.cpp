@@ -2,137 +2,120 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/files/AtomicReplace.h"
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAt.h"
-#include "platform/system/StringCompare.h"
+#include "platform/files/PrivateProfileText.h"
 
 namespace {
 
-enum class LineKind { Blank, Comment, Section, Key, Other };
+// What tells one version of a file from another.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
 
-// One line of the file: its bytes are [start, end), the text without its line end
-// [start, contentEnd).
-struct Line {
-  size_t start = 0;
-  size_t contentEnd = 0;
-  size_t end = 0;
-  LineKind kind = LineKind::Other;
-  std::string name;   // Section name or key name, blanks trimmed.
-  std::string value;  // Key value, blanks trimmed.
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+FileVersion VersionOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
-void Classify(std::string_view content, Line* line) {
-  std::string_view text = Trim(content);
-  if (text.empty()) {
-    line->kind = LineKind::Blank;
-  } else if (text.front() == ';') {
-    line->kind = LineKind::Comment;
-  } else if (text.front() == '[') {
-    size_t close = text.find(']');
-    if (close == std::string_view::npos) return;
-    line->kind = LineKind::Section;
-    line->name = std::string(Trim(text.substr(1, close - 1)));
-  } else {
-    size_t equals = text.find('=');
-    if (equals == std::string_view::npos) return;
-    line->kind = LineKind::Key;
-    line->name = std::string(Trim(text.substr(0, equals)));
-    line->value = std::string(Trim(text.substr(equals + 1)));
-  }
+using SharedText = std::shared_ptr<const PrivateProfileText>;
+
+// The text of the file read last, by its directory and name, for the version it had when it
+// was read.
+struct ReadCache {
+  std::mutex mutex;
+  FileIdentity directory;
+  std::string name;
+  FileVersion version;
+  SharedText text;  // nullptr: nothing kept
+};
+
+ReadCache& Cache() {
+  static ReadCache cache;
+  return cache;
 }
 
-std::vector<Line> SplitLines(const std::string& bytes) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    Line line;
-    line.start = start;
-    size_t newline = bytes.find('\n', start);
-    if (newline == std::string::npos) {
-      line.contentEnd = line.end = bytes.size();
-    } else {
-      line.end = newline + 1;
-      line.contentEnd = (newline > start && bytes[newline - 1] == '\r') ? newline - 1 : newline;
-    }
-    Classify(std::string_view(bytes).substr(start, line.contentEnd - start), &line);
-    lines.push_back(std::move(line));
-    start = lines.back().end;
-  }
-  return lines;
+void Forget() {
+  ReadCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.text = nullptr;
 }
 
-// Reads the whole file of a drive-form path; a missing file reads as empty. False when it exists
-// but cannot be read, or is not a regular file: a pipe or device in its place never holds the
-// program, and a link is not followed.
-bool ReadWholeFile(const char* drivePath, std::string* bytes, bool* missing) {
+// Reads an open regular file whole and gives the version it had when opened. A file that
+// changes while it is read shows another version next time, so the text kept for this one is
+// never taken for the new one.
+bool ReadOpenFile(int fd, std::string* bytes, FileVersion* version) {
   bytes->clear();
-  *missing = false;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  *version = VersionOf(status);
+  char block[16384];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    bytes->append(block, static_cast<size_t>(got));
+  }
+}
+
+// The text of the file of a drive-form path, from the cache when the file is still the version
+// read last; an empty text when there is no file. nullptr when the file exists but cannot be
+// read, or is not a regular file: it is opened through its directory's descriptor, without
+// following a link and without blocking, so a pipe or device in its place never holds the
+// program.
+SharedText ReadText(const char* drivePath) {
   std::string name;
   OpenFailure failure = OpenFailure::None;
   const Directory directory = OpenParentOfDrivePath(drivePath, &name, &failure);
-  int fd = -1;
-  if (directory) {
-    bool ambiguous = false;
-    name = FindNameIn(*directory, name, &ambiguous);
-    if (ambiguous) return false;
-    fd = OpenRegularFileAt(*directory, name.c_str(), LinkRule::NoLinks, &failure).fd;
-  }
-  if (fd < 0) {
-    *missing = failure == OpenFailure::Missing;
-    return *missing;
-  }
-  char block[16384];
-  for (;;) {
-    ssize_t got = read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return false;
+  const SharedText none = std::make_shared<const PrivateProfileText>(std::string());
+  if (!directory) return failure == OpenFailure::Missing ? none : nullptr;
+  bool ambiguous = false;
+  name = FindNameIn(*directory, name, &ambiguous);
+  if (ambiguous) return nullptr;
+
+  ReadCache& cache = Cache();
+  struct stat status {};
+  if (fstatat(directory->Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.text != nullptr && cache.directory == directory->Identity() && cache.name == name &&
+        cache.version == VersionOf(status)) {
+      return cache.text;
     }
-    if (got == 0) break;
-    bytes->append(block, static_cast<size_t>(got));
   }
+  const int fd = OpenRegularFileAt(*directory, name.c_str(), LinkRule::NoLinks, &failure).fd;
+  if (fd < 0) return failure == OpenFailure::Missing ? none : nullptr;
+  std::string bytes;
+  FileVersion version;
+  const bool read = ReadOpenFile(fd, &bytes, &version);
   close(fd);
-  return true;
+  if (!read) return nullptr;
+  SharedText text = std::make_shared<const PrivateProfileText>(std::move(bytes));
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.directory = directory->Identity();
+  cache.name = name;
+  cache.version = version;
+  cache.text = text;
+  return text;
 }
-
-// Index of the first section line named section, or lines.size().
-size_t FindSection(const std::vector<Line>& lines, const char* section) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == LineKind::Section && lstrcmpiA(lines[i].name.c_str(), section) == 0) return i;
-  }
-  return lines.size();
-}
-
-// Index of the section line after sectionLine, or lines.size().
-size_t SectionEnd(const std::vector<Line>& lines, size_t sectionLine) {
-  size_t i = sectionLine + 1;
-  while (i < lines.size() && lines[i].kind != LineKind::Section) ++i;
-  return i;
-}
-
-// The line end that closes an unterminated last line. After a lone CR only CR LF keeps that CR
-// part of the line's text; a plain LF would turn it into the line end and change the value.
-std::string ClosingLineEnd(const std::string& text, const std::string& lineEnd) {
-  return !text.empty() && text.back() == '\r' ? "\r\n" : lineEnd;
-}
-
-bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
 size_t CopyValue(const std::string& value, char* result, unsigned long capacity) {
   size_t length = value.size() < capacity - 1 ? value.size() : capacity - 1;
@@ -143,82 +126,58 @@ size_t CopyValue(const std::string& value, char* result, unsigned long capacity)
 
 }  // namespace
 
+std::shared_ptr<const PrivateProfileText> ReadPrivateProfile(const char* drivePath) {
+  if (drivePath == nullptr) return nullptr;
+  return ReadText(drivePath);
+}
+
 unsigned long GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
                                       char* result, unsigned long capacity, const char* drivePath) {
   if (result == nullptr || capacity == 0) return 0;
-  std::string fallback = defaultText != nullptr ? defaultText : "";
-  std::string bytes;
-  bool missing = false;
-  if (section == nullptr || key == nullptr || drivePath == nullptr || !ReadWholeFile(drivePath, &bytes, &missing)) {
-    return CopyValue(fallback, result, capacity);
-  }
-  std::vector<Line> lines = SplitLines(bytes);
-  size_t sectionLine = FindSection(lines, section);
-  if (sectionLine == lines.size()) return CopyValue(fallback, result, capacity);
-  size_t end = SectionEnd(lines, sectionLine);
-  for (size_t i = sectionLine + 1; i < end; ++i) {
-    if (lines[i].kind == LineKind::Key && lstrcmpiA(lines[i].name.c_str(), key) == 0) {
-      return CopyValue(lines[i].value, result, capacity);
-    }
-  }
-  return CopyValue(fallback, result, capacity);
+  const std::string fallback = defaultText != nullptr ? defaultText : "";
+  const SharedText text = ReadPrivateProfile(drivePath);
+  std::string value;
+  if (text == nullptr || !text->Value(section, key, &value)) return CopyValue(fallback, result, capacity);
+  return CopyValue(value, result, capacity);
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* drivePath) {
-  if (section == nullptr || key == nullptr || value == nullptr || drivePath == nullptr) return false;
-  // Texts that would not read back as the same section, key and value are refused.
-  if (HasLineBreak(section) || std::strchr(section, ']') != nullptr || HasLineBreak(key) ||
-      std::strchr(key, '=') != nullptr || Trim(key).empty() || Trim(key).front() == '[' ||
-      Trim(key).front() == ';' || HasLineBreak(value)) {
-    return false;
-  }
-  std::string bytes;
-  bool missing = false;
-  if (!ReadWholeFile(drivePath, &bytes, &missing)) return false;
+  const PrivateProfileEntry entry{key, value};
+  return WritePrivateProfileStrings(section, std::span(&entry, 1), drivePath);
+}
 
-  size_t firstNewline = bytes.find('\n');
-  std::string lineEnd =
-      (firstNewline != std::string::npos && (firstNewline == 0 || bytes[firstNewline - 1] != '\r'))
-          ? "\n"
-          : "\r\n";
-  std::string keyLine = std::string(key) + "=" + value;
-
-  std::vector<Line> lines = SplitLines(bytes);
-  std::string updated;
-  size_t sectionLine = FindSection(lines, section);
-  if (sectionLine == lines.size()) {
-    updated = bytes;
-    if (!updated.empty() && updated.back() != '\n') updated += ClosingLineEnd(updated, lineEnd);
-    updated += "[" + std::string(section) + "]" + lineEnd + keyLine + lineEnd;
-  } else {
-    size_t end = SectionEnd(lines, sectionLine);
-    size_t keyIndex = lines.size();
-    size_t lastKey = sectionLine;
-    for (size_t i = sectionLine + 1; i < end; ++i) {
-      if (lines[i].kind != LineKind::Key) continue;
-      lastKey = i;
-      if (keyIndex == lines.size() && lstrcmpiA(lines[i].name.c_str(), key) == 0) keyIndex = i;
-    }
-    if (keyIndex != lines.size()) {
-      const Line& line = lines[keyIndex];
-      updated = bytes.substr(0, line.start) + keyLine + bytes.substr(line.contentEnd);
+bool WritePrivateProfileStrings(const char* section, std::span<const PrivateProfileEntry> entries,
+                                const char* drivePath) {
+  if (drivePath == nullptr) return false;
+  const SharedText old = ReadText(drivePath);
+  if (old == nullptr) return false;
+  // Entries that would not read back as the same section, key and value are refused; the others
+  // are written all the same.
+  bool allTaken = true;
+  std::string updated = old->Text();
+  for (const PrivateProfileEntry& entry : entries) {
+    std::string next;
+    if (PrivateProfileWithValue(updated, section, entry.key, entry.value, &next)) {
+      updated = std::move(next);
     } else {
-      const Line& after = lines[lastKey];
-      bool ended = after.end > after.contentEnd;
-      const std::string before = bytes.substr(0, after.end);
-      updated = before + (ended ? keyLine + lineEnd : ClosingLineEnd(before, lineEnd) + keyLine) +
-                bytes.substr(after.end);
+      allTaken = false;
     }
   }
-  if (!missing && updated == bytes) return true;
+  if (updated == old->Text()) return allTaken;
 
+  // A file the user may not write is left as it is, tried as a plain open for writing would try
+  // it (so root may write a read-only file).
   std::string name(std::strrchr(drivePath, '\\') + 1);
   ReplacementFile replacement;
-  if (!replacement.Begin(drivePath, (name + ".tmp").c_str())) return false;
-  if (!replacement.File().WriteRaw(updated.data(), updated.size())) {
+  if (!replacement.Begin(drivePath, (name + ".tmp").c_str(), ExistingTarget::MustBeWritable)) return false;
+  bool written = replacement.File().WriteRaw(updated.data(), updated.size());
+  if (written) {
+    written = replacement.Commit();
+  } else {
     replacement.Abandon();
-    return false;
   }
-  return replacement.Commit();
+  // The next read takes the file as it now is, whatever became of this write.
+  Forget();
+  return written && allTaken;
 }

@@ -30,6 +30,14 @@ int lstrcmpA(const char* a, const char* b) {
   return 0;
 }
 
+bool EqualIgnoringCaseAZ(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (FoldAZ(static_cast<unsigned char>(a[k])) != FoldAZ(static_cast<unsigned char>(b[k]))) return false;
+  }
+  return true;
+}
+
 void LowerCaseAZ(char* text) {
   for (; *text != 0; ++text) {
     if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');

@@ -58,6 +58,7 @@ bool TDialog::Create() {
     control.enabled = (source.style & kStyleDisabled) == 0;
     control.placement = RectFromPosition(source.x, source.y, source.width, source.height);
   }
+  IndexControls();
   MarkCreated();
   CurrentRenderer().WindowCreated(*this);
   SetupWindow();
@@ -103,18 +104,37 @@ bool TDialog::DispatchCommand(int id, int notification) {
   return false;
 }
 
-Control* TDialog::FindControl(int id) {
-  for (Control& control : controls_) {
-    if (control.id == id) return &control;
+void TDialog::IndexControls() {
+  slotOfId_.clear();
+  if (controls_.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(
+      controls_.begin(), controls_.end(), [](const Control& a, const Control& b) { return a.id < b.id; });
+  const int64_t span = static_cast<int64_t>(highest->id) - lowest->id + 1;
+  // Templates number their controls closely; one that spreads them wider keeps the search.
+  if (span > kMaxIndexedIdSpan) return;
+  lowestId_ = lowest->id;
+  slotOfId_.assign(static_cast<size_t>(span), 0);
+  for (size_t index = controls_.size(); index-- > 0;) {
+    slotOfId_[static_cast<size_t>(static_cast<int64_t>(controls_[index].id) - lowestId_)] =
+        static_cast<unsigned>(index + 1);
   }
-  return nullptr;
+}
+
+Control* TDialog::FindControl(int id) {
+  return const_cast<Control*>(static_cast<const TDialog*>(this)->FindControl(id));
 }
 
 const Control* TDialog::FindControl(int id) const {
-  for (const Control& control : controls_) {
-    if (control.id == id) return &control;
+  if (slotOfId_.empty()) {
+    for (const Control& control : controls_) {
+      if (control.id == id) return &control;
+    }
+    return nullptr;
   }
-  return nullptr;
+  const int64_t offset = static_cast<int64_t>(id) - lowestId_;
+  if (offset < 0 || offset >= static_cast<int64_t>(slotOfId_.size())) return nullptr;
+  const unsigned slot = slotOfId_[static_cast<size_t>(offset)];
+  return slot != 0 ? &controls_[slot - 1] : nullptr;
 }
 
 void TDialog::NotifyChanged(const Control& control) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,7 +77,8 @@ class TDialog : public TWindow {
   /// cancel commands. Answers whether an entry was found.
   virtual bool DispatchCommand(int id, int notification);
 
-  // Controls by id. Operations on an unknown id do nothing and report failure.
+  // Controls by id, found in constant time. Operations on an unknown id do nothing and report
+  // failure.
   Control* FindControl(int id);
   const Control* FindControl(int id) const;
   std::span<Control> Controls() { return controls_; }
@@ -125,8 +127,16 @@ class TDialog : public TWindow {
   void NotifyChanged(const Control& control);
 
  private:
+  static constexpr int64_t kMaxIndexedIdSpan = 65536;
+  // Builds slotOfId_ for the controls just made.
+  void IndexControls();
+
   const DialogTemplate* template_;
   std::vector<Control> controls_;
+  // For ids from lowestId_ on: 1 + the index of the first control of that id, 0 for none; made
+  // with controls_.
+  std::vector<unsigned> slotOfId_;
+  int lowestId_ = 0;
   int focus_ = 0;
   int resultCode_ = 0;
   bool modal_ = false;

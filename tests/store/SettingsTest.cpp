@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/files/InstalledDrives.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -165,6 +168,44 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsAnsweredFalseAndLoadsAsDefaults) {
   process.settings = Settings{1, 1, 1, 1, 1};
   EXPECT_FALSE(SaveSettings(process));
   ExpectSettings(Loaded(), Settings{});
+}
+
+// An editor's byte order mark before the first section does not hide it, and stays in front.
+TEST_F(SettingsTest, AByteOrderMarkIsIgnoredAndKept) {
+  WriteIni("\xEF\xBB\xBF[KORVELIN]\r\ncrc32=Y\r\nlogfile=Yes\r\n");
+  ExpectSettings(Loaded(), Settings{1, 0, 0, 0, 1});
+  process.settings = Settings{0, 1, 0, 0, 1};
+  ASSERT_TRUE(SaveSettings(process));
+  EXPECT_EQ(ReadIni(),
+            "\xEF\xBB\xBF[KORVELIN]\r\ncrc32=N\r\nlogfile=Y\r\ntextout=Y\r\ntimeignore=N\r\nbadignore=N\r\n");
+}
+
+// A settings file the user may not write stays as it is, without a word (the run goes on with
+// the options in memory), although the directory would let a replacement through; root writes
+// it as a plain open would let it, and it keeps its mode.
+TEST_F(SettingsTest, ASettingsFileTheUserMayNotWriteIsLeftAsItIs) {
+  const std::string original = "[KORVELIN]\r\ncrc32=Y\r\n";
+  WriteIni(original);
+  const std::filesystem::path ini = root.Path() / "work dir/korvelin.ini";
+  ASSERT_EQ(0, chmod(root.Path().c_str(), 0777));
+  ASSERT_EQ(0, chmod((root.Path() / "work dir").c_str(), 0777));
+  ASSERT_EQ(0, chmod(ini.c_str(), 0444));
+  process.settings = Settings{0, 1, 0, 0, 0};
+  {
+    Unprivileged asNobody;
+    if (!asNobody.Holds()) GTEST_SKIP() << "cannot act as a user the file's permissions hold for";
+    EXPECT_FALSE(SaveSettings(process));
+    ExpectSettings(Loaded(), Settings{1, 0, 0, 0, 0});
+  }
+  EXPECT_EQ(ReadIni(), original);
+  EXPECT_FALSE(root.Exists("work dir/korvelin.ini.tmp"));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(SaveSettings(process));
+    ExpectSettings(Loaded(), process.settings);
+    struct stat status {};
+    ASSERT_EQ(0, stat(ini.c_str(), &status));
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "platform/files/PrivateProfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -195,6 +198,113 @@ TEST_F(PrivateProfileTest, UnwritableFilesAndTextsAreRefused) {
   EXPECT_FALSE(Put(nullptr, "crc32", "Y"));
   EXPECT_FALSE(Put("KORVELIN", "crc32", nullptr));
   EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini")));
+}
+
+// Several keys in one replacement give the text that one write after the other would give; an
+// entry that cannot be written is left out and answered false, the others are written.
+TEST_F(PrivateProfileTest, SeveralKeysAreWrittenInOrderInOneReplacement) {
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\nb=old\r\n");
+  ASSERT_EQ(0, link(Real("korvelin.ini").c_str(), Real("old.ini").c_str()));
+  const PrivateProfileEntry entries[] = {{"a", "1"}, {"b", "2"}, {"bad=key", "3"}, {"a", "4"}, {"c", "5"}};
+  EXPECT_FALSE(WritePrivateProfileStrings("korvelin", entries, "c:\\korvelin.ini"));
+  EXPECT_EQ("[KORVELIN]\r\nb=2\r\na=4\r\nc=5\r\n", ReadBytes("korvelin.ini"));
+  EXPECT_EQ("[KORVELIN]\r\nb=old\r\n", ReadBytes("old.ini"));
+  const PrivateProfileEntry good[] = {{"a", "4"}, {"d", "6"}};
+  EXPECT_TRUE(WritePrivateProfileStrings("KORVELIN", good, "c:\\korvelin.ini"));
+  EXPECT_EQ("[KORVELIN]\r\nb=2\r\na=4\r\nc=5\r\nd=6\r\n", ReadBytes("korvelin.ini"));
+  EXPECT_TRUE(WritePrivateProfileStrings("KORVELIN", {}, "c:\\korvelin.ini"));
+  const PrivateProfileEntry refused[] = {{"x", "1\n"}};
+  EXPECT_FALSE(WritePrivateProfileStrings("New", refused, "c:\\new.ini"));
+  EXPECT_FALSE(std::filesystem::exists(Real("new.ini")));
+}
+
+TEST_F(PrivateProfileTest, AByteOrderMarkIsIgnoredAndKept) {
+  WriteBytes("korvelin.ini", "\xEF\xBB\xBF[KORVELIN]\r\ncrc32=Y\r\n");
+  EXPECT_EQ("Y", Get("KORVELIN", "crc32"));
+  EXPECT_TRUE(Put("KORVELIN", "logfile", "Y"));
+  EXPECT_EQ("\xEF\xBB\xBF[KORVELIN]\r\ncrc32=Y\r\nlogfile=Y\r\n", ReadBytes("korvelin.ini"));
+}
+
+// The text is kept between reads; every way the file can change is seen by the next read.
+TEST_F(PrivateProfileTest, EveryChangeOfTheFileIsReadAgain) {
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=Y\r\n");
+  EXPECT_EQ("Y", Get("KORVELIN", "crc32"));
+  // Rewritten in place with the same size at once.
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=N\r\n");
+  EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+  // Replaced by another file of the same size and times.
+  WriteBytes("other.ini", "[KORVELIN]\r\ncrc32=A\r\n");
+  struct stat old {};
+  ASSERT_EQ(0, stat(Real("korvelin.ini").c_str(), &old));
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, Real("other.ini").c_str(), times, 0));
+  ASSERT_EQ(0, std::rename(Real("other.ini").c_str(), Real("korvelin.ini").c_str()));
+  EXPECT_EQ("A", Get("KORVELIN", "crc32"));
+  // Its own writes, and a removal.
+  EXPECT_TRUE(Put("KORVELIN", "crc32", "B"));
+  EXPECT_EQ("B", Get("KORVELIN", "crc32"));
+  ASSERT_EQ(0, unlink(Real("korvelin.ini").c_str()));
+  EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+  // Another file of the drive is another file.
+  WriteBytes("korvelin.ini", "[KORVELIN]\r\ncrc32=C\r\n");
+  WriteBytes("second.ini", "[KORVELIN]\r\ncrc32=D\r\n");
+  char result[16];
+  GetPrivateProfileString("KORVELIN", "crc32", "N", result, sizeof result, "c:\\second.ini");
+  EXPECT_STREQ("D", result);
+  EXPECT_EQ("C", Get("KORVELIN", "crc32"));
+}
+
+// Before replacing the file the program opens it for writing: a user who may not write it
+// leaves it as it is, although the directory would let the replacement through; root may write
+// it, and the replacement keeps its mode.
+TEST_F(PrivateProfileTest, AFileTheUserMayNotWriteIsLeftAsItIs) {
+  ASSERT_EQ(0, chmod(root_.c_str(), 0777));
+  const std::string original = "[KORVELIN]\r\ncrc32=N\r\n";
+  WriteBytes("korvelin.ini", original);
+  ASSERT_EQ(0, chmod(Real("korvelin.ini").c_str(), 0444));
+  {
+    Unprivileged asNobody;
+    if (!asNobody.Holds()) GTEST_SKIP() << "cannot act as a user the file's permissions hold for";
+    EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+    EXPECT_FALSE(Put("KORVELIN", "crc32", "Y"));
+    EXPECT_TRUE(Put("KORVELIN", "crc32", "N")) << "an unchanged value needs no write";
+  }
+  EXPECT_EQ(original, ReadBytes("korvelin.ini"));
+  EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini.tmp")));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(Put("KORVELIN", "crc32", "Y"));
+    EXPECT_EQ("[KORVELIN]\r\ncrc32=Y\r\n", ReadBytes("korvelin.ini"));
+    struct stat status {};
+    ASSERT_EQ(0, stat(Real("korvelin.ini").c_str(), &status));
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+  }
+}
+
+// A link, a FIFO or a directory in the file's place reads as no file, is never written through
+// and never blocks.
+TEST_F(PrivateProfileTest, WhatIsNotARegularFileIsNeitherReadNorWritten) {
+  WriteBytes("target.ini", "[KORVELIN]\r\ncrc32=Y\r\n");
+  const std::string target = ReadBytes("target.ini");
+  const struct {
+    const char* what;
+    bool (*make)(const std::string& path, const std::string& target);
+  } kinds[] = {
+      {"link", [](const std::string& path, const std::string& to) { return symlink(to.c_str(), path.c_str()) == 0; }},
+      {"FIFO", [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0666) == 0; }},
+      {"directory", [](const std::string& path, const std::string&) { return mkdir(path.c_str(), 0755) == 0; }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    ASSERT_TRUE(kind.make(Real("korvelin.ini"), Real("target.ini")));
+    EXPECT_EQ("N", Get("KORVELIN", "crc32"));
+    EXPECT_FALSE(Put("KORVELIN", "crc32", "N"));
+    struct stat status {};
+    ASSERT_EQ(0, lstat(Real("korvelin.ini").c_str(), &status));
+    EXPECT_FALSE(S_ISREG(status.st_mode));
+    EXPECT_EQ(target, ReadBytes("target.ini"));
+    EXPECT_FALSE(std::filesystem::exists(Real("korvelin.ini.tmp")));
+    std::filesystem::remove(Real("korvelin.ini"));
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const CompareCase kCompareCases[] = {
 
 TEST(StringCompareTest, CompareTable) {
   for (const CompareCase& test : kCompareCases) {
+    EXPECT_EQ(test.insensitive == 0, EqualIgnoringCaseAZ(test.a, test.b)) << test.a << " / " << test.b;
     SCOPED_TRACE(std::string("\"") + test.a + "\" vs \"" + test.b + "\"");
     EXPECT_EQ(test.insensitive, Sign(lstrcmpiA(test.a, test.b)));
     EXPECT_EQ(test.sensitive, Sign(lstrcmpA(test.a, test.b)));

@@ -114,3 +114,49 @@ TEST_F(DialogControlsTest, BaseCommandTableClosesOnOkAndCancelOnly) {
 }
 
 }  // namespace
+
+// Lookups by id answer the first control of that id, as the template lists them, also where ids
+// repeat (static texts commonly share one); ids the template lacks find nothing. The same for
+// close ids (looked up in a table) and for ids spread too wide for one.
+TEST(DialogControlLookupTest, EveryIdFindsItsFirstControlAndOtherIdsNothing) {
+  for (const int spread : {1, 1000000}) {
+    SCOPED_TRACE(spread);
+    const int other = 9 * spread;
+    const ControlTemplate controls[] = {
+        {7, ControlKind::PushButton, "First", 0, 0, 40, 12, kStyleVisible},
+        {-1, ControlKind::StaticText, "Label", 0, 14, 40, 8, kStyleVisible},
+        {other, ControlKind::ListBox, "", 0, 24, 40, 40, kStyleVisible},
+        {-1, ControlKind::StaticText, "Other label", 0, 66, 40, 8, kStyleVisible},
+        {7, ControlKind::PushButton, "Second", 0, 76, 40, 12, kStyleVisible},
+    };
+    const DialogTemplate lookupTemplate = {"LookupTest", "Lookup", 0, 0, 100, 100, 0, "Sans", 8, controls};
+    const DialogTemplate* const templates[] = {&lookupTemplate};
+    InstallDialogTemplates(templates);
+    HeadlessRenderer renderer;
+    SetRenderer(&renderer);
+    {
+      TDialog dialog(nullptr, "LookupTest");
+      EXPECT_EQ(dialog.FindControl(7), nullptr) << "no controls before the dialog is created";
+      dialog.Create();
+      const TDialog& constant = dialog;
+      const struct {
+        int id;
+        int index;  // -1: none
+      } expected[] = {{7, 0}, {-1, 1}, {other, 2}, {8, -1}, {-2, -1}, {0, -1}, {other + 1, -1}, {other - 1, -1}};
+      for (const auto& test : expected) {
+        SCOPED_TRACE(test.id);
+        const Control* want = test.index < 0 ? nullptr : &dialog.Controls()[static_cast<size_t>(test.index)];
+        EXPECT_EQ(dialog.FindControl(test.id), want);
+        EXPECT_EQ(constant.FindControl(test.id), want);
+      }
+      dialog.SetItemText(7, "Changed");
+      EXPECT_EQ(dialog.Controls()[0].text, "Changed");
+      EXPECT_EQ(dialog.Controls()[4].text, "Second");
+      EXPECT_EQ(dialog.AddString(other, "entry"), 0);
+      EXPECT_EQ(dialog.GetCount(other), 1);
+      EXPECT_EQ(dialog.GetCount(8), LB_ERR);
+    }
+    SetRenderer(nullptr);
+  }
+  InstallTestTemplates();
+}
