@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogRun.h"
 #include "engine/CheckFile.h"
 #include "engine/NameOrder.h"
 #include "engine/PathComparison.h"
 #include "engine/ReadDirectory.h"
 #include "engine/SortFileTable.h"
 #include "fuzz/FuzzDialog.h"
+#include "fuzz/FuzzRun.h"
 #include "tests/support/SplitLines.h"
 
 namespace {
@@ -46,24 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drive.WriteFile(kCheckFileOnDrive, data, size);
   const std::string before = drive.ReadFile(kCheckFileOnDrive);
 
-  FuzzDialog dialog;
-  dialog.StorageMode = EveryPath;
   // The flags decide which findings rewrite the file; the input's length varies them.
-  dialog.processValues.settings.crc32 = size & 1;
-  dialog.processValues.settings.timeignore = (size >> 1) & 1;
-  dialog.processValues.settings.badignore = (size >> 2) & 1;
-
-  DialogRun run(dialog, dialog.counters);
+  Settings settings;
+  settings.crc32 = size & 1;
+  settings.timeignore = (size >> 1) & 1;
+  settings.badignore = (size >> 2) & 1;
+  FuzzRun run(EveryPath, settings);
   const RunContext& context = run.Context();
   const DirectoryScan scan = ReadDirectory(context.reporter, context.table, kDataPath, context.store.NamesIn(kDataPath));
-  SortFileTable(*dialog.processValues.fileTable, scan.entryCount);
+  SortFileTable(context.table, scan.entryCount);
   if (scan.entryCount != sizeof kDataFiles / sizeof kDataFiles[0] + 1 || !scan.checkFileTaken) {
     FuzzFailure("the data directory does not read as made", std::to_string(scan.entryCount));
   }
   const bool stopped = CompareOldPath(context, kDataPath, scan, context.store.FindStoredData(kDataPath, scan));
   if (stopped) FuzzFailure("comparison stopped", "");
 
-  const RunCounters& c = dialog.counters;
+  const RunCounters& c = run.counters;
   if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");
   if (c.current > 4) FuzzFailure("more current files than the directory holds", std::to_string(c.current));
 

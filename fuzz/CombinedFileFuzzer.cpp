@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/CheckFile.h"
-#include "app/DialogRun.h"
+#include "engine/RunDriver.h"
 #include "fuzz/FuzzDialog.h"
-#include "paths/PathListRules.h"
+#include "fuzz/FuzzRun.h"
 #include "tests/support/SplitLines.h"
 
 namespace {
@@ -50,24 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drive.WriteFile(kCombinedOnDrive, data, size);
   const std::string old = drive.ReadFile(kCombinedOnDrive);
 
-  FuzzDialog dialog;
-  std::snprintf(dialog.processValues.WorkDirectory, sizeof dialog.processValues.WorkDirectory, "c:\\work\\");
-  dialog.StorageMode = OneFile;
-  dialog.Recursive = 0;
-  dialog.processValues.settings.crc32 = size & 1;
-  dialog.processValues.settings.timeignore = (size >> 1) & 1;
-  dialog.processValues.settings.badignore = (size >> 2) & 1;
-  InsertPath(dialog, "c:\\");
-  InsertPath(dialog, kDataPath);
+  Settings settings;
+  settings.crc32 = size & 1;
+  settings.timeignore = (size >> 1) & 1;
+  settings.badignore = (size >> 2) & 1;
+  FuzzRun run(OneFile, settings);
+  run.paths.Add("c:\\");
+  run.paths.Add(kDataPath);
 
-  RunDialogCheck(dialog, dialog.counters);
+  RunCheck(run.Context(), run.paths, false, run.outcome);
 
-  const RunCounters& c = dialog.counters;
+  const RunCounters& c = run.counters;
   if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");
   if (drive.Exists("work/KORVELIN.TMP")) FuzzFailure("temporary left behind", "");
   if (!drive.Exists(kCombinedOnDrive)) FuzzFailure("combined file lost", old);
   const std::string now = drive.ReadFile(kCombinedOnDrive);
-  if (dialog.StopRequested || !dialog.MessageBoxes().empty()) {
+  if (run.Failed() || run.outcome.stoppedEarly || run.outcome.couldNotStart || run.outcome.storeFailed) {
     if (now != old) FuzzFailure("a run that did not finish changed the combined file", old);
     return 0;
   }

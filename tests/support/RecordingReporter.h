@@ -42,4 +42,10 @@ class RecordingReporter : public Reporter {
   bool errorsAccepted = true;
   /// The Errors list refuses an entry beyond this many, and the run is then asked to stop.
   size_t errorsCapacity = static_cast<size_t>(-1);
+
+ private:
+  // The Errors entries among entries, counted as far as counted_ without a pass over all.
+  size_t ErrorsCount();
+  size_t counted_ = 0;
+  size_t errorsCount_ = 0;
 };

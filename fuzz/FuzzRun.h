@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ProgramTypes.h"
+#include "core/RunCounters.h"
+#include "core/RunOutcome.h"
+#include "engine/PathQueue.h"
+#include "engine/RecordStore.h"
+#include "engine/RunContext.h"
+#include "tests/support/RecordingReporter.h"
+
+/// The paths of a run in a sorted list; the targets' runs are not recursive, so an expansion
+/// adds nothing.
+class FuzzPathQueue : public PathQueue {
+ public:
+  size_t Count() const override { return paths_.size(); }
+  std::string PathAt(size_t index) const override { return paths_.at(index); }
+  bool TakeNext(std::string* path) override;
+  void Expand(const char*) override {}
+  void Insert(const char* path, const std::vector<std::string>& subdirectories) override;
+  /// Adds a drive-form path where its order puts it.
+  void Add(const std::string& path);
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+/// What the engine works with for one input, without a dialog: a recording reporter whose Errors
+/// list takes as many entries as the window's does, the check files (EveryPath) or the combined
+/// file of the profile KORVELIN in c:\work\ (OneFile), the process's file table and read buffer
+/// on the fuzz drive, the settings and the counters.
+class FuzzRun {
+ public:
+  FuzzRun(StorageModeValue mode, const Settings& settings);
+  ~FuzzRun();
+
+  /// The run's context for the engine.
+  const RunContext& Context() const { return context_; }
+  /// Whether the run told a failure in a message or was asked to stop.
+  bool Failed() const { return !reporter.messages.empty() || reporter.stopRequested; }
+
+  Settings settings;
+  RecordingReporter reporter;
+  RunCounters counters;
+  RunOutcome outcome;
+  FuzzPathQueue paths;
+
+ private:
+  std::unique_ptr<RecordStore> store_;
+  RunContext context_;
+};
