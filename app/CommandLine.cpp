@@ -10,8 +10,9 @@
 namespace {
 constexpr size_t kPathLimit = kPathCapacity - 1;
 
+// "]" would end the settings section of the profile early.
 bool IsRefusedCharacter(unsigned char c) {
-  return c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':';
+  return c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == ']';
 }
 }  // namespace
 
@@ -29,7 +30,10 @@ bool CheckProfileName(int argc, char* argv[], const char* workDirectory, char* m
                       size_t capacity) {
   const char* name = argc < 2 ? "KORVELIN" : argv[1];
   size_t length = std::strlen(name);
-  bool refused = length > kNameCapacity - 1 || std::strcmp(name, ".") == 0 ||
+  // A settings section name loses the blanks at its ends, so a name with such a blank, or an
+  // empty one, would share another profile's section or make a hidden ".PTH".
+  bool refused = length == 0 || name[0] == ' ' || name[length - 1] == ' ' ||
+                 length > kNameCapacity - 1 || std::strcmp(name, ".") == 0 ||
                  std::strcmp(name, "..") == 0;
   for (size_t i = 0; i < length && !refused; ++i) {
     refused = IsRefusedCharacter(static_cast<unsigned char>(name[i]));

@@ -10,7 +10,8 @@
 void ReadCommandLine(int argc, char* argv[], ProcessValues& process);
 
 /// Checks that the first argument (or the default profile) can serve as a profile name, which becomes part of file names:
-/// at most 255 characters, no "/", "\", ":" or control character, not "." or "..", and short
+/// 1 to 255 characters, no blank at either end, no "/", "\", ":", "]" or control character, not
+/// "." or "..", and short
 /// enough that every file name built from the working directory and it stays within 259
 /// characters. On refusal fills message with the text to show.
 bool CheckProfileName(int argc, char* argv[], const char* workDirectory, char* message,

@@ -2,6 +2,7 @@
 
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
+#include "platform/system/StringCompare.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"
@@ -12,12 +13,16 @@ void ExpandCurrentPath(MainDialogState& dialog) {
   // The current path is copied first: the list operations below leave `BrowsePath` alone, but
   // the subdirectory paths are built from it.
   const std::string current = dialog.BrowsePath;
-  FillDirectoryList(dialog, current.c_str());
+  const SubdirectoryListing listing = FillDirectoryList(dialog, current.c_str());
   const int count = window.GetCount(kIdDirectoryList);
   std::vector<std::string> subdirectories;
   for (int i = IsDriveRoot(current.c_str()) ? 0 : 1; i < count; ++i) {
+    std::string entry = window.GetText(kIdDirectoryList, i);
+    // The list shows a case twin under its real name; the walk knows twins by the path text
+    // all their spellings share, and names each of them in the Errors list once.
+    if (listing.IsTwin(entry)) LowerCaseAZ(entry.data());
     std::string subdirectory;
-    if (SubdirectoryPath(current.c_str(), window.GetText(kIdDirectoryList, i), &subdirectory)) {
+    if (SubdirectoryPath(current.c_str(), entry, &subdirectory)) {
       subdirectories.push_back(std::move(subdirectory));
     }
   }

@@ -1,8 +1,11 @@
 #include "paths/DriveBrowser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/FileAttributes.h"
@@ -56,13 +59,19 @@ bool RepresentableName(const char* name) {
   return true;
 }
 
-// The `DirectoryList` text of a found entry, or "" when it is not listed.
-std::string ListedText(const FindData& found, bool driveRoot) {
+std::string LowerAZ(std::string text) {
+  LowerCaseAZ(text.data());
+  return text;
+}
+
+// The `DirectoryList` text of a found entry, or "" when it is not listed. A twin keeps its real
+// name, which is the only thing that tells it from its siblings.
+std::string ListedText(const FindData& found, bool driveRoot, bool twin) {
   if ((found.attributes & kAttributeHidden) != 0) return std::string();
   if ((found.attributes & kAttributeDirectory) == 0) return std::string();
   if (!RepresentableName(found.name)) return std::string();
   std::string text = std::string("[") + found.name;
-  LowerCaseAZ(text.data());
+  if (!twin) LowerCaseAZ(text.data());
   text += ']';
   if (text == "[.]") return std::string();
   if (text == "[..]") text = driveRoot ? std::string() : std::string(kParentEntry);
@@ -111,8 +120,13 @@ void FillDriveSelector(MainDialogState& dialog) {
   FillDirectoryList(dialog, dialog.BrowsePath);
 }
 
-void FillDirectoryList(MainDialogState& dialog, const char* path) {
+bool SubdirectoryListing::IsTwin(const std::string& entry) const {
+  return std::find(twinEntries.begin(), twinEntries.end(), entry) != twinEntries.end();
+}
+
+SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path) {
   TDialog& window = *dialog.window;
+  SubdirectoryListing listing;
   // path may be `BrowsePath` itself; everything needed of it is taken before the list changes.
   std::string pattern = std::string(path) + "*.*";
   bool driveRoot = IsDriveRoot(path);
@@ -120,12 +134,46 @@ void FillDirectoryList(MainDialogState& dialog, const char* path) {
   window.ResetContent(kIdDirectoryList);
   FindFile search;
   FindData found{};
-  // Only names and kinds are listed, so the status of each plain file need not be read.
-  if (!search.First(pattern.c_str(), kListingMask, &found, FindDetail::NamesAndKinds)) return;
-  do {
-    std::string text = ListedText(found, driveRoot);
-    if (!text.empty()) window.AddString(kIdDirectoryList, text.c_str());
-  } while (search.Next(&found));
+  // Only names and kinds are listed, so the status of each plain file need not be read. Every
+  // entry is seen before any is listed: a file may be the twin of a directory.
+  std::vector<FindData> entries;
+  std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
+  for (bool more = search.First(pattern.c_str(), kListingMask, &found, FindDetail::NamesAndKinds);
+       more; more = search.Next(&found)) {
+    entries.push_back(found);
+    ++spellings[LowerAZ(found.name)];
+  }
+  for (const FindData& entry : entries) {
+    bool twin = spellings[LowerAZ(entry.name)] > 1;
+    std::string text = ListedText(entry, driveRoot, twin);
+    if (text.empty()) continue;
+    window.AddString(kIdDirectoryList, text.c_str());
+    if (twin) listing.twinEntries.push_back(text);
+  }
+  return listing;
+}
+
+std::string FirstCaseTwinDirectory(const char* path) {
+  std::string directory(path, std::min<size_t>(std::strlen(path), 3));
+  for (const char* start = path + directory.size(); *start != '\0';) {
+    const char* end = std::strchr(start, '\\');
+    if (end == nullptr) break;
+    const std::string name(start, end);
+    const std::string lowered = LowerAZ(name);
+    int spellings = 0;
+    FindFile search;
+    FindData found{};
+    const std::string pattern = directory + "*.*";
+    for (bool more = search.First(pattern.c_str(), kListingMask | kAttributeHidden, &found,
+                                  FindDetail::NamesAndKinds);
+         more; more = search.Next(&found)) {
+      if (LowerAZ(found.name) == lowered) ++spellings;
+    }
+    directory += name + "\\";
+    if (spellings > 1) return directory;
+    start = end + 1;
+  }
+  return std::string();
 }
 
 void ChangeDrive(MainDialogState& dialog) {

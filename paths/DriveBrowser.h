@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/MainDialogState.h"
 
@@ -11,6 +12,20 @@
 inline constexpr char kParentEntry[] = " <..>";
 /// Longest path text; every path buffer holds this many characters and a terminator.
 inline constexpr size_t kLongestPath = kPathCapacity - 1;
+
+/// Start of the message about a directory that cannot be put into the path list because its name
+/// differs from a sibling's only in letter case; the directory's path follows.
+inline constexpr char kCaseTwinMessage[] = "Directory name differs from another only in case - not added: ";
+
+/// What FillDirectoryList found besides the entries it listed.
+struct SubdirectoryListing {
+  /// The entries [Name] of subdirectories that have a case twin: a sibling (directory or file)
+  /// whose name lower-cased equals theirs. They are listed under their real names; a path text
+  /// cannot tell them apart, so they are never put into the path list.
+  std::vector<std::string> twinEntries;
+  /// Whether entry is one of twinEntries.
+  bool IsTwin(const std::string& entry) const;
+};
 
 /// Whether path is a drive root: exactly three characters, such as c:\.
 bool IsDriveRoot(const char* path);
@@ -29,12 +44,17 @@ bool FitsPathBuffer(const std::string& path);
 void FillDriveSelector(MainDialogState& dialog);
 
 /// Shows path in line 126 and lists its visible subdirectories into `DirectoryList` as [name]
-/// entries (A-Z lower-cased), preceded by the parent entry " <..>" unless path is a drive root.
-/// A directory that cannot be read gives an empty list. So when path is not a drive root and
-/// can be read, entry 0 is the parent entry and every further entry a subdirectory; at a drive
-/// root every entry is a subdirectory (see SubdirectoryPath). Used by the browser, by the
-/// path-list expansion and by the run.
-void FillDirectoryList(MainDialogState& dialog, const char* path);
+/// entries (A-Z lower-cased; a subdirectory with a case twin keeps its real name and is
+/// answered in the listing's twinEntries), preceded by the parent entry " <..>" unless path is
+/// a drive root. A directory that cannot be read gives an empty list. So when path is not a
+/// drive root and can be read, entry 0 is the parent entry and every further entry a
+/// subdirectory; at a drive root every entry is a subdirectory (see SubdirectoryPath). Used by
+/// the browser, by the path-list expansion and by the run.
+SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path);
+
+/// The first directory of path (a drive-form directory) whose name has a case twin in its
+/// parent directory, as a path ending in a backslash; "" when there is none.
+std::string FirstCaseTwinDirectory(const char* path);
 
 /// Handler of a selection change in `DriveSelector`: browses the chosen drive's current
 /// directory. Does nothing while `Busy` is set.

@@ -26,14 +26,25 @@ bool BeginsWith(const std::string& entry, const std::string& cover) {
   return entry.compare(0, cover.size(), cover) == 0;
 }
 
+void ReportCaseTwin(MainDialogState& dialog, const std::string& path) {
+  ShowMessageBox(dialog.window, (kCaseTwinMessage + path).c_str(), kErrorTitle);
+}
+
 void ReportTooLong(MainDialogState& dialog, const std::string& path) {
   std::string text = std::string(kPathTooLongMessage) + " " + path.substr(0, kPathTooLongShown);
   ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
 }
 
-// Inserts the subdirectories listed in `DirectoryList` for `BrowsePath`. False when an
-// insertion failed (and was reported), which ends the expansion.
-bool InsertListedSubdirectories(MainDialogState& dialog, bool* tooLongReported) {
+// What an expansion has reported once and does not report again.
+struct ExpansionReports {
+  bool tooLong = false;
+  bool caseTwin = false;
+};
+
+// Inserts the subdirectories listed in `DirectoryList` for `BrowsePath`, except the case twins of
+// listing. False when an insertion failed (and was reported), which ends the expansion.
+bool InsertListedSubdirectories(MainDialogState& dialog, const SubdirectoryListing& listing,
+                                ExpansionReports* reports) {
   TDialog& window = *dialog.window;
   int count = window.GetCount(kIdDirectoryList);
   std::string subdirectory;
@@ -41,9 +52,14 @@ bool InsertListedSubdirectories(MainDialogState& dialog, bool* tooLongReported) 
     std::string entry = window.GetText(kIdDirectoryList, j);
     // Skips the parent entry, which only a directory other than a drive root has, at entry 0.
     if (!SubdirectoryPath(dialog.BrowsePath, entry, &subdirectory)) continue;
+    if (listing.IsTwin(entry)) {
+      if (!reports->caseTwin) ReportCaseTwin(dialog, subdirectory);
+      reports->caseTwin = true;
+      continue;
+    }
     if (!FitsPathBuffer(subdirectory)) {
-      if (!*tooLongReported) ReportTooLong(dialog, subdirectory);
-      *tooLongReported = true;
+      if (!reports->tooLong) ReportTooLong(dialog, subdirectory);
+      reports->tooLong = true;
       continue;
     }
     int result = InsertPath(dialog, subdirectory.c_str());
@@ -68,6 +84,12 @@ int InsertPath(MainDialogState& dialog, const char* path) {
 void AddPath(MainDialogState& dialog) {
   char path[kPathCapacity];
   std::memcpy(path, dialog.BrowsePath, sizeof path);
+  // A path through a directory with a case twin would name either of them: it is not added.
+  const std::string twin = FirstCaseTwinDirectory(path);
+  if (!twin.empty()) {
+    ReportCaseTwin(dialog, twin);
+    return;
+  }
   InsertPath(dialog, path);
   RemoveRedundantPaths(dialog);
 }
@@ -89,7 +111,12 @@ void RemoveRedundantPaths(MainDialogState& dialog) {
 }
 
 void DeleteSelectedPath(MainDialogState& dialog) {
-  if (dialog.Busy) return;
+  if (dialog.Busy) {
+    // A click while busy removes nothing; it must leave nothing selected either, or a later
+    // click on the same entry would change no selection and could never remove it.
+    if (dialog.window->GetSelIndex(kIdPathList) != LB_ERR) dialog.window->SetSelIndex(kIdPathList, -1);
+    return;
+  }
   int selected = dialog.window->GetSelIndex(kIdPathList);
   if (selected == LB_ERR) return;
   dialog.window->DeleteString(kIdPathList, selected);
@@ -120,14 +147,14 @@ void ExpandPathList(MainDialogState& dialog) {
   TDialog& window = *dialog.window;
   char remembered[kPathCapacity];
   std::memcpy(remembered, dialog.BrowsePath, sizeof remembered);
-  bool tooLongReported = false;
+  ExpansionReports reports;
   bool lastPath = false;
   for (int i = 0; !lastPath && !dialog.Recursive && i < window.GetCount(kIdPathList); ++i) {
     std::string entry = window.GetText(kIdPathList, i);
     if (!FitsPathBuffer(entry)) continue;  // Only a hand-edited path list file holds such texts.
     std::memcpy(dialog.BrowsePath, entry.c_str(), entry.size() + 1);
-    FillDirectoryList(dialog, dialog.BrowsePath);
-    lastPath = !InsertListedSubdirectories(dialog, &tooLongReported);
+    const SubdirectoryListing listing = FillDirectoryList(dialog, dialog.BrowsePath);
+    lastPath = !InsertListedSubdirectories(dialog, listing, &reports);
     ++dialog.pumpingLoops;
     PumpWaitingMessages();
     --dialog.pumpingLoops;

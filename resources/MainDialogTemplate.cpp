@@ -31,7 +31,9 @@ const ControlTemplate kControls[] = {
     {kIdDriveSelector, K::DropDownList, "", 4, 18, 87, 139, V | T | kStyleSorted},
     {kIdSavePaths, K::CheckBox, "Save Paths", 256, 16, 60, 10, V | T},
     {kIdRecursive, K::CheckBox, "&Recursive", 316, 16, 47, 10, V | T},
-    {kIdBrowsePath, K::StaticText, "Text", 5, 5, 359, 8, V | G},
+    // One line: a long path is not broken at a blank onto a second line that the control has
+    // no room for.
+    {kIdBrowsePath, K::StaticText, "Text", 5, 5, 359, 8, V | G | kStyleNoWrap},
     {kIdNewLabelButton, K::OwnerDrawButton, "", 4, 0, 30, 18, 0},
     {kIdNewLabel, K::StaticText, "New Files", 4, 0, 30, 18, R | G},
     {kIdDeletedLabelButton, K::OwnerDrawButton, "", 1, 44, 33, 18, 0},

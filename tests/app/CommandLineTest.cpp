@@ -81,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCheckCase{".", "c:\\", false, "Invalid profile name: ."},
         ProfileCheckCase{"..", "c:\\", false, "Invalid profile name: .."},
         ProfileCheckCase{"...", "c:\\", true, ""},
+        // Blanks at the ends are lost from a settings section name, "]" ends it, and an empty
+        // name gives the hidden file ".PTH".
+        ProfileCheckCase{"", "c:\\", false, "Invalid profile name: "},
+        ProfileCheckCase{" daily", "c:\\", false, "Invalid profile name:  daily"},
+        ProfileCheckCase{"daily ", "c:\\", false, "Invalid profile name: daily "},
+        ProfileCheckCase{" ", "c:\\", false, "Invalid profile name:  "},
+        ProfileCheckCase{"da]ly", "c:\\", false, "Invalid profile name: da]ly"},
+        ProfileCheckCase{"[daily", "c:\\", true, ""},
+        ProfileCheckCase{"d a i l y", "c:\\", true, ""},
         ProfileCheckCase{"daily", kDeepDirectory.c_str(), false, "Invalid profile name: daily"},
         ProfileCheckCase{"x", kFittingDirectory.c_str(), true, ""}));
 

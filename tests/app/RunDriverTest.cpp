@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,15 @@ TEST_F(ExpandCurrentPathTest, SubdirectoriesWhosePathWouldPass259CharactersAreLe
   const std::string tooLong = current + std::string(10, 'x') + "\\";
   EXPECT_EQ(List(ResultErrors), Texts{"Path too long - " + tooLong.substr(0, 200)});
   EXPECT_EQ(dialog.Entries(kIdPathList), Texts{current + "y\\"});
+}
+
+TEST_F(ExpandCurrentPathTest, CaseTwinsAreQueuedUnderThePathTheyShareForTheWalkToTell) {
+  MakeDirectory("data/Sub");
+  MakeDirectory("data/SUB");
+  MakeDirectory("data/plain");
+  Expand("c:\\data\\");
+  EXPECT_EQ(dialog.Entries(kIdPathList),
+            (Texts{"c:\\data\\plain\\", "c:\\data\\sub\\", "c:\\data\\sub\\"}));
 }
 
 }  // namespace

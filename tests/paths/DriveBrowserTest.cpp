@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "paths/PathListRules.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 #include "tests/paths/SelectionFixture.h"
@@ -281,6 +284,88 @@ TEST(SubdirectoryPathTest, BuildsThePathOfAnEntryAndRefusesOtherTexts) {
   EXPECT_FALSE(FitsPathBuffer(std::string(260, 'p')));
   EXPECT_TRUE(IsDriveRoot("c:\\"));
   EXPECT_FALSE(IsDriveRoot("c:\\a\\"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Directories whose names differ only in letter case -----------------------------------
+
+class CaseTwinTest : public SelectionTest {
+ protected:
+  CaseTwinTest() {
+    MakeDirectories({"album/Photos/inner", "album/photos", "album/PHOTOS", "album/Single",
+                     "album/Other", "album/Deep/Sub"});
+    root.WriteFile("album/other", "a file whose name only the case tells from a directory");
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const MessageBoxRecord& box : main.MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+};
+
+TEST_F(CaseTwinTest, TwinsAreListedUnderTheirRealNamesAndAnsweredAsTwins) {
+  std::snprintf(main.BrowsePath, sizeof main.BrowsePath, "%s", "c:\\album\\");
+  const SubdirectoryListing listing = FillDirectoryList(main, main.BrowsePath);
+  std::vector<std::string> listed = DirectoryList();
+  std::sort(listed.begin() + 1, listed.end());
+  EXPECT_EQ(listed, (Entries{" <..>", "[Other]", "[PHOTOS]", "[Photos]", "[deep]", "[photos]",
+                             "[single]"}));
+  std::vector<std::string> twins = listing.twinEntries;
+  std::sort(twins.begin(), twins.end());
+  EXPECT_EQ(twins, (Entries{"[Other]", "[PHOTOS]", "[Photos]", "[photos]"}));
+  EXPECT_TRUE(listing.IsTwin("[Photos]"));
+  EXPECT_FALSE(listing.IsTwin("[single]"));
+}
+
+TEST_F(CaseTwinTest, ATwinCanBeBrowsedButNeitherItNorAnythingBelowItIsAdded) {
+  Browse("c:\\album\\");
+  const Entries listed = DirectoryList();
+  const int index = static_cast<int>(std::find(listed.begin(), listed.end(), "[Photos]") - listed.begin());
+  main.window->SetSelIndex(kIdDirectoryList, index);
+  ChangeDirectory(main);
+  // The real name leads to this very directory, not to one of its twins.
+  EXPECT_STREQ(main.BrowsePath, "c:\\album\\Photos\\");
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[inner]"}));
+  struct Case {
+    const char* browsed;
+    const char* refused;
+  } cases[] = {
+      {"c:\\album\\Photos\\", "c:\\album\\Photos\\"},
+      {"c:\\album\\photos\\", "c:\\album\\photos\\"},
+      {"c:\\album\\Photos\\inner\\", "c:\\album\\Photos\\"},
+      {"c:\\album\\other\\", "c:\\album\\other\\"},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(main.BrowsePath, sizeof main.BrowsePath, "%s", c.browsed);
+    const size_t shown = main.MessageBoxes().size();
+    AddPath(main);
+    EXPECT_TRUE(PathList().empty()) << c.browsed;
+    ASSERT_EQ(main.MessageBoxes().size(), shown + 1) << c.browsed;
+    EXPECT_EQ(main.MessageBoxes().back().text, std::string(kCaseTwinMessage) + c.refused);
+    EXPECT_EQ(main.MessageBoxes().back().title, "Korvelin Error");
+  }
+  // Directories without twins, however they are spelt, are added as before.
+  std::snprintf(main.BrowsePath, sizeof main.BrowsePath, "%s", "c:\\album\\single\\");
+  AddPath(main);
+  std::snprintf(main.BrowsePath, sizeof main.BrowsePath, "%s", "c:\\album\\deep\\sub\\");
+  AddPath(main);
+  EXPECT_EQ(PathList(), (Entries{"c:\\album\\deep\\sub\\", "c:\\album\\single\\"}));
+  EXPECT_EQ(main.MessageBoxes().size(), std::size(cases));
+}
+
+TEST_F(CaseTwinTest, TheExpansionLeavesTwinsOutAndSaysSoOnce) {
+  FillPathList({"c:\\album\\"});
+  main.Recursive = 1;
+  Browse("c:\\");
+  ToggleRecursive(main);
+  EXPECT_EQ(PathList(), (Entries{"c:\\album\\", "c:\\album\\deep\\", "c:\\album\\deep\\sub\\",
+                                 "c:\\album\\single\\"}));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind(kCaseTwinMessage, 0), 0u) << Messages()[0];
+  EXPECT_STREQ(main.BrowsePath, "c:\\");
 }
 
 }  // namespace

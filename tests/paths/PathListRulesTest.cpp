@@ -126,7 +126,10 @@ TEST_F(SelectionTest, ClickingAnEntryDeletesItUnlessBusy) {
   main.Busy = 1;
   DeleteSelectedPath(main);
   EXPECT_EQ(PathList().size(), 3u);
+  // Nothing stays selected, so that the next click on the same entry is a change of selection.
+  EXPECT_EQ(main.window->GetSelIndex(kIdPathList), LB_ERR);
   main.Busy = 0;
+  main.window->SetSelIndex(kIdPathList, 1);
   DeleteSelectedPath(main);
   EXPECT_EQ(PathList(), (Entries{"c:\\a\\", "c:\\c\\"}));
   EXPECT_EQ(main.window->GetSelIndex(kIdPathList), LB_ERR);
