@@ -46,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drive.WriteFile(kCheckFileOnDrive, data, size);
   const std::string before = drive.ReadFile(kCheckFileOnDrive);
 
-  // The flags decide which findings rewrite the file; the input's length varies them.
-  Settings settings;
-  settings.crc32 = size & 1;
-  settings.timeignore = (size >> 1) & 1;
-  settings.badignore = (size >> 2) & 1;
-  FuzzRun run(EveryPath, settings);
+  FuzzRun run(EveryPath, SettingsOfLength(size));
   const RunContext& context = run.Context();
   const DirectoryScan scan = ReadDirectory(context.reporter, context.table, kDataPath, context.store.NamesIn(kDataPath));
   SortFileTable(context.table, scan.entryCount);

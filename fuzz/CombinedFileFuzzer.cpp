@@ -50,11 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drive.WriteFile(kCombinedOnDrive, data, size);
   const std::string old = drive.ReadFile(kCombinedOnDrive);
 
-  Settings settings;
-  settings.crc32 = size & 1;
-  settings.timeignore = (size >> 1) & 1;
-  settings.badignore = (size >> 2) & 1;
-  FuzzRun run(OneFile, settings);
+  FuzzRun run(OneFile, SettingsOfLength(size));
   run.paths.Add("c:\\");
   run.paths.Add(kDataPath);
 

@@ -30,6 +30,15 @@ unsigned char* ReadBuffer() {
 
 }  // namespace
 
+Settings SettingsOfLength(size_t size) {
+  Settings settings;
+  settings.crc32 = size & 1;
+  settings.timeignore = (size >> 1) & 1;
+  settings.badignore = (size >> 2) & 1;
+  settings.readers = 1;
+  return settings;
+}
+
 bool FuzzPathQueue::TakeNext(std::string* path) {
   *path = paths_.front();
   paths_.erase(paths_.begin());

@@ -28,6 +28,12 @@ class FuzzPathQueue : public PathQueue {
   std::vector<std::string> paths_;
 };
 
+/// The options crc32, timeignore and badignore from the low three bits of an input's length: they
+/// decide which findings rewrite stored data, and the length varies them. The files are read by
+/// the run's own thread (readers 1): starting reader threads for every input would cost more than
+/// the input, and the stored-file readers are the same either way.
+Settings SettingsOfLength(size_t size);
+
 /// What the engine works with for one input, without a dialog: a recording reporter whose Errors
 /// list takes as many entries as the window's does, the check files (EveryPath) or the combined
 /// file of the profile KORVELIN in c:\work\ (OneFile), the process's file table and read buffer
