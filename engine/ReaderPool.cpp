@@ -30,8 +30,8 @@ constexpr uint64_t kSmallestPart = 4u << 20;
 constexpr double kTuneSeconds = 0.1;
 // The most files waiting ahead of the one the run takes next.
 constexpr unsigned kMostFilesAhead = 512;
-// How often the run's thread looks for a result begun by a worker before it sleeps.
-constexpr int kSpinChecks = 200;
+// How long the run's thread looks for a result begun by a worker before it sleeps.
+constexpr std::chrono::microseconds kResultSpin{20};
 
 // Test builds let the tests hold up the workers by a random time before every file or part, so
 // that they meet the run in every order (microseconds, at most).
@@ -198,9 +198,10 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
     return own;
   }
   // A file begun by a worker is often nearly done: a short spin saves putting this thread to
-  // sleep and waking it again.
-  for (int spin = 0; spin < kSpinChecks && !ticket->done.load(std::memory_order_acquire); ++spin) {
-    std::this_thread::yield();
+  // sleep and waking it again. It keeps the processor (no yield): on a busy machine a yield can
+  // give it away for a whole time slice.
+  const auto spinUntil = std::chrono::steady_clock::now() + kResultSpin;
+  while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil) {
   }
   std::unique_lock<std::mutex> lock(mutex_);
   // The window's messages are taken while the workers read; Abort may be pressed meanwhile, and
