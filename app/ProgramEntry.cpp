@@ -7,6 +7,7 @@
 #include "app/ExitStatus.h"
 #include "app/TTestApp.h"
 #include "app/WorkAreas.h"
+#include "app/WorkDirectoryLock.h"
 #include "core/ProgramTexts.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
@@ -36,6 +37,8 @@ int OwlMain(int argc, char* argv[]) {
     return notStarted;
   }
   ReadCommandLine(argc, argv, process);
+  // An unattended run holds the working directory from before it reads anything there.
+  if (process.AutoRun && !TakeRunLockAtStart(workDirectory)) return notStarted;
 
   if (!AllocateWorkAreas(process)) return notStarted;
   {
@@ -43,5 +46,6 @@ int OwlMain(int argc, char* argv[]) {
     application.Run();
   }
   FreeWorkAreas(process);
+  ReleaseRunLock();
   return process.exitStatus;
 }

@@ -4,6 +4,7 @@
 #include "app/ExitStatus.h"
 #include "app/RunNotification.h"
 #include "app/UnattendedMetrics.h"
+#include "app/WorkDirectoryLock.h"
 #include "core/RunCounters.h"
 #include "platform/system/SystemTime.h"
 #include "platform/ui/Window.h"
@@ -15,6 +16,7 @@
 #include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {
+  if (!TakeRunLockAtBegin(dialog)) return;
   dialog.Busy = 1;
   dialog.StorageMode = dialog.window->GetCheck(kIdOneFile) ? OneFile : EveryPath;
   if (dialog.SavePaths) SavePathList(dialog);

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -235,6 +238,27 @@ TEST_F(MainDialogTest, AnAbortedAutoRunExitsWithTwoAndAWindowRunWithZero) {
     EXPECT_FALSE(program.Running());
     EXPECT_EQ(program.ExitCode(), autoRun ? 2 : 0);
   }
+}
+
+// Another run holds the working directory: Begin says so and the run does not start.
+TEST_F(MainDialogTest, BeginWhileAnotherRunHoldsTheWorkingDirectoryDoesNotStart) {
+  auto program = StartProgram({"daily"});
+  const int held = open((root.Path() / "Work Dir/korvelin.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  program->Click(kIdBegin);
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].text, "Another run is in progress in this working directory");
+  EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");
+  EXPECT_TRUE(program->Main().IsItemVisible(kIdBegin));
+  EXPECT_EQ(program->Main().Busy, 0);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "Work Dir/korvelin.ini"));
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "Work Dir/daily.PTH"));
+  close(held);
+  program->Click(kIdBegin);
+  EXPECT_TRUE(program->Main().IsItemVisible(kIdClose));
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "Work Dir/korvelin.ini"));
+  program->Click(kIdClose);
+  EXPECT_FALSE(program->Running());
 }
 
 TEST_F(MainDialogTest, QuitEndsTheProgramWithoutWritingAnything) {

@@ -1,0 +1,90 @@
+#include "platform/files/RunLock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/files/PathMapping.h"
+
+namespace {
+constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens the lock file in the working directory, making it when it is missing; -1 with errno.
+int OpenLockFile(const char* workDirectory) {
+  std::string real;
+  if (!MapToRealPath(workDirectory, &real)) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int directory = open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return -1;
+  int file = openat(directory, kRunLockName, kOpenFlags);
+  if (file < 0 && errno == ENOENT) {
+    file = openat(directory, kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
+    // Whatever the umask: the owner must be able to open it again next time.
+    if (file >= 0) fchmod(file, 0600);
+    if (file < 0 && errno == EEXIST) file = openat(directory, kRunLockName, kOpenFlags);
+  }
+  const int error = errno;
+  close(directory);
+  errno = error;
+  return file;
+}
+}  // namespace
+
+RunLock::~RunLock() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+void RunLock::Release() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  held_ = false;
+}
+
+RunLockState RunLock::Take(const char* workDirectory) {
+  if (held_) return RunLockState::Held;
+  if (descriptor_ < 0) {
+    descriptor_ = OpenLockFile(workDirectory);
+    if (descriptor_ < 0) {
+      return errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == EWOULDBLOCK || errno == ETXTBSY
+                 ? RunLockState::Unusable
+                 : RunLockState::Unavailable;
+    }
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+        status.st_nlink != 1) {
+      close(descriptor_);
+      descriptor_ = -1;
+      return RunLockState::Unusable;
+    }
+  }
+  if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+    held_ = true;
+    return RunLockState::Held;
+  }
+  return errno == EWOULDBLOCK ? RunLockState::Busy : RunLockState::Unavailable;
+}
+
+RunLockState RunLock::Wait(const char* workDirectory, void (*onWait)()) {
+  RunLockState state = Take(workDirectory);
+  if (state != RunLockState::Busy) return state;
+  if (onWait != nullptr) onWait();
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGHUP);
+  // Look again every quarter of a second; the stop signals are blocked, so they are taken here.
+  const timespec interval{0, 250'000'000};
+  while ((state = Take(workDirectory)) == RunLockState::Busy) {
+    if (sigtimedwait(&stops, nullptr, &interval) > 0) return RunLockState::Stopped;
+  }
+  return state;
+}
