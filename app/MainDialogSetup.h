@@ -14,7 +14,8 @@ void SetupSettings(MainDialogState& dialog);
 void SetupBrowser(MainDialogState& dialog);
 /// Builds `PathFileName` from `ProfileName`.
 void BuildPathFileNameOf(MainDialogState& dialog);
-/// Loads the saved path list, which may change `Recursive` and `StorageMode`.
+/// Loads the saved path list, which may change `Recursive` and `StorageMode`; notes a list that
+/// cannot be used, and turns Save Paths off when the list could not be read.
 void SetupPathList(MainDialogState& dialog);
 
 void RecursiveClicked(MainDialogState& dialog);

@@ -4,7 +4,9 @@
 #include "app/ExitStatus.h"
 #include "app/RunNotification.h"
 #include "app/UnattendedMetrics.h"
+#include "app/UnattendedStart.h"
 #include "app/WorkDirectoryLock.h"
+#include "engine/RunDriver.h"
 #include "core/RunCounters.h"
 #include "platform/system/SystemTime.h"
 #include "platform/ui/Window.h"
@@ -19,6 +21,14 @@ void RunBeginCommand(MainDialogState& dialog) {
   if (!TakeRunLockAtBegin(dialog)) return;
   dialog.Busy = 1;
   dialog.StorageMode = dialog.window->GetCheck(kIdOneFile) ? OneFile : EveryPath;
+  if (dialog.process->AutoRun && !UnattendedRunMayStart(dialog)) {
+    // Nothing is written: not the path list, not the settings, no stored data, no log.
+    dialog.view->SetStatusText(kStatusStoppedByError);
+    dialog.runOutcome.couldNotStart = true;
+    dialog.process->exitStatus = UnattendedExitStatus(dialog);
+    dialog.view->CloseMainDialog();
+    return;
+  }
   if (dialog.SavePaths) SavePathList(dialog);
   SaveSettings(*dialog.process);
   SaveDriveLetters(dialog.process->WorkDirectory);

@@ -10,7 +10,12 @@
 void SetupSettings(MainDialogState& dialog) { LoadSettings(*dialog.process); }
 void SetupBrowser(MainDialogState& dialog) { FillDriveSelector(dialog); }
 void BuildPathFileNameOf(MainDialogState& dialog) { BuildPathFileName(dialog); }
-void SetupPathList(MainDialogState& dialog) { LoadPathList(dialog); }
+void SetupPathList(MainDialogState& dialog) {
+  const PathListLoad load = LoadPathList(dialog);
+  dialog.pathListUnusable = load == PathListLoad::Improper || load == PathListLoad::Unreadable;
+  // A list that could not be read is not replaced by this start unless the user asks for it.
+  if (load == PathListLoad::Unreadable) dialog.SavePaths = 0;
+}
 
 void RecursiveClicked(MainDialogState& dialog) { ToggleRecursive(dialog); }
 void SavePathsClicked(MainDialogState& dialog) { ToggleSavePaths(dialog); }

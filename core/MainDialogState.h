@@ -51,6 +51,9 @@ struct MainDialogState {
   /// Set when a stop was asked for by a signal rather than by Abort: the file being read may then
   /// be abandoned, so that the run ends within a second.
   bool stopBySignal = false;
+  /// Set when the saved path list could not be read or had an improper format: an unattended run
+  /// then does not start.
+  bool pathListUnusable = false;
   /// How the last run ended; filled in by the run, read for the exit status of an unattended run.
   RunOutcome runOutcome;
 };

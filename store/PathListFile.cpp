@@ -10,6 +10,8 @@
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
 #include "platform/files/AtomicReplace.h"
+#include "platform/files/ExistingFileAccess.h"
+#include "platform/files/FileOperations.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
@@ -33,20 +35,29 @@ std::string FullPathOf(const MainDialogState& dialog) {
 
 // Reads one line with its line feed (none on a last line without one); false at the end of the
 // file. A line longer than kLongestPath characters is read to its end; its first characters are
-// kept and tooLong is set.
-bool ReadWholeLine(TextFile& file, std::string* line, bool* tooLong) {
+// kept and tooLong is set. A NUL byte anywhere in the line sets hasNul (the line then holds the
+// characters before it).
+bool ReadWholeLine(TextFile& file, std::string* line, bool* tooLong, bool* hasNul) {
   char buffer[kLineCapacity];
+  size_t length = 0;
   line->clear();
   *tooLong = false;
-  if (!file.ReadLine(buffer, sizeof buffer)) return false;
+  *hasNul = false;
+  if (!file.ReadLine(buffer, sizeof buffer, &length)) return false;
+  *hasNul = std::strlen(buffer) != length;
   line->assign(buffer);
-  while (line->empty() || line->back() != '\n') {
-    if (!file.ReadLine(buffer, sizeof buffer)) break;
+  bool ended = length > 0 && buffer[length - 1] == '\n';
+  while (!ended) {
+    if (!file.ReadLine(buffer, sizeof buffer, &length)) break;
     *tooLong = true;
-    if (std::strchr(buffer, '\n') != nullptr) break;
+    *hasNul = *hasNul || std::strlen(buffer) != length;
+    ended = length > 0 && buffer[length - 1] == '\n';
   }
   return true;
 }
+
+// The UTF-8 byte order mark that some editors put at the start of a text file.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The leading decimal number of text: blanks skipped, an optional sign, then digits; no digits
 // give 0; values beyond an int are clamped.
@@ -71,6 +82,11 @@ void ReportImproperFormat(MainDialogState& dialog) {
                      " file improper format - it will be          overwritten if Save Paths is set";
   std::string title = std::string(dialog.PathFileName) + " Error";
   ShowMessageBox(dialog.window, text.c_str(), title.c_str());
+}
+
+void ReportCannotRead(MainDialogState& dialog) {
+  std::string text = std::string("Can't read ") + dialog.PathFileName;
+  ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
 }
 
 void ReportCannotWrite(MainDialogState& dialog) {
@@ -112,18 +128,33 @@ void BuildPathFileName(MainDialogState& dialog) {
                 kPathListFileSuffix);
 }
 
-void LoadPathList(MainDialogState& dialog) {
+PathListLoad LoadPathList(MainDialogState& dialog) {
   std::string path = FullPathOf(dialog);
   TextFile file;
-  if (!file.Open(path.c_str(), TextMode::Read)) return;
+  if (!file.Open(path.c_str(), TextMode::Read)) {
+    if (!PathExists(path.c_str())) return PathListLoad::Missing;
+    ReportCannotRead(dialog);
+    return PathListLoad::Unreadable;
+  }
+  // A read error counts as a file that cannot be read, wherever it happens.
+  auto unreadable = [&] {
+    if (!file.HadError()) return false;
+    ReportCannotRead(dialog);
+    return true;
+  };
+  auto improper = [&] {
+    ReportImproperFormat(dialog);
+    return PathListLoad::Improper;
+  };
   std::string line;
   bool tooLong = false;
-  if (!ReadWholeLine(file, &line, &tooLong)) return;
-
-  if (tooLong) {
-    ReportImproperFormat(dialog);
-    return;
+  bool hasNul = false;
+  if (!ReadWholeLine(file, &line, &tooLong, &hasNul)) {
+    return unreadable() ? PathListLoad::Unreadable : PathListLoad::Missing;
   }
+  if (line.starts_with(kByteOrderMark)) line.erase(0, sizeof kByteOrderMark - 1);
+
+  if (tooLong || hasNul) return improper();
   if (line == kNonRecursiveLine) {
     dialog.Recursive = 0;
   } else if (line == kRecursiveOneLine) {
@@ -132,20 +163,21 @@ void LoadPathList(MainDialogState& dialog) {
     dialog.Recursive = 0;
     dialog.StorageMode = OneFile;
   } else if (line != kRecursiveLine) {
-    ReportImproperFormat(dialog);
-    return;
+    return improper();
   }
 
-  if (!ReadWholeLine(file, &line, &tooLong)) {
-    ReportImproperFormat(dialog);
-    return;
+  if (!ReadWholeLine(file, &line, &tooLong, &hasNul)) {
+    if (unreadable()) return PathListLoad::Unreadable;
+    return improper();
   }
+  if (hasNul) return improper();
   long count = LeadingNumber(line.c_str());
   for (long i = 0; i < count; ++i) {
-    if (!ReadWholeLine(file, &line, &tooLong)) {
-      ReportImproperFormat(dialog);
-      return;
+    if (!ReadWholeLine(file, &line, &tooLong, &hasNul)) {
+      if (unreadable()) return PathListLoad::Unreadable;
+      return improper();
     }
+    if (hasNul) return improper();
     // A line too long for a path is no path of this program; it is passed over like a path
     // that cannot be inserted.
     if (tooLong) continue;
@@ -154,12 +186,19 @@ void LoadPathList(MainDialogState& dialog) {
     if (!FitsPathBuffer(line)) continue;
     InsertPath(dialog, line.c_str());
   }
+  return unreadable() ? PathListLoad::Unreadable : PathListLoad::Loaded;
 }
 
 bool SavePathList(MainDialogState& dialog) {
   if (!dialog.SavePaths) return true;
   std::string path = FullPathOf(dialog);
   std::string temporary = TemporaryNameOf(dialog.PathFileName);
+  // The file is replaced, not written; it is left alone when this user could not write it as it
+  // is, just as opening it for writing would have refused.
+  if (ExistingFileWritable(path.c_str()) == ExistingFileAccess::NotWritable) {
+    ReportCannotWrite(dialog);
+    return false;
+  }
   ReplacementFile replacement;
   // A path list the user made read-only is left as it is, as a plain open for writing would.
   if (!replacement.Begin(path.c_str(), temporary.c_str(), ExistingTarget::MustBeWritable)) {

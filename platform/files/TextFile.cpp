@@ -105,7 +105,8 @@ int TextFile::ReadTranslated() {
   return static_cast<unsigned char>(c);
 }
 
-bool TextFile::ReadLine(char* buffer, size_t capacity) {
+bool TextFile::ReadLine(char* buffer, size_t capacity, size_t* read) {
+  if (read != nullptr) *read = 0;
   if (fd_ < 0 || writing_ || buffer == nullptr || capacity < 2) {
     if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
     return false;
@@ -118,6 +119,7 @@ bool TextFile::ReadLine(char* buffer, size_t capacity) {
     if (c == '\n') break;
   }
   buffer[length] = '\0';
+  if (read != nullptr) *read = length;
   return length > 0;
 }
 

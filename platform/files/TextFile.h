@@ -34,8 +34,9 @@ class TextFile {
   bool OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode);
   /// Reads at most capacity - 1 characters of translated text, up to and including the next
   /// "\n", and terminates them; false at the end of the file with nothing read, on error, and
-  /// for a capacity below 2 (which could never make progress).
-  bool ReadLine(char* buffer, size_t capacity);
+  /// for a capacity below 2 (which could never make progress). length, when given, receives the
+  /// number of characters read, which tells a NUL byte inside them from the terminator.
+  bool ReadLine(char* buffer, size_t capacity, size_t* length = nullptr);
   /// Writes text with every "\n" written as CR LF; false on error.
   bool Write(const char* text);
   /// Writes size bytes exactly as they are (no line-end translation); false on error.

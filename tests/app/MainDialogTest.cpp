@@ -261,6 +261,22 @@ TEST_F(MainDialogTest, BeginWhileAnotherRunHoldsTheWorkingDirectoryDoesNotStart)
   EXPECT_FALSE(program->Running());
 }
 
+// A path list that is there but cannot be read is said, and this start does not replace it.
+TEST_F(MainDialogTest, AnUnreadablePathListIsToldAndSavePathsIsOffForThisStart) {
+  std::filesystem::create_directories(root.Path() / "Work Dir/daily.PTH");
+  auto program = StartProgram({"daily"});
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].text, "Can't read daily.PTH");
+  EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");
+  EXPECT_EQ(program->Main().SavePaths, 0);
+  EXPECT_EQ(program->Main().GetCheck(kIdSavePaths), 0);
+  program->Click(kIdBegin);
+  EXPECT_TRUE(program->Main().IsItemVisible(kIdClose));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "Work Dir/daily.PTH"));
+  program->Click(kIdClose);
+  EXPECT_EQ(program->ExitCode(), 0);
+}
+
 TEST_F(MainDialogTest, QuitEndsTheProgramWithoutWritingAnything) {
   auto program = StartProgram({"daily"});
   program->Click(kIdQuit);

@@ -1,6 +1,7 @@
 #include "store/PathListFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -116,10 +117,89 @@ INSTANTIATE_TEST_SUITE_P(
                  {"c:\\data\\"}, false},
         LoadCase{"LastLineWithoutLineFeed", "Recursive\r\n2\r\nc:\\b\r\nc:\\data", 1, EveryPath,
                  {"c:\\b\\", "c:\\data\\"}, false},
+        LoadCase{"ByteOrderMarkBeforeTheModeLine", "\xEF\xBB\xBFRecursive One\r\n1\r\nc:\\data\r\n", 1,
+                 OneFile, {"c:\\data\\"}, false},
+        LoadCase{"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBFRecursive\r\n1\r\nc:\\data\r\n", 1, EveryPath,
+                 {}, true},
+        LoadCase{"CarriageReturnsOnly", "Recursive One\r1\rc:\\data\r", 1, EveryPath, {}, true},
         LoadCase{"NeitherCheckedNorReduced",
                  "Recursive\r\n4\r\nC:\\Data\r\nc:\\a\r\nc:\\a\r\nc:\\a\\b\r\n", 1, EveryPath,
                  {"c:\\a\\", "c:\\a\\", "c:\\a\\b\\", "C:\\Data\\"}, false}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+// A text with the NUL bytes it holds.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// What the load answers, for the unattended run that must not start on a list it could not use.
+TEST_F(PathListFileTest, TheLoadTellsAMissingAnImproperAndAnUnreadableList) {
+  struct Case {
+    const char* name;
+    std::string content;  // "<none>": no file; "<directory>": a directory of that name
+    PathListLoad result;
+    Entries paths;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"none", "<none>", PathListLoad::Missing, {}, {}},
+      {"empty", "", PathListLoad::Missing, {}, {}},
+      {"zero", "Recursive\r\n0\r\n", PathListLoad::Loaded, {}, {}},
+      {"two", "Recursive\r\n2\r\nc:\\a\r\nc:\\c\r\n", PathListLoad::Loaded, {"c:\\a\\", "c:\\c\\"}, {}},
+      {"improper", "Recursive Two\r\n", PathListLoad::Improper, {}, {kImproperFormat}},
+      // A NUL byte makes the list improper instead of joining a path with the next line.
+      {"nul in a path", Bytes("Recursive\r\n2\r\nc:\\a\0b\r\nc:\\c\r\n"), PathListLoad::Improper, {},
+       {kImproperFormat}},
+      {"nul in the count", Bytes("Recursive\r\n1\0\r\nc:\\a\r\n"), PathListLoad::Improper, {}, {kImproperFormat}},
+      {"nul in the mode line", Bytes("Recursive\0\r\n1\r\nc:\\a\r\n"), PathListLoad::Improper, {},
+       {kImproperFormat}},
+      {"directory", "<directory>", PathListLoad::Unreadable, {}, {"Can't read KORVELIN.PTH"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root.Path() / "work/KORVELIN.PTH");
+    FillPathList({});
+    const size_t shown = main.MessageBoxes().size();
+    if (c.content == "<directory>") {
+      std::filesystem::create_directory(root.Path() / "work/KORVELIN.PTH");
+    } else if (c.content != "<none>") {
+      WriteFile(c.content);
+    }
+    EXPECT_EQ(LoadPathList(main), c.result) << c.name;
+    EXPECT_EQ(PathList(), c.paths) << c.name;
+    const std::vector<std::string> texts = MessageTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(shown), texts.end()), c.messages) << c.name;
+  }
+}
+
+// Before the list is replaced, the existing file must be one this user could write as it is.
+TEST_F(PathListFileTest, AReadOnlyListIsLeftAloneForAUserWhoMayNotWriteIt) {
+  WriteFile("Recursive\r\n1\r\nc:\\old\r\n");
+  std::filesystem::permissions(root.Path() / "work/KORVELIN.PTH", std::filesystem::perms::owner_read |
+                                                                       std::filesystem::perms::group_read |
+                                                                       std::filesystem::perms::others_read);
+  FillPathList({"c:\\new\\"});
+  {
+    Unprivileged nobody;
+    if (!nobody.Holds()) GTEST_SKIP() << "cannot drop root's rights here";
+    chmod((root.Path() / "work").c_str(), 0777);
+    EXPECT_FALSE(SavePathList(main));
+  }
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
+  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
+  // Root may write every file, as a plain open for writing would.
+  if (geteuid() == 0) {
+    EXPECT_TRUE(SavePathList(main));
+    EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\new\r\n");
+  }
+  // A link in the list's place is not written through.
+  root.WriteFile("target", "other\n");
+  std::filesystem::remove(root.Path() / "work/KORVELIN.PTH");
+  std::filesystem::create_symlink(root.Path() / "target", root.Path() / "work/KORVELIN.PTH");
+  EXPECT_FALSE(SavePathList(main));
+  EXPECT_EQ(root.ReadFile("target"), "other\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(root.Path() / "work/KORVELIN.PTH"));
+}
 
 TEST_F(PathListFileTest, ModeLineNeverSelectsEveryPathForAnotherProfile) {
   UseProfile("daily", OneFile);

@@ -83,7 +83,10 @@ void HeadlessRenderer::WindowDestroyed(TWindow& window) {
   statusLine_ = false;
   std::printf("%s\n", frame->Caption().c_str());
   if (TDialog* client = frame->Client()) {
-    for (int id : summaryIds_) std::printf("%s\n", client->ItemText(id).c_str());
+    // A run that never began has no statistics; nothing but its final status is written.
+    for (int id : summaryIds_) {
+      if (!client->ItemText(id).empty()) std::printf("%s\n", client->ItemText(id).c_str());
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) summaryError_ = errno != 0 ? errno : EIO;
 }
