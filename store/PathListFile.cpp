@@ -10,7 +10,6 @@
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
 #include "platform/files/AtomicReplace.h"
-#include "platform/files/ExistingFileAccess.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/MessageBox.h"
@@ -193,12 +192,6 @@ bool SavePathList(MainDialogState& dialog) {
   if (!dialog.SavePaths) return true;
   std::string path = FullPathOf(dialog);
   std::string temporary = TemporaryNameOf(dialog.PathFileName);
-  // The file is replaced, not written; it is left alone when this user could not write it as it
-  // is, just as opening it for writing would have refused.
-  if (ExistingFileWritable(path.c_str()) == ExistingFileAccess::NotWritable) {
-    ReportCannotWrite(dialog);
-    return false;
-  }
   ReplacementFile replacement;
   // A path list the user made read-only is left as it is, as a plain open for writing would.
   if (!replacement.Begin(path.c_str(), temporary.c_str(), ExistingTarget::MustBeWritable)) {

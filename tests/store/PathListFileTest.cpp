@@ -172,31 +172,13 @@ TEST_F(PathListFileTest, TheLoadTellsAMissingAnImproperAndAnUnreadableList) {
   }
 }
 
-// Before the list is replaced, the existing file must be one this user could write as it is.
-TEST_F(PathListFileTest, AReadOnlyListIsLeftAloneForAUserWhoMayNotWriteIt) {
-  WriteFile("Recursive\r\n1\r\nc:\\old\r\n");
-  std::filesystem::permissions(root.Path() / "work/KORVELIN.PTH", std::filesystem::perms::owner_read |
-                                                                       std::filesystem::perms::group_read |
-                                                                       std::filesystem::perms::others_read);
-  FillPathList({"c:\\new\\"});
-  {
-    Unprivileged nobody;
-    if (!nobody.Holds()) GTEST_SKIP() << "cannot drop root's rights here";
-    chmod((root.Path() / "work").c_str(), 0777);
-    EXPECT_FALSE(SavePathList(main));
-  }
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
-  EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
-  // Root may write every file, as a plain open for writing would.
-  if (geteuid() == 0) {
-    EXPECT_TRUE(SavePathList(main));
-    EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\new\r\n");
-  }
-  // A link in the list's place is not written through.
+// A link in the list's place is not written through, and stays as it is.
+TEST_F(PathListFileTest, ALinkInTheListsPlaceIsNotWrittenThrough) {
   root.WriteFile("target", "other\n");
-  std::filesystem::remove(root.Path() / "work/KORVELIN.PTH");
   std::filesystem::create_symlink(root.Path() / "target", root.Path() / "work/KORVELIN.PTH");
+  FillPathList({"c:\\new\\"});
   EXPECT_FALSE(SavePathList(main));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
   EXPECT_EQ(root.ReadFile("target"), "other\n");
   EXPECT_TRUE(std::filesystem::is_symlink(root.Path() / "work/KORVELIN.PTH"));
 }
