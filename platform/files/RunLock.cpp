@@ -10,30 +10,28 @@
 
 #include <string>
 
-#include "platform/files/PathMapping.h"
+#include "platform/files/DirectoryHandle.h"
 
 namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Opens the lock file in the working directory, making it when it is missing; -1 with errno.
+// The directory is the one the program's own files are opened in: the working directory's own
+// descriptor when workDirectory names it, never a directory found by mapping its name back.
 int OpenLockFile(const char* workDirectory) {
-  std::string real;
-  if (!MapToRealPath(workDirectory, &real)) {
+  std::string name;
+  const Directory directory = OpenParentOfDrivePath((std::string(workDirectory) + kRunLockName).c_str(), &name);
+  if (!directory || directory->Fd() < 0) {
     errno = ENOENT;
     return -1;
   }
-  const int directory = open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return -1;
-  int file = openat(directory, kRunLockName, kOpenFlags);
+  int file = openat(directory->Fd(), kRunLockName, kOpenFlags);
   if (file < 0 && errno == ENOENT) {
-    file = openat(directory, kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
+    file = openat(directory->Fd(), kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
     // Whatever the umask: the owner must be able to open it again next time.
     if (file >= 0) fchmod(file, 0600);
-    if (file < 0 && errno == EEXIST) file = openat(directory, kRunLockName, kOpenFlags);
+    if (file < 0 && errno == EEXIST) file = openat(directory->Fd(), kRunLockName, kOpenFlags);
   }
-  const int error = errno;
-  close(directory);
-  errno = error;
   return file;
 }
 }  // namespace
