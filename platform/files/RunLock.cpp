@@ -15,9 +15,25 @@
 namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Opens the lock file in the working directory, making it when it is missing; -1 with errno.
-// The directory is the one the program's own files are opened in: the working directory's own
-// descriptor when workDirectory names it, never a directory found by mapping its name back.
+// Whether file is a lock file of this user's own: a regular file with one link that it owns.
+bool OwnLockFile(int file) {
+  struct stat status {};
+  return fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1;
+}
+
+int CreateLockFile(int directory) {
+  const int file = openat(directory, kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
+  // Whatever the umask: the owner must be able to open it again next time.
+  if (file >= 0) fchmod(file, 0600);
+  return file;
+}
+
+// Opens this user's lock file in the working directory, making it when it is missing; -1 with
+// errno (EEXIST: something that is not this user's lock file has its name and cannot be
+// removed). The directory is the one the program's own files are opened in: the working
+// directory's own descriptor when workDirectory names it, never one found by mapping its name
+// back. Whatever else has the name (another user's file, which that user could hold for ever, a
+// link, a pipe, a directory) is removed, never opened through, and the lock file made anew.
 int OpenLockFile(const char* workDirectory) {
   std::string name;
   const Directory directory = OpenParentOfDrivePath((std::string(workDirectory) + kRunLockName).c_str(), &name);
@@ -25,12 +41,25 @@ int OpenLockFile(const char* workDirectory) {
     errno = ENOENT;
     return -1;
   }
-  int file = openat(directory->Fd(), kRunLockName, kOpenFlags);
+  const int at = directory->Fd();
+  int file = openat(at, kRunLockName, kOpenFlags);
+  if (file >= 0 && OwnLockFile(file)) return file;
+  if (file >= 0) close(file);
   if (file < 0 && errno == ENOENT) {
-    file = openat(directory->Fd(), kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
-    // Whatever the umask: the owner must be able to open it again next time.
-    if (file >= 0) fchmod(file, 0600);
-    if (file < 0 && errno == EEXIST) file = openat(directory->Fd(), kRunLockName, kOpenFlags);
+    file = CreateLockFile(at);
+    if (file >= 0 || errno != EEXIST) return file;
+  }
+  struct stat status {};
+  if (fstatat(at, kRunLockName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      unlinkat(at, kRunLockName, S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  file = CreateLockFile(at);
+  if (file >= 0 && !OwnLockFile(file)) {
+    close(file);
+    errno = EEXIST;
+    return -1;
   }
   return file;
 }
@@ -50,18 +79,7 @@ RunLockState RunLock::Take(const char* workDirectory) {
   if (held_) return RunLockState::Held;
   if (descriptor_ < 0) {
     descriptor_ = OpenLockFile(workDirectory);
-    if (descriptor_ < 0) {
-      return errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == EWOULDBLOCK || errno == ETXTBSY
-                 ? RunLockState::Unusable
-                 : RunLockState::Unavailable;
-    }
-    struct stat status {};
-    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
-        status.st_nlink != 1) {
-      close(descriptor_);
-      descriptor_ = -1;
-      return RunLockState::Unusable;
-    }
+    if (descriptor_ < 0) return errno == EEXIST ? RunLockState::Unusable : RunLockState::Unavailable;
   }
   if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
     held_ = true;

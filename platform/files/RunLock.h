@@ -5,15 +5,16 @@ enum class RunLockState {
   Held,         ///< this process holds it now
   Busy,         ///< another process holds it
   Unavailable,  ///< the lock file cannot be made here (a read-only working directory)
-  Unusable,     ///< something else has the lock file's name: a link, not a regular file, another
-                ///< user's file
+  Unusable,     ///< something else has the lock file's name and cannot be removed
   Stopped,      ///< a stop signal came while waiting for it
 };
 
 /// The lock that lets one run at a time use a working directory: an advisory lock (flock) on a
 /// file of its own, "korvelin.lck" in the working directory, which the kernel drops when the
 /// process ends, however it ends. The file is made with mode 0600, opened without following a
-/// link and without blocking, and used only when it is a regular file owned by the running user.
+/// link and without blocking, and used only when it is a regular file owned by the running user;
+/// anything else by that name (another user's file, a link, a pipe) is removed and the file made
+/// anew, so that no other user can hold the lock.
 /// The lock is held on a descriptor of its own, so no other file the program opens or closes
 /// touches it; it stays held until the process ends.
 class RunLock {

@@ -118,8 +118,8 @@ TEST_F(RunLockTest, TheLockFileIsPrivateWhateverTheUmask) {
 }
 
 // Whatever has the lock file's name without being this user's lock file is never opened
-// through, written, or waited on: the run does not start.
-TEST_F(RunLockTest, ALockFileThatIsNotTheUsersOwnStopsTheRunBeforeItStarts) {
+// through, written, or waited on: it is removed and the user's own lock file made in its place.
+TEST_F(RunLockTest, ALockFileThatIsNotTheUsersOwnIsReplacedByTheUsersOwn) {
   MakeProfile("Alpha");
   const std::filesystem::path lock = root.Path() / "work/korvelin.lck";
   const std::filesystem::path target = root.Path() / "secret";
@@ -148,12 +148,15 @@ TEST_F(RunLockTest, ALockFileThatIsNotTheUsersOwnStopsTheRunBeforeItStarts) {
     if (std::string(c.name) == "another user's file" && (!haveNobody || geteuid() != 0)) continue;
     std::filesystem::remove(lock);
     c.make();
-    const ProgramOutcome refused = Run("Alpha");
-    EXPECT_TRUE(refused.exited && refused.exitCode == 2) << c.name << ": " << refused.Describe();
-    EXPECT_EQ(refused.standardError, "Korvelin Error: Can't use the lock file korvelin.lck\n") << c.name;
-    EXPECT_FALSE(root.Exists("work/Alpha.ALL")) << c.name;
-    EXPECT_FALSE(root.Exists("work/korvelin.ini")) << c.name;
+    std::filesystem::remove(root.Path() / "work/Alpha.ALL");
+    const ProgramOutcome ran = Run("Alpha");
+    EXPECT_TRUE(ran.exited && ran.exitCode == 0) << c.name << ": " << ran.Describe();
+    EXPECT_EQ(ran.standardError, "") << c.name;
+    EXPECT_TRUE(root.Exists("work/Alpha.ALL")) << c.name;
     EXPECT_EQ(root.ReadFile("secret"), "root only\n") << c.name;
+    struct stat status {};
+    ASSERT_EQ(lstat(lock.c_str(), &status), 0) << c.name;
+    EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 07777) == 0600) << c.name;
     std::filesystem::remove(lock);
   }
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "nowhere"));
