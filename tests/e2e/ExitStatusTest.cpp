@@ -55,6 +55,15 @@ TEST_F(ExitStatusTest, EntriesInTheErrorsListGiveOne) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
+// Stored data that cannot be read stops the run before it checks: could not start.
+TEST_F(ExitStatusTest, ACombinedFileThatCannotBeReadGivesTwo) {
+  std::filesystem::create_directory(root.Path() / "work/Daily.ALL");
+  const ProgramOutcome result = Run();
+  EXPECT_EQ(result.OutputLines().at(0), "Done - Stopped early due to error.");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "work/Daily.ALL"));
+}
+
 TEST_F(ExitStatusTest, AStartWithoutAutoRunEndsWithZero) {
   AddUnstorableName();
   std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
