@@ -37,7 +37,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     if (!name.empty()) name.pop_back();
   }
   if (listed || name.empty()) {
-    reached->directory = OpenDriveDirectory(path, &reached->failure);
+    reached->directory = OpenDriveDirectory(path, &reached->failure, &reached->realPath);
   } else {
     // A subdirectory: found by its real name in its parent's listing.
     const Level& parent = levels_.back();
@@ -63,9 +63,10 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
       reached->directory.reset();
       return false;
     }
+    if (reached->directory) reached->realPath = parent.realPath + matches[0]->name + "/";
   }
   if (reached->directory) {
-    levels_.push_back(Level{path, reached->directory, {}});
+    levels_.push_back(Level{path, reached->directory, reached->realPath, {}});
     entered_ = true;
   }
   return true;

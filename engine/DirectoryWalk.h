@@ -33,6 +33,7 @@ class DirectoryWalk {
   struct Level {
     std::string path;
     Directory directory;
+    std::string realPath;
     std::vector<DirectoryEntry> entries;
   };
 

@@ -8,33 +8,25 @@
 #include "engine/FileTable.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
-#include "platform/files/PathMapping.h"
 #include "platform/system/RunProgress.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
 
-// The real names of the files of one checked path, for the reporter: the directory is looked up
-// once, when the first finding needs it.
+// The real paths of the files of one checked path, for the reporter: the real path the walk
+// reached the directory by, and each file's name from the directory's listing.
 class RealNames {
  public:
-  explicit RealNames(const char* path) : path_(path) {}
+  explicit RealNames(const DirectoryScan& scan) : directory_(scan.realPath) {}
 
   const char* Of(const FileRecord& slot) {
-    if (!looked_) {
-      looked_ = true;
-      mapped_ = MapToRealPath(path_, &directory_);
-    }
-    if (!mapped_) return nullptr;
+    if (directory_.empty()) return nullptr;
     name_ = directory_ + slot.listedName;
     return name_.c_str();
   }
 
  private:
-  const char* path_;
-  bool looked_ = false;
-  bool mapped_ = false;
-  std::string directory_;
+  const std::string& directory_;
   std::string name_;
 };
 
@@ -144,7 +136,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   if (!store.BeginRecords(path)) return;
   const DirectoryFiles files(path, scan.directory, run.readers);
   files.Plan(table, scan.entryCount, scan.tempFileTaken ? kCombinedTemporaryListedName : nullptr);
-  RealNames names(path);
+  RealNames names(scan);
 
   NewPathCounts counted;
   counted.counters = &run.counters;
@@ -185,7 +177,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
   if (!store.OpenRecords(path, &storedCount)) return false;
   const DirectoryFiles files(path, scan.directory, run.readers);
   files.Plan(table, scan.entryCount, nullptr);
-  RealNames names(path);
+  RealNames names(scan);
 
   uint32_t storedIndex = 0;
   unsigned tableIndex = 0;

@@ -59,7 +59,7 @@ void ReportUnstorableName(Reporter& reporter, const char* path, const char* name
 
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names) {
   ReachedDirectory reached;
-  reached.directory = OpenDriveDirectory(path, &reached.failure);
+  reached.directory = OpenDriveDirectory(path, &reached.failure, &reached.realPath);
   return ReadDirectory(reporter, table, path, names, reached);
 }
 
@@ -86,6 +86,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     return scan;
   }
   scan.directory = reached.directory;
+  scan.realPath = reached.realPath;
 
   // Names that only differ in case cannot be told apart in a record: none of them is checked.
   std::unordered_map<std::string, int> fileNames;

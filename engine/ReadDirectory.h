@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/ProgramFiles.h"
@@ -20,12 +21,16 @@ struct DirectoryScan {
   /// The directory as it was opened for the listing, null when it is not there (or is not a
   /// directory any more): everything done in it afterwards goes through this handle.
   Directory directory;
+  /// The real path ("/" form, ending in "/") the directory was reached by; empty when unknown.
+  std::string realPath;
 };
 
 /// How the walk reached a directory: the handle, or why there is none.
 struct ReachedDirectory {
   Directory directory;
   OpenFailure failure = OpenFailure::None;  ///< Failed: it exists but cannot be opened
+  /// The real path ("/" form, ending in "/") the directory was reached by: the names on disk.
+  std::string realPath;
 };
 
 

@@ -36,7 +36,7 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
   }
   if (!state.old) {
     if (scan.entryCount == 0) return false;
-    reporter.Report(ResultNew, (current + "*.*").c_str(), nullptr);
+    reporter.Report(ResultNew, (current + "*.*").c_str(), scan.realPath.empty() ? nullptr : scan.realPath.c_str());
     reporter.SetStatus(("Processing New path " + current).c_str());
     RecordNewPath(run, current.c_str(), scan);
     return false;

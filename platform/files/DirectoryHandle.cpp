@@ -92,8 +92,10 @@ class Way {
 };
 
 // Walks steps from where way stands, following a link only when root or the running user owns
-// it; gives the directory reached.
-Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure) {
+// it; gives the directory reached. foundNames, when given, receives the name on disk that each
+// anyCase step was taken by.
+Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure,
+               std::vector<std::string>* foundNames = nullptr) {
   int linksFollowed = 0;
   while (!steps.empty()) {
     Step step = std::move(steps.front());
@@ -116,6 +118,7 @@ Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure) {
       fd = openat(way.Top(), step.name.c_str(), kDirectoryFlags);
     }
     if (fd >= 0) {
+      if (step.anyCase && foundNames != nullptr) foundNames->push_back(step.name);
       way.Push(fd);
       continue;
     }
@@ -139,6 +142,7 @@ Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure) {
         Tell(failure, OpenFailure::Failed);
         return nullptr;
       }
+      if (step.anyCase && foundNames != nullptr) foundNames->push_back(step.name);
       PushSteps(&steps, text, '/', false, true);
       continue;
     }
@@ -154,13 +158,14 @@ Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure) {
   return directory;
 }
 
-Directory WalkFromRoot(std::deque<Step> steps, OpenFailure* failure) {
+Directory WalkFromRoot(std::deque<Step> steps, OpenFailure* failure,
+                       std::vector<std::string>* foundNames = nullptr) {
   Way way;
   if (!way.StartAtRoot()) {
     Tell(failure, OpenFailure::Failed);
     return nullptr;
   }
-  return Walk(way, std::move(steps), failure);
+  return Walk(way, std::move(steps), failure, foundNames);
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -229,7 +234,7 @@ Directory OpenRealDirectory(const std::string& realPath, OpenFailure* failure) {
   return WalkFromRoot(std::move(steps), failure);
 }
 
-Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure) {
+Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure, std::string* realPath) {
   const char letter = drivePath.size() >= 3 ? drivePath[0] : '\0';
   const bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
   if (!isLetter || drivePath[1] != ':' || drivePath[2] != '\\') {
@@ -259,7 +264,15 @@ Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure)
     }
   }
   steps.insert(steps.end(), named.begin(), named.end());
-  return WalkFromRoot(std::move(steps), failure);
+  std::vector<std::string> foundNames;
+  Directory directory = WalkFromRoot(std::move(steps), failure, realPath != nullptr ? &foundNames : nullptr);
+  if (directory && realPath != nullptr) {
+    // The way as it was walked: the mount point, then each component by its name on disk.
+    *realPath = mountPoint;
+    if (realPath->empty() || realPath->back() != '/') realPath->push_back('/');
+    for (const std::string& name : foundNames) *realPath += name + "/";
+  }
+  return directory;
 }
 
 Directory OpenParentOfDrivePath(const char* drivePath, std::string* name, OpenFailure* failure) {

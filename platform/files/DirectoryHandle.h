@@ -62,8 +62,11 @@ Directory OpenRealDirectory(const std::string& realPath, OpenFailure* failure = 
 /// Opens the directory of a drive-form path ("c:\dir\sub\", or the directory part of a file
 /// path up to its last backslash) the same way, from the drive's mount point. A component is
 /// taken as written when that name exists; otherwise the one entry equal to it without regard
-/// to A-Z case; two or more such entries are never guessed between (NotAllowed).
-Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure = nullptr);
+/// to A-Z case; two or more such entries are never guessed between (NotAllowed). realPath, when
+/// given and the directory is opened, receives the way walked in "/" form ending in "/": the
+/// drive's mount point and each component by the name it was found under.
+Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure = nullptr,
+                             std::string* realPath = nullptr);
 
 /// Opens the directory that holds the file of a drive-form path and gives the file's plain name
 /// (the text after the last backslash). Files of the working directory (the current drive's

@@ -101,11 +101,22 @@ class VectorQueue : public PathQueue {
     return true;
   }
   void Expand(const char* path) override {
+    // Drive-form paths are lower-cased: each component stands for the entry equal to it in any case.
+    std::filesystem::path directory = root_.Path();
     std::string relative(path + 3);
-    std::replace(relative.begin(), relative.end(), '\\', '/');
+    for (size_t start = 0, end; start < relative.size(); start = end + 1) {
+      end = relative.find('\\', start);
+      const std::string component = relative.substr(start, end - start);
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (Lower(entry.path().filename().string()) == component) {
+          directory = entry.path();
+          break;
+        }
+      }
+    }
     Lines subdirectories;
-    for (const auto& entry : std::filesystem::directory_iterator(root_.Path() / relative)) {
-      if (entry.is_directory()) subdirectories.push_back(std::string(path) + entry.path().filename().string() + "\\");
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      if (entry.is_directory()) subdirectories.push_back(std::string(path) + Lower(entry.path().filename().string()) + "\\");
     }
     std::sort(subdirectories.begin(), subdirectories.end());
     Insert(path, subdirectories);
@@ -117,6 +128,13 @@ class VectorQueue : public PathQueue {
   }
 
  private:
+  static std::string Lower(std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  }
+
   const TemporaryDirectory& root_;
   Lines paths_;
 };
@@ -186,6 +204,66 @@ TEST_F(WholeRunTest, AFirstRunRecordsEveryPathAndALaterOneReportsWhatChanged) {
   // The bad file keeps its stored checksum; the new one is stored.
   ASSERT_EQ(memory.records["c:\\t\\"].size(), 2u);
   EXPECT_STREQ(memory.records["c:\\t\\"].at(1).name, "d");
+}
+
+// The real path of a finding is the way the run reached its directory, by the names on disk:
+// a case twin made after the run entered the directory does not change it.
+TEST_F(WholeRunTest, FindingsCarryTheRealPathTheirDirectoryWasReachedBy) {
+  const std::string album = (root.Path() / "Photo Album").string() + "/";
+  const std::string raw = album + "Raw Files/";
+  Write("Photo Album/Cover.JPG", "cover");
+  Write("Photo Album/Raw Files/DSC_3 Final.NEF", "raw one");
+  struct Case {
+    Lines paths;
+    Lines newPaths;
+    Lines newRealPaths;
+  };
+  const Case cases[] = {
+      {{"c:\\photo album\\"},
+       {"0:c:\\photo album\\*.*", "0:c:\\photo album\\raw files\\*.*"},
+       {album, raw}},
+      {{"c:\\photo album\\raw files\\"}, {"0:c:\\photo album\\raw files\\*.*"}, {raw}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths.front());
+    memory.records.clear();
+    const Lines& paths = c.paths;
+    Run(paths);
+    EXPECT_EQ(AllEntries(), c.newPaths);
+    std::vector<std::string> reached;
+    for (const RecordingReporter::Entry& entry : reporter.entries) reached.push_back(entry.realPath);
+    EXPECT_EQ(reached, c.newRealPaths);
+
+    Write("Photo Album/Raw Files/DSC_3 Final.NEF", "changed for " + c.paths.front());
+    SetTime("Photo Album/Raw Files/DSC_3 Final.NEF", 1262304000);
+    Write("Photo Album/Raw Files/New Shot.NEF", "new");
+    // Once the run is under way, twins of both directories appear, so that their lower-cased
+    // paths no longer name one directory each.
+    bool twinsMade = false;
+    reporter.onPump = [&] {
+      if (twinsMade || reporter.statuses.empty() || reporter.statuses.back() != "Updating old path c:\\photo album\\raw files\\") return;
+      twinsMade = true;
+      MakeDirectory("PHOTO ALBUM/RAW FILES");
+      MakeDirectory("Photo Album/raw files");
+    };
+    Run(paths);
+    reporter.onPump = nullptr;
+    std::filesystem::remove_all(root.Path() / "PHOTO ALBUM");
+    std::filesystem::remove_all(root.Path() / "Photo Album/raw files");
+    ASSERT_TRUE(twinsMade);
+    std::vector<std::string> changed;
+    std::vector<std::string> added;
+    for (const RecordingReporter::Entry& entry : reporter.entries) {
+      if (entry.category == ResultChanged) changed.push_back(entry.realPath);
+      if (entry.category == ResultNew) added.push_back(entry.realPath);
+      if (entry.category == ResultDeleted) {
+        EXPECT_EQ(entry.realPath, "");
+      }
+    }
+    EXPECT_EQ(changed, (Lines{raw + "DSC_3 Final.NEF"}));
+    EXPECT_EQ(added, (Lines{raw + "New Shot.NEF"}));
+    std::filesystem::remove(root.Path() / "Photo Album/Raw Files/New Shot.NEF");
+  }
 }
 
 TEST_F(WholeRunTest, AStopKeepsTheStoredRecordsAndSaysWhoAskedForIt) {
