@@ -20,6 +20,7 @@ namespace {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 constexpr auto kRateWindow = std::chrono::seconds(5);
 constexpr auto kShortestRateTime = std::chrono::milliseconds(500);
+constexpr auto kSampleInterval = std::chrono::milliseconds(100);
 
 int TerminalColumns() {
   winsize size{};
@@ -48,7 +49,10 @@ void HeadlessRenderer::DrawStatusLine() {
   // The files and bytes so far, and the rate over the last few seconds.
   const auto now = std::chrono::steady_clock::now();
   const RunProgressCounts progress = CurrentRunProgress();
-  samples_.push_back({now, progress.bytes});
+  // One sample every so often is enough for the rate, however fast the captions change.
+  if (samples_.empty() || now - samples_.back().when >= kSampleInterval) {
+    samples_.push_back({now, progress.bytes});
+  }
   while (samples_.size() > 2 && now - samples_[1].when >= kRateWindow) samples_.pop_front();
   double rate = -1;
   const auto measured = now - samples_.front().when;
