@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -166,19 +167,27 @@ TEST_P(TerminalStatusLineTest, RewritesOneLineWithinTheWidthAndLeavesNothing) {
   EXPECT_TRUE(screen.VisibleRows().empty()) << screen.VisibleRows().front();
   EXPECT_EQ(run.terminal.find('\n'), std::string::npos) << "a row was left behind";
 
-  // Each drawn line fits, and the progress was shown with files and bytes counted so far.
+  // Each drawn line fits, and the progress was shown with files and bytes counted so far. On a
+  // wide terminal a status keeps its words and drive and its path loses the middle; on a narrow
+  // one (and more so once the rate is known) the whole caption may be shortened.
   bool progressShown = false;
   bool pathShortened = false;
+  bool wordsKept = false;
+  const std::regex progress(R"(\[[1-9][0-9]* files?, [0-9.]+ [kMG]?B(, [0-9.]+ [kMG]?B/s)?\]$)");
+  const std::regex drive(R"(^Processing New path [a-z]:\\)");
   for (const std::string& line : screen.DrawnLines()) {
     EXPECT_LT(line.size(), static_cast<size_t>(columns)) << line;
-    if (line.find("Updating old path ") == 0 || line.find("Processing New path ") == 0) {
-      pathShortened = pathShortened || line.find("...") != std::string::npos;
-      progressShown = progressShown || (line.find(" files, ") != std::string::npos &&
-                                        line.find("[0 files") == std::string::npos);
+    progressShown = progressShown || std::regex_search(line, progress);
+    if (line.find("Process") == 0 && line.find("...") != std::string::npos) {
+      pathShortened = true;
+      wordsKept = wordsKept || std::regex_search(line, drive);
     }
   }
   EXPECT_TRUE(progressShown) << run.terminal;
   EXPECT_TRUE(pathShortened) << run.terminal;
+  if (columns >= 100) {
+    EXPECT_TRUE(wordsKept) << run.terminal;
+  }
 
   // "Done" once, on standard output, followed by the statistics.
   const std::vector<std::string> lines = SplitLines(run.standardOutput, LineEnds::Removed);
