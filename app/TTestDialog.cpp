@@ -4,10 +4,14 @@
 
 #include "app/MainDialogSetup.h"
 #include "app/RunCommand.h"
+#include "paths/DriveBrowser.h"
+#include "paths/PathListRules.h"
 #include "platform/system/StringCompare.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"
+#include "store/PathListFile.h"
+#include "store/Settings.h"
 
 TTestDialog::TTestDialog(TWindow* parent, const char* templateName, ProcessValues& process)
     : TDialog(parent, templateName) {
@@ -61,9 +65,9 @@ void TTestDialog::SetupWindow() {
   std::snprintf(process->WorkDirectory, sizeof process->WorkDirectory, "%s", BrowsePath);
   enlargedList = 0;
   CaptureListPlacements(*this);
-  SetupSettings(*this);
-  SetupBrowser(*this);
-  BuildPathFileNameOf(*this);
+  LoadSettings(*process);
+  FillDriveSelector(*this);
+  BuildPathFileName(*this);
   Recursive = 1;
   StorageMode = EveryPath;
   if (lstrcmpiA(process->ProfileName, "KORVELIN") != 0) {
@@ -134,16 +138,16 @@ void TTestDialog::CloseMainDialog() { CloseWindow(IDCANCEL); }
 
 void TTestDialog::CmNothing() {}
 void TTestDialog::CmAbout() { OpenAbout(*this); }
-void TTestDialog::CmRecursive() { RecursiveClicked(*this); }
-void TTestDialog::CmSavePaths() { SavePathsClicked(*this); }
+void TTestDialog::CmRecursive() { ToggleRecursive(*this); }
+void TTestDialog::CmSavePaths() { ToggleSavePaths(*this); }
 void TTestDialog::CmBegin() { RunBeginCommand(*this); }
 void TTestDialog::CmOptions() { OpenOptions(*this); }
-void TTestDialog::CmAddPath() { AddPathClicked(*this); }
+void TTestDialog::CmAddPath() { AddPath(*this); }
 void TTestDialog::CmHelp() { OpenHelp(*this); }
 void TTestDialog::CmQuit() { CloseMainDialog(); }
-void TTestDialog::CmDriveChanged() { DriveSelectionChanged(*this); }
-void TTestDialog::CmDirectoryChanged() { DirectorySelectionChanged(*this); }
-void TTestDialog::CmPathSelected() { PathSelectionChanged(*this); }
+void TTestDialog::CmDriveChanged() { ChangeDrive(*this); }
+void TTestDialog::CmDirectoryChanged() { ChangeDirectory(*this); }
+void TTestDialog::CmPathSelected() { DeleteSelectedPath(*this); }
 void TTestDialog::CmClose() { CloseMainDialog(); }
 
 void TTestDialog::CmAbort() {
