@@ -24,7 +24,7 @@ StoreStart EveryPathStore::BeginRun() {
   return StoreStart::Ready;
 }
 
-StoreNames EveryPathStore::NamesIn(const char*) const {
+StoreNames EveryPathStore::NamesIn(const char*, const DirectoryHandle*) const {
   StoreNames names;
   names.checkFile = kCheckFileListedName;
   names.removeCheckFileTemporary = true;
@@ -66,7 +66,7 @@ StoredLine EveryPathStore::ReadRecord(StoredRecord* record) { return ReadStoredR
 
 void EveryPathStore::CloseRecords() { head_.file.Close(); }
 
-bool EveryPathStore::IsOwnFile(const char*, const char* name) const {
+bool EveryPathStore::IsOwnFile(const char*, const DirectoryScan&, const char* name) const {
   return std::strcmp(name, kCheckFileListedName) == 0;
 }
 

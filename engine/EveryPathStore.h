@@ -15,14 +15,14 @@ class EveryPathStore : public RecordStore {
   ~EveryPathStore() override;
 
   StoreStart BeginRun() override;
-  StoreNames NamesIn(const char* path) const override;
+  StoreNames NamesIn(const char* path, const DirectoryHandle* directory) const override;
   void ReachPath(const char* path) override;
   PathStoredData FindStoredData(const char* path, const DirectoryScan& scan) override;
   void KeepStoredData(const char*, const PathStoredData&) override {}
   bool OpenRecords(const char* path, uint32_t* count) override;
   StoredLine ReadRecord(StoredRecord* record) override;
   void CloseRecords() override;
-  bool IsOwnFile(const char* path, const char* name) const override;
+  bool IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const override;
   bool Rewrites(const char* path, const DirectoryScan& scan, const PathStoredData& state, bool rewriteNeeded) override;
   bool BeginRecords(const char* path) override;
   void EndRecords(const char* path, const FileTable& table, unsigned entryCount, uint32_t count,

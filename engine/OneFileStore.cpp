@@ -22,6 +22,7 @@ StoreStart OneFileStore::BeginRun() {
     return StoreStart::CannotWrite;
   }
   temporary_.KeepTemporaryIfRenameFails();
+  if (temporary_.HeldDirectory()) workIdentity_ = temporary_.HeldDirectory()->Identity();
   reader_.legacy = 1;
   // An absent combined file means no stored data; one that exists but cannot be read is kept,
   // and the run does not start: taken for absent, all its data would be replaced.
@@ -37,9 +38,18 @@ StoreStart OneFileStore::BeginRun() {
   return StoreStart::Ready;
 }
 
-StoreNames OneFileStore::NamesIn(const char* path) const {
+// The directory of the combined file is known by its device and inode, so that a directory whose
+// name differs from it only in case, or by a character the drive form cannot hold, is never taken
+// for it. Only a directory read by its path text alone (the stored-file readers' own tests and fuzz
+// targets, which never begin a run) is compared by its text.
+bool OneFileStore::InWorkingDirectory(const char* path, const DirectoryHandle* directory) const {
+  if (directory != nullptr && workIdentity_) return directory->Identity() == *workIdentity_;
+  return lstrcmpA(path, workDirectory_.c_str()) == 0;
+}
+
+StoreNames OneFileStore::NamesIn(const char* path, const DirectoryHandle* directory) const {
   StoreNames names;
-  if (lstrcmpA(path, workDirectory_.c_str()) == 0) names.temporary = kCombinedTemporaryListedName;
+  if (InWorkingDirectory(path, directory)) names.temporary = kCombinedTemporaryListedName;
   return names;
 }
 
@@ -92,8 +102,8 @@ bool OneFileStore::OpenRecords(const char*, uint32_t* count) {
 
 StoredLine OneFileStore::ReadRecord(StoredRecord* record) { return ReadStoredRecord(reader_.file, form_, record); }
 
-bool OneFileStore::IsOwnFile(const char* path, const char* name) const {
-  return lstrcmpA(path, workDirectory_.c_str()) == 0 &&
+bool OneFileStore::IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const {
+  return InWorkingDirectory(path, scan.directory.get()) &&
          (listedName_ == name || std::strcmp(name, kCombinedTemporaryListedName) == 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,14 @@ class OneFileStore : public RecordStore {
   OneFileStore(Reporter& reporter, const char* workDirectory, const char* combinedName);
 
   StoreStart BeginRun() override;
-  StoreNames NamesIn(const char* path) const override;
+  StoreNames NamesIn(const char* path, const DirectoryHandle* directory) const override;
   void ReachPath(const char* path) override;
   PathStoredData FindStoredData(const char* path, const DirectoryScan& scan) override;
   void KeepStoredData(const char* path, const PathStoredData& state) override;
   bool OpenRecords(const char* path, uint32_t* count) override;
   StoredLine ReadRecord(StoredRecord* record) override;
   void CloseRecords() override {}
-  bool IsOwnFile(const char* path, const char* name) const override;
+  bool IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const override;
   bool Rewrites(const char*, const DirectoryScan&, const PathStoredData&, bool) override { return true; }
   bool BeginRecords(const char*) override { return true; }
   void EndRecords(const char* path, const FileTable& table, unsigned entryCount, uint32_t count,
@@ -40,7 +41,11 @@ class OneFileStore : public RecordStore {
   void PassSection();
 
   Reporter& reporter_;
+  bool InWorkingDirectory(const char* path, const DirectoryHandle* directory) const;
+
   std::string workDirectory_;
+  /// The directory the combined file and its temporary are in, once the run has begun.
+  std::optional<FileIdentity> workIdentity_;
   std::string name_;       // ProfileName + ".ALL"
   std::string listedName_;  // the same lower-cased, as a listing of the working directory shows it
   CombinedFileReader reader_;

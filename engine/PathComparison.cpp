@@ -232,7 +232,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
       ++run.counters.deleted;
       needRecord = true;
     } else if (slot != nullptr) {
-      if (!slotReadable || store.IsOwnFile(path, slot->name)) {
+      if (!slotReadable || store.IsOwnFile(path, scan, slot->name)) {
         slot->name[0] = '\0';
         ++leftOutCount;
       } else {

@@ -4,6 +4,7 @@
 
 #include "engine/RecordLine.h"
 
+class DirectoryHandle;
 struct DirectoryScan;
 struct FileTable;
 struct RunCounters;
@@ -45,8 +46,9 @@ class RecordStore {
 
   /// Prepares the run. A failure has been told in a message box.
   virtual StoreStart BeginRun() = 0;
-  /// The store's names in the listing of path.
-  virtual StoreNames NamesIn(const char* path) const = 0;
+  /// The store's names in the listing of path, whose directory the walk holds as directory
+  /// (null where a directory is read by its path text alone).
+  virtual StoreNames NamesIn(const char* path, const DirectoryHandle* directory) const = 0;
   /// path is the next path taken, before its directory is read: the stored data of paths the
   /// run no longer reaches before it is passed over.
   virtual void ReachPath(const char* path) = 0;
@@ -65,7 +67,7 @@ class RecordStore {
   virtual void CloseRecords() = 0;
   /// Whether name, a file of path without a stored record, is one of the store's own files:
   /// checksummed, but neither listed, counted nor stored.
-  virtual bool IsOwnFile(const char* path, const char* name) const = 0;
+  virtual bool IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const = 0;
   /// After the comparison of path: whether its records are to be written. May remove stored
   /// data that has nothing left to describe.
   virtual bool Rewrites(const char* path, const DirectoryScan& scan, const PathStoredData& state,

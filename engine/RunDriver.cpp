@@ -26,7 +26,7 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
   store.ReachPath(current.c_str());
   std::vector<DirectoryEntry> entries;
   const DirectoryScan scan =
-      ReadDirectory(reporter, run.table, current.c_str(), store.NamesIn(current.c_str()), reached, &entries);
+      ReadDirectory(reporter, run.table, current.c_str(), store.NamesIn(current.c_str(), reached.directory.get()), reached, &entries);
   walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
   const PathStoredData state = store.FindStoredData(current.c_str(), scan);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzRun run(EveryPath, SettingsOfLength(size));
   const RunContext& context = run.Context();
-  const DirectoryScan scan = ReadDirectory(context.reporter, context.table, kDataPath, context.store.NamesIn(kDataPath));
+  const DirectoryScan scan = ReadDirectory(context.reporter, context.table, kDataPath, context.store.NamesIn(kDataPath, nullptr));
   SortFileTable(context.table, scan.entryCount);
   if (scan.entryCount != sizeof kDataFiles / sizeof kDataFiles[0] + 1 || !scan.checkFileTaken) {
     FuzzFailure("the data directory does not read as made", std::to_string(scan.entryCount));

@@ -70,7 +70,7 @@ void MakeSeedDirectory(const FuzzDrive& drive) {
 }
 
 void ScanAndSort(FuzzDialog& dialog, const RunContext& context, const char* path, DirectoryScan* scan) {
-  *scan = ReadDirectory(context.reporter, context.table, path, context.store.NamesIn(path));
+  *scan = ReadDirectory(context.reporter, context.table, path, context.store.NamesIn(path, nullptr));
   SortFileTable(*dialog.processValues.fileTable, scan->entryCount);
 }
 

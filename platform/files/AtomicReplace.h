@@ -49,6 +49,8 @@ class ReplacementFile {
   void Abandon();
   /// Whether Begin succeeded and neither Commit nor Abandon has been called since.
   bool Active() const { return active_; }
+  /// The directory the temporary and the target are in, held open since Begin (null before).
+  const Directory& HeldDirectory() const { return directory_; }
 
  private:
   TextFile file_;

@@ -148,6 +148,23 @@ TEST_F(RunDriverTest, AFirstOneFileRunRecordsEveryPathWithFilesInProcessingOrder
   EXPECT_TRUE(dialog.MessageBoxes().empty());
 }
 
+// The working directory reached under another name (here through a link) is still known as the
+// one that holds the combined file and its temporary: neither is ever recorded as a file of it.
+TEST_F(RunDriverTest, TheWorkingDirectoryIsKnownByItsIdentityNotByItsName) {
+  Write("work/a.txt", "a");
+  std::filesystem::create_directory_symlink("work", root.Path() / "alias");
+  SetPathList({"c:\\alias\\"});
+  Run();
+  EXPECT_EQ(List(ResultNew), Texts{"c:\\alias\\*.*"});
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n\t1\tc:\\alias\\\r\n" + Record("a.txt", "a"));
+
+  SetPathList({"c:\\alias\\"});
+  Run();
+  EXPECT_EQ(List(ResultNew), Texts{});
+  EXPECT_EQ(List(ResultErrors), Texts{});
+  EXPECT_EQ(Combined(), "korvelin1.5\r\n\t1\tc:\\alias\\\r\n" + Record("a.txt", "a"));
+}
+
 TEST_F(RunDriverTest, SectionsOfPathsNoLongerCheckedAreListedOnceAndDropped) {
   MakeTree();
   Write("gone/x.txt", "x");

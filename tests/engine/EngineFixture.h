@@ -50,7 +50,7 @@ class EngineFixture : public ::testing::Test {
   }
   /// ReadDirectory of a drive-form path with the store's names.
   DirectoryScan ReadDirectoryOf(const char* path) {
-    return ReadDirectory(reporter, *process.fileTable, path, store->NamesIn(path));
+    return ReadDirectory(reporter, *process.fileTable, path, store->NamesIn(path, nullptr));
   }
 
   /// Runs work, calling onPump at every pump the engine makes; returns the number of pumps.

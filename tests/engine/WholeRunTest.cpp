@@ -27,7 +27,7 @@ class MemoryStore : public RecordStore {
     reached.clear();
     return StoreStart::Ready;
   }
-  StoreNames NamesIn(const char*) const override { return StoreNames{}; }
+  StoreNames NamesIn(const char*, const DirectoryHandle*) const override { return StoreNames{}; }
   void ReachPath(const char* path) override { reached.emplace_back(path); }
   PathStoredData FindStoredData(const char* path, const DirectoryScan&) override {
     PathStoredData state;
@@ -47,7 +47,7 @@ class MemoryStore : public RecordStore {
     return StoredLine::Good;
   }
   void CloseRecords() override { open_ = nullptr; }
-  bool IsOwnFile(const char*, const char*) const override { return false; }
+  bool IsOwnFile(const char*, const DirectoryScan&, const char*) const override { return false; }
   bool Rewrites(const char*, const DirectoryScan&, const PathStoredData&, bool rewriteNeeded) override {
     return rewriteNeeded;
   }
