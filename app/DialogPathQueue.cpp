@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/ExpandCurrentPath.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"
 

@@ -1,10 +1,10 @@
 #include "app/DialogReporter.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
-#include "report/ResultLists.h"
 #include "core/ProgramTexts.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "report/ResultLists.h"
 
 void DialogReporter::Report(ResultCategory category, const char* text, const char* realPath) {
   AddResultEntry(dialog_, category, text, realPath);

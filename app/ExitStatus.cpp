@@ -1,6 +1,6 @@
 #include "app/ExitStatus.h"
 
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "resources/ControlIds.h"
 
 int UnattendedExitStatus(const MainDialogState& dialog) {

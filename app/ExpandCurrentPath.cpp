@@ -3,7 +3,7 @@
 #include "paths/DriveBrowser.h"
 #include "paths/PathListRules.h"
 #include "platform/system/StringCompare.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"

@@ -6,15 +6,15 @@
 #include "app/UnattendedMetrics.h"
 #include "app/UnattendedStart.h"
 #include "app/WorkDirectoryLock.h"
-#include "engine/RunDriver.h"
 #include "core/RunCounters.h"
+#include "engine/RunDriver.h"
 #include "platform/system/SystemTime.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "report/ReportFiles.h"
 #include "report/RunStatistics.h"
 #include "resources/ControlIds.h"
-#include "store/PathListFile.h"
 #include "store/DriveLetters.h"
+#include "store/PathListFile.h"
 #include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Notification.h"
 #include "platform/ui/Window.h"
 #include "resources/ControlIds.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/ExitStatus.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "resources/ControlIds.h"
 
 void StopSignalReceived(MainDialogState& dialog, int signal, int count) {

@@ -4,6 +4,7 @@
 
 #include "core/ProgramTypes.h"
 #include "platform/ui/CommandTable.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 /// One check box of the options dialog and the setting it switches.

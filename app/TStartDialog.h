@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 /// The information dialog: a description of the product; its OK button closes it through the

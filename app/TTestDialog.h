@@ -4,6 +4,7 @@
 
 #include "core/MainDialogState.h"
 #include "platform/ui/CommandTable.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 /// The main dialog: the selection view and the result view of one run, with the fields that the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Window.h"
 
 /// The main window: a fixed-size frame around the main dialog, centred on the desktop, whose

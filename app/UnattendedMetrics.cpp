@@ -6,8 +6,8 @@
 
 #include "core/ProgramTexts.h"
 #include "platform/system/SystemTime.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "report/RunMetrics.h"
 #include "resources/ControlIds.h"
 

@@ -6,8 +6,8 @@
 #include "core/ProgramTexts.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/TextFile.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "resources/ControlIds.h"
 
 namespace {

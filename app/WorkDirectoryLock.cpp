@@ -6,7 +6,7 @@
 #include "core/ProgramTexts.h"
 #include "platform/files/RunLock.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 
 namespace {
 RunLock& TheLock() {

@@ -11,9 +11,9 @@
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Renderer.h"
-#include "platform/ui/Window.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramTemplates.h"
 

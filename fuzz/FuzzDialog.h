@@ -8,7 +8,7 @@
 #include "core/MainDialogState.h"
 #include "core/RunCounters.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 
 /// The names, lower-cased and in name order, of the files that MakeDataDirectory makes.
 inline constexpr const char* kDataFiles[] = {"a", "b.txt", "zed"};

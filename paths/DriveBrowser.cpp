@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/InstalledDrives.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/system/StringCompare.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 

@@ -6,8 +6,8 @@
 #include "core/ProgramTexts.h"
 #include "paths/DriveBrowser.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/ProgramTexts.h"
 #include "platform/files/TextFile.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"
 

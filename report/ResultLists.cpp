@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/ProgramTexts.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 

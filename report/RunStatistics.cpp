@@ -9,8 +9,8 @@
 #include "core/RunCounters.h"
 #include "platform/files/TextFile.h"
 #include "platform/system/SystemTime.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "resources/ControlIds.h"
 
 namespace {

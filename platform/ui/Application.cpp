@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/system/TestHooks.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/TTestDialog.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Window.h"
 #include "resources/ControlIds.h"
 #include "resources/OptionsDialogTemplate.h"
 #include "tests/support/ProgramDriver.h"

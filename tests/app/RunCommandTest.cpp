@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/TTestDialog.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Window.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"
 #include "tests/support/ProgramDriver.h"

@@ -9,7 +9,7 @@
 
 #include "paths/DriveBrowser.h"
 #include "platform/files/InstalledDrives.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "resources/ControlIds.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"

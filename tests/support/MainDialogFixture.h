@@ -6,7 +6,7 @@
 
 #include "core/MainDialogState.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 
 /// The main dialog's controls and shared fields without the rest of the program: for tests of
 /// one layer's handlers. The dialog is created from the real template and shown in neither view;

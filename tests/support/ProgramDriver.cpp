@@ -3,9 +3,10 @@
 #include "app/ProgramEntry.h"
 #include "app/TTestDialog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Renderer.h"
-#include "platform/ui/Window.h"
 
 ProgramDriver::ProgramDriver(ProgramOptions options) : options_(std::move(options)) {
   renderer_.SetEchoMessageBoxes(false);

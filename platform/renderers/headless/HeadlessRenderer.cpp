@@ -9,9 +9,11 @@
 
 #include "platform/renderers/headless/StatusLine.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Input.h"
 #include "platform/system/RunProgress.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/renderers/qt/LayerListView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Window.h"
 
 namespace {
 // Enter chooses the marked entry of a list whose choice acts, instead of the dialog's OK.

@@ -30,6 +30,8 @@
 #include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"

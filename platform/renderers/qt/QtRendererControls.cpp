@@ -16,8 +16,8 @@
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Window.h"
 
 namespace {
 QString FromText(const std::string& text) { return QString::fromUtf8(text); }

@@ -12,6 +12,7 @@
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 

@@ -15,6 +15,8 @@
 
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 

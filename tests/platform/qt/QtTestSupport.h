@@ -6,7 +6,9 @@
 
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 

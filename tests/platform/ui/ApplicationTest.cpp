@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 #include "tests/platform/ui/TestTemplates.h"
 

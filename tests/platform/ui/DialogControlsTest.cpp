@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/renderers/headless/HeadlessRenderer.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"
 #include "tests/platform/ui/TestTemplates.h"
 

@@ -7,7 +7,8 @@
 
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/WindowConstants.h"
 #include "tests/platform/ui/TestTemplates.h"
 
