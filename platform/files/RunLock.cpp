@@ -14,6 +14,8 @@
 
 namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// How often opening is tried again when other runs make or replace the file at the same moment.
+constexpr int kOpenAttempts = 8;
 
 // Whether file is a lock file of this user's own: a regular file with one link that it owns.
 bool OwnLockFile(int file) {
@@ -34,34 +36,47 @@ int CreateLockFile(int directory) {
 // directory's own descriptor when workDirectory names it, never one found by mapping its name
 // back. Whatever else has the name (another user's file, which that user could hold for ever, a
 // link, a pipe, a directory) is removed, never opened through, and the lock file made anew.
-int OpenLockFile(const char* workDirectory) {
-  std::string name;
-  const Directory directory = OpenParentOfDrivePath((std::string(workDirectory) + kRunLockName).c_str(), &name);
-  if (!directory || directory->Fd() < 0) {
-    errno = ENOENT;
-    return -1;
-  }
-  const int at = directory->Fd();
-  int file = openat(at, kRunLockName, kOpenFlags);
-  if (file >= 0 && OwnLockFile(file)) return file;
-  if (file >= 0) close(file);
-  if (file < 0 && errno == ENOENT) {
+// Another run may make the file between any two of these steps: then the file it made is taken.
+int OpenLockFileIn(int at) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int file = openat(at, kRunLockName, kOpenFlags);
+    if (file >= 0 && OwnLockFile(file)) return file;
+    if (file >= 0) close(file);
+    if (file < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR &&
+        errno != EACCES && errno != EPERM) {
+      return -1;
+    }
+    if (file < 0 && errno == ENOENT) {
+      file = CreateLockFile(at);
+      if (file >= 0 || errno != EEXIST) return file;
+      continue;  // Made by another run just now: open that one.
+    }
+    struct stat status {};
+    if (fstatat(at, kRunLockName, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (unlinkat(at, kRunLockName, S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
+      errno = EEXIST;
+      return -1;
+    }
     file = CreateLockFile(at);
     if (file >= 0 || errno != EEXIST) return file;
   }
-  struct stat status {};
-  if (fstatat(at, kRunLockName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      unlinkat(at, kRunLockName, S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  file = CreateLockFile(at);
-  if (file >= 0 && !OwnLockFile(file)) {
-    close(file);
-    errno = EEXIST;
-    return -1;
-  }
-  return file;
+  errno = EEXIST;
+  return -1;
+}
+
+// Whether the lock file open as file is still the one that has the lock file's name: another run
+// may have removed the name and made a new file meanwhile, and a lock on a file without the name
+// locks no one else out.
+bool StillNamed(int at, int file) {
+  struct stat named {};
+  struct stat held {};
+  return fstatat(at, kRunLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+Directory LockDirectory(const char* workDirectory) {
+  std::string name;
+  return OpenParentOfDrivePath((std::string(workDirectory) + kRunLockName).c_str(), &name);
 }
 }  // namespace
 
@@ -77,15 +92,23 @@ void RunLock::Release() {
 
 RunLockState RunLock::Take(const char* workDirectory) {
   if (held_) return RunLockState::Held;
-  if (descriptor_ < 0) {
-    descriptor_ = OpenLockFile(workDirectory);
-    if (descriptor_ < 0) return errno == EEXIST ? RunLockState::Unusable : RunLockState::Unavailable;
+  const Directory directory = LockDirectory(workDirectory);
+  if (!directory || directory->Fd() < 0) return RunLockState::Unavailable;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    if (descriptor_ < 0) {
+      descriptor_ = OpenLockFileIn(directory->Fd());
+      if (descriptor_ < 0) return errno == EEXIST ? RunLockState::Unusable : RunLockState::Unavailable;
+    }
+    if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+      return errno == EWOULDBLOCK ? RunLockState::Busy : RunLockState::Unavailable;
+    }
+    if (StillNamed(directory->Fd(), descriptor_)) {
+      held_ = true;
+      return RunLockState::Held;
+    }
+    Release();  // The name now belongs to another file: lock that one.
   }
-  if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
-    held_ = true;
-    return RunLockState::Held;
-  }
-  return errno == EWOULDBLOCK ? RunLockState::Busy : RunLockState::Unavailable;
+  return RunLockState::Unusable;
 }
 
 RunLockState RunLock::Wait(const char* workDirectory, void (*onWait)()) {
