@@ -79,7 +79,7 @@ if [ -n "${BUILD_DIR:-}" ]; then
   build_dir=$BUILD_DIR
   case "$build_dir" in /*) ;; *) build_dir=$repo/$build_dir ;; esac
   source_dir=$repo
-  measured="checkout $(git -C "$repo" rev-parse --short HEAD)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with uncommitted changes') built in $build_dir"
+  measured="checkout $(git -C "$repo" rev-parse --short HEAD)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with uncommitted changes') built in $(basename "$build_dir")"
 else
   commit=$(git -C "$repo" rev-parse --short HEAD)
   source_dir=$dir/src/$commit

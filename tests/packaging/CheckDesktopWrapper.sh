@@ -18,7 +18,7 @@ grep -q "exec \"$program\" \"\$@\"" "$wrapper" || fail "the wrapper does not sta
 sed "s#exec \"$program\"#exec \"$work/stand-in\"#" "$wrapper" >"$work/wrapper"
 
 # XDG_DATA_HOME when it is an absolute path; the freedesktop default when unset, empty or
-# relative (the specification says to ignore a relative one).
+# relative (the XDG base directory rules ignore a relative one).
 run() {  # EXPECTED_DIRECTORY, then the environment for the wrapper
   expected=$1
   shift
