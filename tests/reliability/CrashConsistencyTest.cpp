@@ -106,7 +106,11 @@ TEST_P(CrashConsistencyTest, EveryKillLeavesTheOldOrTheNewVersionAndTheNextRunRe
   for (const auto& [relative, bytes] : after.files) storedNames.insert(relative);
 
   std::mt19937 random(kKillSeed + (check.OneFile() ? 1 : 0));
-  const int64_t span = static_cast<int64_t>(runSeconds * 1.1e6) + 1000;
+  // The kill points spread over a run's time and a little beyond. On a busy machine the three
+  // measured runs may have been slower or faster than the runs that follow, so the span follows
+  // the runs that ended before their kill point as well.
+  int64_t span = static_cast<int64_t>(runSeconds * 1.1e6) + 1000;
+  std::vector<double> finishedSeconds;
   Counts counts;
   int point = 0;
   for (; counts.killed < kKillsWhileRunning; ++point) {
@@ -121,6 +125,12 @@ TEST_P(CrashConsistencyTest, EveryKillLeavesTheOldOrTheNewVersionAndTheNextRunRe
     ASSERT_TRUE(killed.killed || killed.exited) << where << ": " << killed.Describe();
     counts.killed += killed.killed ? 1 : 0;
     counts.finished += killed.exited ? 1 : 0;
+    if (killed.exited) {
+      finishedSeconds.push_back(killed.seconds);
+      std::vector<double> sorted = finishedSeconds;
+      std::sort(sorted.begin(), sorted.end());
+      if (sorted.size() >= 3) span = static_cast<int64_t>(sorted[sorted.size() / 2] * 1.1e6) + 1000;
+    }
 
     // Every stored file is exactly one of its two versions; the profile's own files are whole.
     const StoredState left = check.Stored();
