@@ -1,6 +1,7 @@
 #include "app/DialogReporter.h"
 
 #include "core/ProgramTexts.h"
+#include "platform/system/RunProgress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
@@ -10,7 +11,15 @@ void DialogReporter::Report(ResultCategory category, const char* text, const cha
   AddResultEntry(dialog_, category, text, realPath);
 }
 
-void DialogReporter::RunStarting() { dialog_.view->ShowResultView(); }
+void DialogReporter::RunStarting() {
+  dialog_.view->ShowResultView();
+  ResetRunProgress();
+}
+
+// The process-wide counts are what the terminal progress line and the desktop notice show.
+void DialogReporter::BytesRead(uint64_t bytes) { AddRunProgressBytes(bytes); }
+
+void DialogReporter::FileChecked() { AddRunProgressFile(); }
 
 void DialogReporter::SetStatus(const char* text) { dialog_.view->SetStatusText(text); }
 

@@ -12,6 +12,8 @@ class DialogReporter : public Reporter {
 
   void Report(ResultCategory category, const char* text, const char* realPath) override;
   void RunStarting() override;
+  void BytesRead(uint64_t bytes) override;
+  void FileChecked() override;
   void SetStatus(const char* text) override;
   void ShowMessage(const char* text) override;
   void Pump() override;

@@ -113,6 +113,8 @@ class QuietReporter : public Reporter {
  public:
   void Report(ResultCategory, const char*, const char*) override {}
   void RunStarting() override {}
+  void BytesRead(uint64_t) override {}
+  void FileChecked() override {}
   void SetStatus(const char*) override {}
   void ShowMessage(const char*) override {}
   void Pump() override { benchmark::ClobberMemory(); }

@@ -10,7 +10,6 @@
 #include "platform/system/StorageTraits.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
-#include "platform/system/RunProgress.h"
 
 namespace {
 // Whether the last file checksummed had to come from the disk, in this directory or the one
@@ -20,11 +19,12 @@ bool readingFromDisk = false;
 // Files smaller than this are read ahead by the readers only while files come from the device.
 constexpr uint32_t kSmallestFileAhead = 256 * 1024;
 
-// Reads and sums a whole open file in blocks of blockSize bytes. On the run's thread it pumps
-// through the reporter after every block; on a worker it gives up as soon as abandon is set.
+// Reads and sums a whole open file in blocks of blockSize bytes, telling progress the bytes read.
+// On the run's thread it pumps through the reporter after every block; on a worker it gives up
+// as soon as abandon is set.
 ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
                            unsigned long blockSize, const uint32_t* listedSize, Reporter* reporter,
-                           const std::atomic<bool>* abandon) {
+                           Reporter* progress, const std::atomic<bool>* abandon) {
   ChecksumResult result;
   result.status = ChecksumStatus::Complete;
   uint32_t sum = 0;
@@ -45,7 +45,7 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
       sum = ByteSum(sum, readBuffer, length);
     }
     total += length;
-    AddRunProgressBytes(length);
+    if (progress != nullptr) progress->BytesRead(length);
     if (reporter != nullptr) {
       reporter->Pump();
       if (reporter->StopBySignal()) {
@@ -81,13 +81,13 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
 
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
                                          const uint32_t* listedSize, Reporter* reporter) {
-  return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, listedSize, reporter, nullptr);
+  return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, listedSize, reporter, reporter, nullptr);
 }
 
 ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, int crcEnabled, unsigned char* buffer,
                                        unsigned long bufferSize, const uint32_t* listedSize,
-                                       const std::atomic<bool>& abandon) {
-  return SumOpenFile(file, crcEnabled, buffer, bufferSize, listedSize, nullptr, &abandon);
+                                       Reporter* progress, const std::atomic<bool>& abandon) {
+  return SumOpenFile(file, crcEnabled, buffer, bufferSize, listedSize, nullptr, progress, &abandon);
 }
 
 ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,

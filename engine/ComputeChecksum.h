@@ -17,8 +17,8 @@ class Reporter;
 class WholeFileReader;
 
 /// Reads a file (a drive-form path) in blocks of kReadBufferSize bytes into readBuffer and sums
-/// its bytes, with the CRC-32 as well when crcEnabled. With a reporter, pumps once after every
-/// block read and abandons the file when a signal has stopped the run.
+/// its bytes, with the CRC-32 as well when crcEnabled. With a reporter, tells it the bytes of every
+/// block read, pumps once after every block and abandons the file when a signal has stopped the run.
 ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,
                                Reporter* reporter = nullptr);
 
@@ -29,10 +29,11 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, 
                                          const uint32_t* listedSize, Reporter* reporter);
 
 /// ComputeChecksumOfOpenFile on a worker thread: blocks of bufferSize bytes, no pump, and a read
-/// that gives up (ReadFailed) as soon as abandon is set.
+/// that gives up (ReadFailed) as soon as abandon is set. The bytes read are told to progress
+/// (may be nullptr).
 ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, int crcEnabled, unsigned char* buffer,
                                        unsigned long bufferSize, const uint32_t* listedSize,
-                                       const std::atomic<bool>& abandon);
+                                       Reporter* progress, const std::atomic<bool>& abandon);
 
 /// The files of one checked directory: the directory is found once, and each file is opened by
 /// the name its listing gave, so that checking many small files costs no lookups.

@@ -8,7 +8,6 @@
 #include "engine/FileTable.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
-#include "platform/system/RunProgress.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -43,7 +42,7 @@ bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles&
   slot.crc = result.crc;
   slot.crcValid = static_cast<uint8_t>(run.settings.crc32 != 0);
   run.counters.bytesChecked += static_cast<long double>(slot.fullSize);
-  AddRunProgressFile();
+  run.reporter.FileChecked();
   return true;
 }
 

@@ -16,7 +16,6 @@
 #include "platform/system/CrcAndSum.h"
 #include "platform/system/CrcCombine.h"
 #include "platform/system/ProcessorCount.h"
-#include "platform/system/RunProgress.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
 
@@ -92,16 +91,17 @@ ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPa
   return policy;
 }
 
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled) {
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, Reporter& progress) {
   if (!UsesWorkerThreads(policy)) return nullptr;
-  auto pool = std::make_unique<ReaderPool>(policy, crcEnabled);
+  auto pool = std::make_unique<ReaderPool>(policy, crcEnabled, progress);
   if (pool->Readers() == 0) return nullptr;  // no thread could be started: the single stream
   return pool;
 }
 
-ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled)
+ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled, Reporter& progress)
     : policy_(policy),
       crcEnabled_(crcEnabled),
+      progress_(progress),
       hereBuffer_(kReadBufferSize),
       delayForTests_(WorkerDelayForTests()),
       device_(policy.device) {
@@ -347,7 +347,8 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
     }
   }
   if (parts <= 1) {
-    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &job.listedSize, read->dropped);
+    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &job.listedSize, &progress_,
+                                      read->dropped);
     read->fromDevice = read->fromDevice || result->uncached;
     return true;
   }
@@ -386,7 +387,7 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
     }
     offset += length;
     result.length += length;
-    AddRunProgressBytes(length);
+    progress_.BytesRead(length);
   }
   if (read->dropped.load(std::memory_order_relaxed)) result.failed = true;
   result.crc = ~crcRegister;

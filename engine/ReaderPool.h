@@ -50,8 +50,9 @@ class ReaderPool;
 /// directory firstPath (drive form; may be empty).
 ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath);
 
-/// The readers of a run under policy, or nullptr when the run reads on its own thread.
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled);
+/// The readers of a run under policy, or nullptr when the run reads on its own thread. The bytes
+/// they read are told to progress.
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, Reporter& progress);
 
 /// Worker threads that checksum files ahead of the run, the way ComputeChecksum does on the run's
 /// thread, and hand the results back in the order the run asks for them. A big file on storage
@@ -63,7 +64,7 @@ class ReaderPool {
   /// Size of each worker's read buffer.
   static constexpr unsigned long kWorkerBufferSize = 128 * 1024;
 
-  ReaderPool(const ReaderPolicy& policy, int crcEnabled);
+  ReaderPool(const ReaderPolicy& policy, int crcEnabled, Reporter& progress);
   /// Drops everything not yet read and waits for the workers to end.
   ~ReaderPool();
   ReaderPool(const ReaderPool&) = delete;
@@ -116,6 +117,7 @@ class ReaderPool {
 
   const ReaderPolicy policy_;
   const int crcEnabled_;
+  Reporter& progress_;  // told the bytes every worker reads
   std::vector<unsigned char> hereBuffer_;  // the run's thread's own reads
   const unsigned delayForTests_;
   mutable std::mutex mutex_;

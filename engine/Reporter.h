@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/ProgramTypes.h"
 
 /// Everything the engine tells during a run, and the answers it needs back: the one way out of
@@ -12,8 +14,13 @@ class Reporter {
   /// name of the file or directory the line is about. A list that refuses the line may stop the
   /// run (StopRequested then answers true).
   virtual void Report(ResultCategory category, const char* text, const char* realPath) = 0;
-  /// The run begins: its results are shown from now on.
+  /// The run begins: its results are shown from now on and its progress counts from zero.
   virtual void RunStarting() = 0;
+  /// Counts bytes just read for a checksum, those of a file not yet complete included. The
+  /// reading threads call it too: it must be safe from any thread.
+  virtual void BytesRead(uint64_t bytes) = 0;
+  /// Counts one file whose checksum is complete.
+  virtual void FileChecked() = 0;
   /// Sets the run's status line.
   virtual void SetStatus(const char* text) = 0;
   /// Tells a failure that concerns the whole run, in a message box with the run's error title.

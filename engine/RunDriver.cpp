@@ -12,7 +12,6 @@
 #include "engine/RecordStore.h"
 #include "engine/Reporter.h"
 #include "engine/SortFileTable.h"
-#include "platform/system/RunProgress.h"
 #include "platform/system/SystemTime.h"
 
 namespace {
@@ -51,7 +50,7 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   // Files are read ahead on worker threads, unless the settings or the machine ask for one stream.
   const std::string firstPath = paths.Count() > 0 ? paths.PathAt(0) : std::string();
   const std::unique_ptr<ReaderPool> readers =
-      StartReaders(RunReaderPolicy(context.settings.readers, firstPath), context.settings.crc32);
+      StartReaders(RunReaderPolicy(context.settings.readers, firstPath), context.settings.crc32, context.reporter);
   RunContext run = context;
   run.readers = readers.get();
   Reporter& reporter = run.reporter;
@@ -59,7 +58,6 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   reporter.RunStarting();
 
   run.counters = RunCounters{};
-  ResetRunProgress();
   run.counters.startTick = GetTickCount();
   const StoreStart start = run.store.BeginRun();
   if (start != StoreStart::Ready) {

@@ -266,6 +266,24 @@ TEST_F(WholeRunTest, FindingsCarryTheRealPathTheirDirectoryWasReachedBy) {
   }
 }
 
+// The run tells its progress through the reporter, whether it reads on its own thread or the
+// readers read ahead (a big file then in parts): every byte once, every checksummed file once,
+// counted from zero at each run.
+TEST_F(WholeRunTest, ProgressIsToldThroughTheReporterByTheRunAndItsReaders) {
+  MakeTree();
+  Write("t/big", std::string(3 * 1024 * 1024 + 17, 'x'));
+  const uint64_t bytes = 5 + 4 + 5 + 3 * 1024 * 1024 + 17;
+  for (const unsigned readers : {1u, 4u}) {
+    SCOPED_TRACE(readers);
+    process.settings.readers = readers;
+    for (int round = 0; round < 2; ++round) {
+      Run({"c:\\t\\"});
+      EXPECT_EQ(reporter.filesChecked.load(), 4u);
+      EXPECT_EQ(reporter.bytesRead.load(), bytes);
+    }
+  }
+}
+
 TEST_F(WholeRunTest, AStopKeepsTheStoredRecordsAndSaysWhoAskedForIt) {
   MakeTree();
   Run({"c:\\t\\"});

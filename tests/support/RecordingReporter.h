@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +21,13 @@ class RecordingReporter : public Reporter {
   };
 
   void Report(ResultCategory category, const char* text, const char* realPath) override;
-  void RunStarting() override { runStarts += 1; }
+  void RunStarting() override {
+    runStarts += 1;
+    bytesRead = 0;
+    filesChecked = 0;
+  }
+  void BytesRead(uint64_t bytes) override { bytesRead.fetch_add(bytes, std::memory_order_relaxed); }
+  void FileChecked() override { filesChecked.fetch_add(1, std::memory_order_relaxed); }
   void SetStatus(const char* text) override { statuses.emplace_back(text); }
   void ShowMessage(const char* text) override { messages.emplace_back(text); }
   void Pump() override;
@@ -34,6 +42,9 @@ class RecordingReporter : public Reporter {
   std::vector<std::string> statuses;
   std::vector<std::string> messages;
   int runStarts = 0;
+  /// The progress told since the run began (the reading threads add to bytesRead).
+  std::atomic<uint64_t> bytesRead{0};
+  std::atomic<uint64_t> filesChecked{0};
   long pumps = 0;
   /// Called at every pump, after it is counted.
   std::function<void()> onPump;
