@@ -178,18 +178,27 @@ ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
   return ComputeChecksumOfOpenFile(file, crcEnabled_, hereBuffer_.data(), &job.listedSize, reporter);
 }
 
+namespace {
+// Takes the window's messages; true when a signal has asked the run to stop.
+bool PumpFindsSignalStop(Reporter* reporter) {
+  if (reporter == nullptr) return false;
+  reporter->Pump();
+  return reporter->StopBySignal();
+}
+}  // namespace
+
+// Gives up the file of ticket for a signal stop.
+ChecksumResult ReaderPool::Abandon(const Ticket& ticket) {
+  Drop(ticket);
+  ChecksumResult abandoned;
+  abandoned.status = ChecksumStatus::Abandoned;
+  return abandoned;
+}
+
 ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
   // Input is taken at every file, as the single stream takes it after every block: Abort pressed
   // now still lets this file finish.
-  if (reporter != nullptr) {
-    reporter->Pump();
-    if (reporter->StopBySignal()) {
-      Drop(ticket);
-      ChecksumResult abandoned;
-      abandoned.status = ChecksumStatus::Abandoned;
-      return abandoned;
-    }
-  }
+  if (PumpFindsSignalStop(reporter)) return Abandon(ticket);
   // A file no worker has begun is read here, as the single stream reads it, rather than waited
   // for: the run's thread never waits for a read that has not started.
   if (!ticket->claimed.exchange(true)) {
@@ -208,16 +217,8 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
   // the file in hand is still finished, as when the run reads it itself.
   while (!ticket->done) {
     lock.unlock();
-    if (reporter != nullptr) {
-      reporter->Pump();
-      // A signal does not wait for the file to end, as when the run reads it itself.
-      if (reporter->StopBySignal()) {
-        Drop(ticket);
-        ChecksumResult abandoned;
-        abandoned.status = ChecksumStatus::Abandoned;
-        return abandoned;
-      }
-    }
+    // A signal does not wait for the file to end, as when the run reads it itself.
+    if (PumpFindsSignalStop(reporter)) return Abandon(ticket);
     lock.lock();
     if (ticket->done) break;
     awaited_ = ticket.get();

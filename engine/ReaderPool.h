@@ -82,6 +82,8 @@ class ReaderPool {
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
+  /// Drops the file of ticket for a signal stop and gives the abandoned result.
+  ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool
   /// chooses the readers, each file system gets its own count, kept from one visit to the next.
   void UseDevice(uint64_t device);
