@@ -145,6 +145,7 @@ void DirectoryFiles::SubmitAhead() const {
     job.listedName = slot.listedName;
     job.listedSize = slot.size;
     job.throughLink = slot.throughLink != 0;
+    job.listedIdentity = slot.listedIdentity;
     jobs.push_back(std::move(job));
   }
   readers_->Submit(jobs, ahead_);
@@ -179,7 +180,7 @@ bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) con
   if (!directory_->IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
   // A plain file just listed needs no status read now; one reached through a link does.
   return slot.throughLink ? file.OpenIn(*directory_, slot.listedName, slot.size)
-                          : file.OpenListedFileIn(*directory_, slot.listedName, slot.size);
+                          : file.OpenListedFileIn(*directory_, slot.listedName, slot.listedIdentity, slot.size);
 }
 
 void DirectoryFiles::ReadAhead(const FileRecord& slot) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/ProgramTypes.h"
+#include "platform/files/DirectoryHandle.h"
 
 /// One file of the directory being checked.
 struct FileRecord {
@@ -17,4 +18,6 @@ struct FileRecord {
   char listedName[kNameCapacity];  ///< the name exactly as the directory lists it
   bool throughLink;     ///< listed as a symbolic link to a regular file
   uint64_t fullSize;    ///< the whole size in bytes, for the statistics (size keeps the low 32 bits)
+  /// Device and inode the listing showed for a plain file: the file read must be that one.
+  FileIdentity listedIdentity;
 };

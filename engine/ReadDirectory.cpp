@@ -132,6 +132,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     std::memcpy(record.name, lower.c_str(), lower.size() + 1);
     std::memcpy(record.listedName, entry.name.c_str(), entry.name.size() + 1);
     record.throughLink = throughLink;
+    record.listedIdentity = entry.identity;
     uint16_t date = 0;
     uint16_t time = 0;
     PackDosDateTime(throughLink ? target.modifiedSeconds : entry.modifiedSeconds, &date, &time);

@@ -170,7 +170,7 @@ ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
   bool opened = false;
   if (job.directory && job.directory->IsOpen()) {
     opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
-                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedSize);
+                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity, job.listedSize);
   } else {
     opened = file.Open(job.drivePath.c_str());
   }
@@ -325,7 +325,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   bool opened = false;
   if (job.directory && job.directory->IsOpen()) {
     opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
-                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedSize);
+                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity, job.listedSize);
   } else {
     opened = file.Open(job.drivePath.c_str());
   }

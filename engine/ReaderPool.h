@@ -12,6 +12,7 @@
 
 #include "engine/ChecksumResult.h"
 #include "engine/ReaderTuner.h"
+#include "platform/files/DirectoryHandle.h"
 #include "platform/system/WorkerThreads.h"
 
 class OpenDirectory;
@@ -40,6 +41,7 @@ struct ReadJob {
   std::string drivePath;
   std::string listedName;
   uint32_t listedSize = 0;
+  FileIdentity listedIdentity;  ///< of a plain file: what the listing showed
   bool throughLink = false;
 };
 

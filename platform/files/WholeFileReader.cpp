@@ -65,10 +65,10 @@ bool WholeFileReader::Take(const OpenedFile& opened, uint64_t expectedSize) {
   return true;
 }
 
-bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize) {
+bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
+                                       uint64_t expectedSize) {
   Close();
-  return directory.IsOpen() &&
-         Take(OpenRegularFileAt(*directory.Handle(), name, LinkRule::NoLinks), expectedSize);
+  return directory.IsOpen() && Take(OpenListedFileAt(*directory.Handle(), name, identity), expectedSize);
 }
 
 bool WholeFileReader::ConfirmRegularFile() { return fd_ >= 0; }

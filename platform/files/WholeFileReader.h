@@ -51,9 +51,11 @@ class WholeFileReader {
                     uint64_t expectedSize);
   /// OpenAt in an OpenDirectory.
   bool OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
-  /// The same for a name that the listing has just reported as a plain regular file (not a
-  /// link): a link put in its place is not followed.
-  bool OpenListedFileIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize);
+  /// The same for a name that the listing has just reported as the plain regular file of
+  /// identity (not a link): a link put in its place is not followed, and another file put in
+  /// its place is not read.
+  bool OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
+                        uint64_t expectedSize);
   /// Whether a regular file is open (every way of opening checks that it is one).
   bool ConfirmRegularFile();
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a

@@ -1,6 +1,7 @@
 #include "engine/ComputeChecksum.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,18 @@ class ComputeChecksumTest : public EngineFixture {
  protected:
   ChecksumResult Checksum(const std::string& relative, int crcEnabled) {
     return ComputeChecksum(("c:\\" + relative).c_str(), crcEnabled, process.ReadBuffer, &reporter);
+  }
+
+  // A record as the listing of d would give it: its listed name and the identity found.
+  FileRecord Listed(const char* name, uint32_t size) {
+    FileRecord record{};
+    std::snprintf(record.listedName, sizeof record.listedName, "%s", name);
+    record.size = size;
+    struct stat status {};
+    if (lstat((root.Path() / "d" / name).c_str(), &status) == 0) {
+      record.listedIdentity = FileIdentity{status.st_dev, status.st_ino};
+    }
+    return record;
   }
 };
 
@@ -74,12 +87,8 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   // Where case is distinguished, two listed files may share one lower-cased name.
   Write("d/README", "123456789");
   Write("d/readme", "x");
-  FileRecord upper{};
-  std::snprintf(upper.listedName, sizeof upper.listedName, "README");
-  upper.size = 9;
-  FileRecord lower{};
-  std::snprintf(lower.listedName, sizeof lower.listedName, "readme");
-  lower.size = 1;
+  FileRecord upper = Listed("README", 9);
+  FileRecord lower = Listed("readme", 1);
   const DirectoryFiles files("c:\\d\\");
   unsigned char* buffer = process.ReadBuffer;
   EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).crc, 0xCBF43926u);
@@ -88,9 +97,13 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   // A file that grew after it was listed is summed to its real end.
   upper.size = 4;
   EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).checksum, 477u);
-  FileRecord gone{};
-  std::snprintf(gone.listedName, sizeof gone.listedName, "gone");
+  const FileRecord gone = Listed("gone", 0);
   EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
+
+  // Another file put in a listed file's place after the listing is not read as if it were it.
+  Write("d/replacement", "abc");
+  std::filesystem::rename(root.Path() / "d" / "replacement", root.Path() / "d" / "readme");
+  EXPECT_EQ(files.Checksum(lower, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
 }
 
 TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) {
@@ -99,8 +112,7 @@ TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) 
   FileRecord slots[3]{};
   for (int k = 0; k < 3; ++k) {
     Write(std::string("d/") + names[k], contents[k]);
-    std::snprintf(slots[k].listedName, sizeof slots[k].listedName, "%s", names[k]);
-    slots[k].size = static_cast<uint32_t>(contents[k].size());
+    slots[k] = Listed(names[k], static_cast<uint32_t>(contents[k].size()));
     // Out of the cache, so that the checksum finds the file on the disk and reads ahead.
     int fd = open((root.Path() / "d" / names[k]).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);

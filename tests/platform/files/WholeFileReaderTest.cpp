@@ -154,27 +154,33 @@ TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsNeverALinkOrAPipe) {
   WriteBytes("plain.bin", "abc");
   ASSERT_EQ(0, symlink("plain.bin", Real("link.bin").c_str()));
   ASSERT_EQ(0, mkfifo(Real("fifo").c_str(), 0600));
+  const auto listedIdentity = [this](const char* name) {
+    struct stat status {};
+    EXPECT_EQ(0, lstat(Real(name).c_str(), &status));
+    return FileIdentity{status.st_dev, status.st_ino};
+  };
   OpenDirectory directory;
   ASSERT_TRUE(directory.Open(Real("")));
   WholeFileReader reader;
-  ASSERT_TRUE(reader.OpenListedFileIn(directory, "plain.bin", 3));
+  const FileIdentity listed = listedIdentity("plain.bin");
+  ASSERT_TRUE(reader.OpenListedFileIn(directory, "plain.bin", listed, 3));
   EXPECT_TRUE(reader.ConfirmRegularFile());
-  // A link put in a plain file's place is not followed.
-  EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", 3));
+  // A link put in a plain file's place is not followed, whichever identity the listing gave.
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", listedIdentity("link.bin"), 3));
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", listed, 3));
   EXPECT_TRUE(reader.OpenIn(directory, "link.bin", 3));
   // A pipe is refused at once, without waiting for a writer.
-  EXPECT_FALSE(reader.OpenListedFileIn(directory, "fifo", 3));
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "fifo", listedIdentity("fifo"), 3));
   EXPECT_FALSE(reader.OpenIn(directory, "fifo", 3));
   EXPECT_FALSE(reader.IsOpen());
 
   // Opened as the listing showed it: another file put in its place since is refused.
-  struct stat status {};
-  ASSERT_EQ(0, lstat(Real("plain.bin").c_str(), &status));
-  const FileIdentity listed{status.st_dev, status.st_ino};
   EXPECT_TRUE(reader.OpenListedAt(*directory.Handle(), "plain.bin", listed, 3));
   WriteBytes("other.bin", "xyz");
   ASSERT_EQ(0, rename(Real("other.bin").c_str(), Real("plain.bin").c_str()));
   EXPECT_FALSE(reader.OpenListedAt(*directory.Handle(), "plain.bin", listed, 3));
+  EXPECT_FALSE(reader.OpenListedFileIn(directory, "plain.bin", listed, 3));
+  EXPECT_TRUE(reader.OpenListedFileIn(directory, "plain.bin", listedIdentity("plain.bin"), 3));
 }
 
 }  // namespace
