@@ -63,8 +63,25 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   return ReadDirectory(reporter, table, path, names, reached);
 }
 
+DirectoryListing ListReachedDirectory(const ReachedDirectory& reached) {
+  DirectoryListing listed;
+  if (!reached.directory) return listed;
+  // What a pseudo file system holds is not files of a disk, and some of it never ends when read.
+  if (DeviceHasNoDrive(reached.directory->Identity().device)) {
+    listed.incomplete = true;
+    return listed;
+  }
+  return ListDirectory(*reached.directory);
+}
+
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
                             const ReachedDirectory& reached, std::vector<DirectoryEntry>* listing) {
+  return ReadDirectory(reporter, table, path, names, reached, ListReachedDirectory(reached), listing);
+}
+
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
+                            const ReachedDirectory& reached, DirectoryListing listed,
+                            std::vector<DirectoryEntry>* listing) {
   DirectoryScan scan;
   if (!reached.directory) {
     // Gone, or not a directory now: nothing to read. Existing but closed: not an empty one,
@@ -76,11 +93,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     return scan;
   }
   const DirectoryHandle& directory = *reached.directory;
-  // A directory of a pseudo file system (/proc, /sys, ...) or of an image mount belongs to no
-  // drive: what it holds is not files of a disk, and some of it never ends when read.
-  DirectoryListing listed;
-  if (!DeviceHasNoDrive(directory.Identity().device)) listed = ListDirectory(directory);
-  if (DeviceHasNoDrive(directory.Identity().device) || listed.incomplete) {
+  if (listed.incomplete) {
     ReportPath(reporter, "Can't read directory - ", path);
     scan.unreadable = true;
     return scan;

@@ -42,6 +42,11 @@ struct ReachedDirectory {
 /// cannot be listed or searched, or one with an entry that cannot be examined.
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names);
 
+/// The listing of a directory the walk has reached, through its descriptor; empty when it was
+/// not reached. A directory of a pseudo file system (/proc, /sys, ...) or of an image mount
+/// belongs to no drive and is not listed: the listing is incomplete.
+DirectoryListing ListReachedDirectory(const ReachedDirectory& reached);
+
 /// The same for a directory the walk has opened; everything is read through its descriptor.
 /// Files whose lower-cased names are equal (twins, which a record cannot tell apart) are not
 /// taken and each is named in the Errors list as a name that cannot be stored; a symbolic link
@@ -49,6 +54,10 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
 /// it receives the directory's entries.
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
                             const ReachedDirectory& reached, std::vector<DirectoryEntry>* listing = nullptr);
+/// The same with the directory's listing (ListReachedDirectory) already made.
+DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
+                            const ReachedDirectory& reached, DirectoryListing listed,
+                            std::vector<DirectoryEntry>* listing = nullptr);
 
 /// "File name can't be stored - " + path + name for the Errors list, control characters of the
 /// name shown as "?".

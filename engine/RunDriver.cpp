@@ -24,8 +24,10 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
   RecordStore& store = run.store;
   store.ReachPath(current.c_str());
   std::vector<DirectoryEntry> entries;
-  const DirectoryScan scan =
-      ReadDirectory(reporter, run.table, current.c_str(), store.NamesIn(current.c_str(), reached.directory.get()), reached, &entries);
+  DirectoryListing listed = ListReachedDirectory(reached);
+  const DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(),
+                                           store.NamesIn(current.c_str(), reached.directory.get()), reached,
+                                           std::move(listed), &entries);
   walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
   const PathStoredData state = store.FindStoredData(current.c_str(), scan);
