@@ -32,9 +32,9 @@ bool DialogPathQueue::TakeNext(std::string* path) {
   return true;
 }
 
-void DialogPathQueue::Expand(const char* path) {
+void DialogPathQueue::Expand(const char* path, const Directory& directory, const DirectoryListing& listed) {
   std::snprintf(dialog_.BrowsePath, sizeof dialog_.BrowsePath, "%s", path);
-  ExpandCurrentPath(dialog_);
+  ExpandCurrentPath(dialog_, directory, listed);
 }
 
 void DialogPathQueue::Insert(const char* path, const std::vector<std::string>& subdirectories) {

@@ -13,7 +13,7 @@ class DialogPathQueue : public PathQueue {
   size_t Count() const override;
   std::string PathAt(size_t index) const override;
   bool TakeNext(std::string* path) override;
-  void Expand(const char* path) override;
+  void Expand(const char* path, const Directory& directory, const DirectoryListing& listed) override;
   void Insert(const char* path, const std::vector<std::string>& subdirectories) override;
 
  private:

@@ -8,12 +8,12 @@
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"
 
-void ExpandCurrentPath(MainDialogState& dialog) {
+void ExpandCurrentPath(MainDialogState& dialog, const Directory& directory, const DirectoryListing& listed) {
   TDialog& window = *dialog.window;
   // The current path is copied first: the list operations below leave `BrowsePath` alone, but
   // the subdirectory paths are built from it.
   const std::string current = dialog.BrowsePath;
-  const SubdirectoryListing listing = FillDirectoryList(dialog, current.c_str());
+  const SubdirectoryListing listing = FillDirectoryListFrom(dialog, current.c_str(), directory, listed);
   const int count = window.GetCount(kIdDirectoryList);
   std::vector<std::string> subdirectories;
   for (int i = IsDriveRoot(current.c_str()) ? 0 : 1; i < count; ++i) {

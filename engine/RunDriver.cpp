@@ -19,12 +19,11 @@ namespace {
 // One pass of the main loop over the path just taken, its directory reached. Returns whether the
 // run is to stop.
 bool CheckPath(const RunContext& run, const std::string& current, const ReachedDirectory& reached,
-               DirectoryWalk& walk) {
+               DirectoryListing listed, DirectoryWalk& walk) {
   Reporter& reporter = run.reporter;
   RecordStore& store = run.store;
   store.ReachPath(current.c_str());
   std::vector<DirectoryEntry> entries;
-  DirectoryListing listed = ListReachedDirectory(reached);
   const DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(),
                                            store.NamesIn(current.c_str(), reached.directory.get()), reached,
                                            std::move(listed), &entries);
@@ -81,8 +80,10 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     // A directory the walk does not enter (a twin, another file system) is not expanded either.
     ReachedDirectory reached;
     if (!walk.Enter(reporter, current, &reached)) continue;
-    if (recursive) paths.Expand(current.c_str());
-    if (CheckPath(run, current, reached, walk)) break;
+    // Listed once: the expansion and the check take their entries from the same listing.
+    DirectoryListing listed = ListReachedDirectory(reached);
+    if (recursive) paths.Expand(current.c_str(), reached.directory, listed);
+    if (CheckPath(run, current, reached, std::move(listed), walk)) break;
   }
 
   const bool stopped = reporter.StopRequested();

@@ -19,7 +19,7 @@ class FuzzPathQueue : public PathQueue {
   size_t Count() const override { return paths_.size(); }
   std::string PathAt(size_t index) const override { return paths_.at(index); }
   bool TakeNext(std::string* path) override;
-  void Expand(const char*) override {}
+  void Expand(const char*, const Directory&, const DirectoryListing&) override {}
   void Insert(const char* path, const std::vector<std::string>& subdirectories) override;
   /// Adds a drive-form path where its order puts it.
   void Add(const std::string& path);

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileAt.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
@@ -64,18 +66,76 @@ std::string LowerAZ(std::string text) {
   return text;
 }
 
+// One entry a directory search reports, as far as the list needs it.
+struct FoundEntry {
+  std::string name;
+  bool directory = false;
+  bool hidden = false;
+};
+
 // The `DirectoryList` text of a found entry, or "" when it is not listed. A twin keeps its real
 // name, which is the only thing that tells it from its siblings.
-std::string ListedText(const FindData& found, bool driveRoot, bool twin) {
-  if ((found.attributes & kAttributeHidden) != 0) return std::string();
-  if ((found.attributes & kAttributeDirectory) == 0) return std::string();
-  if (!RepresentableName(found.name)) return std::string();
-  std::string text = std::string("[") + found.name;
+std::string ListedText(const FoundEntry& found, bool driveRoot, bool twin) {
+  if (found.hidden || !found.directory) return std::string();
+  if (!RepresentableName(found.name.c_str())) return std::string();
+  std::string text = "[" + found.name;
   if (!twin) LowerCaseAZ(text.data());
   text += ']';
   if (text == "[.]") return std::string();
   if (text == "[..]") text = driveRoot ? std::string() : std::string(kParentEntry);
   return text;
+}
+
+// Shows path in line 126 and lists the directories of found, the entries a search of it
+// reported in their order, into `DirectoryList`. Every entry is seen before any is listed: a
+// file may be the twin of a directory.
+SubdirectoryListing ShowFoundEntries(MainDialogState& dialog, const char* path,
+                                     const std::vector<FoundEntry>& found) {
+  TDialog& window = *dialog.window;
+  SubdirectoryListing listing;
+  const bool driveRoot = IsDriveRoot(path);
+  window.SetItemText(kIdBrowsePath, path);
+  window.ResetContent(kIdDirectoryList);
+  std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
+  for (const FoundEntry& entry : found) ++spellings[LowerAZ(entry.name)];
+  for (const FoundEntry& entry : found) {
+    const bool twin = spellings[LowerAZ(entry.name)] > 1;
+    const std::string text = ListedText(entry, driveRoot, twin);
+    if (text.empty()) continue;
+    window.AddString(kIdDirectoryList, text.c_str());
+    if (twin) listing.twinEntries.push_back(text);
+  }
+  return listing;
+}
+
+// The entries a names-and-kinds search of directory (pattern "*.*", directories and system
+// entries in the mask) reports, from its listing: "." and ".." first outside a drive root, then
+// in listing order the directories, the regular files and the links that lead to a regular file
+// of the link's own owner; hidden names and names longer than a found name holds are not
+// reported. Files only matter to the list as twins of a directory, so a link is followed only
+// where its name is a directory's in another case.
+std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const DirectoryListing& listed,
+                                       bool driveRoot) {
+  std::vector<FoundEntry> found;
+  if (!driveRoot) {
+    found.push_back(FoundEntry{".", true, false});
+    found.push_back(FoundEntry{"..", true, false});
+  }
+  std::set<std::string> directoryNames;  // lower-cased
+  for (const DirectoryEntry& entry : listed.entries) {
+    if (entry.kind == EntryKind::Directory) directoryNames.insert(LowerAZ(entry.name));
+  }
+  for (const DirectoryEntry& entry : listed.entries) {
+    if (entry.name.empty() || entry.name[0] == '.' || entry.name.size() >= sizeof(FindData{}.name)) continue;
+    bool reported = entry.kind == EntryKind::Directory || entry.kind == EntryKind::RegularFile;
+    if (entry.kind == EntryKind::SymbolicLink && directoryNames.count(LowerAZ(entry.name)) != 0) {
+      LinkTarget target;
+      reported = ReadLinkTarget(directory, entry.name.c_str(), &target) && target.regularFile &&
+                 target.owner == entry.owner;
+    }
+    if (reported) found.push_back(FoundEntry{entry.name, entry.kind == EntryKind::Directory, false});
+  }
+  return found;
 }
 
 // Copies text into `BrowsePath` after lower-casing A-Z and making it end in a backslash; false
@@ -125,32 +185,29 @@ bool SubdirectoryListing::IsTwin(const std::string& entry) const {
 }
 
 SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path) {
-  TDialog& window = *dialog.window;
-  SubdirectoryListing listing;
   // path may be `BrowsePath` itself; everything needed of it is taken before the list changes.
-  std::string pattern = std::string(path) + "*.*";
-  bool driveRoot = IsDriveRoot(path);
-  window.SetItemText(kIdBrowsePath, path);
-  window.ResetContent(kIdDirectoryList);
+  const std::string directory = path;
+  const std::string pattern = directory + "*.*";
   FindFile search;
-  FindData found{};
-  // Only names and kinds are listed, so the status of each plain file need not be read. Every
-  // entry is seen before any is listed: a file may be the twin of a directory.
-  std::vector<FindData> entries;
-  std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
-  for (bool more = search.First(pattern.c_str(), kListingMask, &found, FindDetail::NamesAndKinds);
-       more; more = search.Next(&found)) {
-    entries.push_back(found);
-    ++spellings[LowerAZ(found.name)];
+  FindData data{};
+  // Only names and kinds are listed, so the status of each plain file need not be read.
+  std::vector<FoundEntry> found;
+  for (bool more = search.First(pattern.c_str(), kListingMask, &data, FindDetail::NamesAndKinds);
+       more; more = search.Next(&data)) {
+    found.push_back(FoundEntry{data.name, (data.attributes & kAttributeDirectory) != 0,
+                               (data.attributes & kAttributeHidden) != 0});
   }
-  for (const FindData& entry : entries) {
-    bool twin = spellings[LowerAZ(entry.name)] > 1;
-    std::string text = ListedText(entry, driveRoot, twin);
-    if (text.empty()) continue;
-    window.AddString(kIdDirectoryList, text.c_str());
-    if (twin) listing.twinEntries.push_back(text);
-  }
-  return listing;
+  return ShowFoundEntries(dialog, directory.c_str(), found);
+}
+
+SubdirectoryListing FillDirectoryListFrom(MainDialogState& dialog, const char* path, const Directory& directory,
+                                          const DirectoryListing& listed) {
+  // A listing that stopped short does not show what a search finds; the search is asked.
+  if (directory && listed.incomplete) return FillDirectoryList(dialog, path);
+  const std::string shown = path;
+  std::vector<FoundEntry> found;
+  if (directory) found = FoundInListing(*directory, listed, IsDriveRoot(shown.c_str()));
+  return ShowFoundEntries(dialog, shown.c_str(), found);
 }
 
 std::string FirstCaseTwinDirectory(const char* path) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/MainDialogState.h"
+#include "platform/files/DirectoryHandle.h"
 
 // The drive and directory browser of the selection view: the drive selector (105), the list of
 // subdirectories (104) and the line (126) that shows the browsed directory.
@@ -51,6 +52,13 @@ void FillDriveSelector(MainDialogState& dialog);
 /// subdirectory; at a drive root every entry is a subdirectory (see SubdirectoryPath). Used by
 /// the browser, by the path-list expansion and by the run.
 SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path);
+
+/// The same from a listing already made of path's directory (listed, through directory), so
+/// that the directory is not searched again: the list shows what FillDirectoryList would show
+/// for it. When directory is null (the directory is not there, or cannot be opened) the list is
+/// empty; when the listing stopped short, path is searched after all.
+SubdirectoryListing FillDirectoryListFrom(MainDialogState& dialog, const char* path, const Directory& directory,
+                                          const DirectoryListing& listed);
 
 /// The first directory of path (a drive-form directory) whose name has a case twin in its
 /// parent directory, as a path ending in a backslash; "" when there is none.

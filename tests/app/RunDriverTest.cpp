@@ -19,12 +19,14 @@
 #include "engine/RunDriver.h"
 #include "engine/FileTable.h"
 #include "core/RunCounters.h"
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
 #include "report/ResultLists.h"
 #include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"
+#include "tests/support/ExpansionTree.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/Unprivileged.h"
@@ -414,7 +416,8 @@ class ExpandCurrentPathTest : public RunDriverTest {
  protected:
   void Expand(const char* path) {
     std::snprintf(dialog.BrowsePath, sizeof dialog.BrowsePath, "%s", path);
-    ExpandCurrentPath(dialog);
+    const Directory directory = OpenDriveDirectory(path);
+    ExpandCurrentPath(dialog, directory, directory ? ListDirectory(*directory) : DirectoryListing{});
   }
 };
 
@@ -461,6 +464,42 @@ TEST_F(ExpandCurrentPathTest, CaseTwinsAreQueuedUnderThePathTheyShareForTheWalkT
   Expand("c:\\data\\");
   EXPECT_EQ(dialog.Entries(kIdPathList),
             (Texts{"c:\\data\\plain\\", "c:\\data\\sub\\", "c:\\data\\sub\\"}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a recursive run shows of a tree of every kind of name the expansion has rules for: the
+// paths it takes (each directory with a file says so as it is taken), the Errors entries in
+// their order (the expansion's own before those of the directory's files), and the list of the
+// last directory expanded.
+TEST_F(RunDriverTest, ARecursiveRunTakesEachDirectoryTheExpansionRulesAllow) {
+  MakeExpansionTree(root.Path() / "data");
+  SetPathList({"c:\\data\\"});
+  Run();
+  const std::string longest = "c:\\data\\" + std::string(255, 'l') + "\\";
+  const std::string longName = "c:\\data\\" + std::string(240, 'n') + "\\";
+  const std::string tooDeep = longName + std::string(20, 'x') + "\\";
+  // c:\data\mixed\ is the directory Mixed (the walk enters directories only), and its
+  // subdirectories are those of its listing, however a file beside it is spelt.
+  Texts taken;
+  for (const char* path : {"c:\\data\\", "c:\\data\\mixed\\", "c:\\data\\mixed\\deep\\", "c:\\data\\other\\",
+                           "c:\\data\\pipe\\", "c:\\data\\plain\\", "c:\\data\\target\\", "c:\\data\\twin\\",
+                           "c:\\data\\vis\\"}) {
+    taken.push_back(std::string("Processing New path ") + path);
+  }
+  taken.insert(taken.begin(), "Preparing paths...");
+  taken.push_back("Done");
+  EXPECT_EQ(dialog.statusTexts, taken);
+  EXPECT_EQ(List(ResultErrors),
+            (Texts{"Path too long - " + longest.substr(0, 200),
+                   "Link to another owner's file not checked - c:\\data\\other",
+                   "Path too long - " + tooDeep.substr(0, 200), "File name can't be stored - c:\\data\\Sub",
+                   "File name can't be stored - c:\\data\\SUB"}));
+  EXPECT_EQ(dialog.Entries(kIdDirectoryList), Texts{" <..>"});
+  // The longest names' directory is taken too, with a file but no line of its own.
+  EXPECT_EQ(counters.pathsChecked, 12u);
 }
 
 }  // namespace

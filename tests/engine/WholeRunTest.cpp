@@ -100,7 +100,7 @@ class VectorQueue : public PathQueue {
     paths_.erase(paths_.begin());
     return true;
   }
-  void Expand(const char* path) override {
+  void Expand(const char* path, const Directory&, const DirectoryListing&) override {
     // Drive-form paths are lower-cased: each component stands for the entry equal to it in any case.
     std::filesystem::path directory = root_.Path();
     std::string relative(path + 3);

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "paths/PathListRules.h"
+#include "platform/files/DirectoryHandle.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 #include "tests/paths/SelectionFixture.h"
+#include "tests/support/ExpansionTree.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -366,6 +369,123 @@ TEST_F(CaseTwinTest, TheExpansionLeavesTwinsOutAndSaysSoOnce) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind(kCaseTwinMessage, 0), 0u) << Messages()[0];
   EXPECT_STREQ(main.BrowsePath, "c:\\");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The list of a directory the run has listed already -----------------------------------
+
+class ListedDirectoryTest : public SelectionTest {
+ protected:
+  struct Shown {
+    std::string line;
+    Entries list;
+    Entries twins;
+    bool operator==(const Shown&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    out << shown.line << " list:";
+    for (const std::string& entry : shown.list) out << " {" << entry << "}";
+    out << " twins:";
+    for (const std::string& entry : shown.twins) out << " {" << entry << "}";
+    return out;
+  }
+
+  Shown Searched(const std::string& path) {
+    const SubdirectoryListing listing = FillDirectoryList(main, path.c_str());
+    return Shown{main.window->ItemText(kIdBrowsePath), DirectoryList(), listing.twinEntries};
+  }
+  // Lists path's directory as the run does, then shows it from that listing.
+  Shown FromListing(const std::string& path) {
+    main.window->ResetContent(kIdDirectoryList);
+    main.window->SetItemText(kIdBrowsePath, "");
+    const Directory directory = OpenDriveDirectory(path);
+    const DirectoryListing listed = directory ? ListDirectory(*directory) : DirectoryListing{};
+    const SubdirectoryListing listing = FillDirectoryListFrom(main, path.c_str(), directory, listed);
+    return Shown{main.window->ItemText(kIdBrowsePath), DirectoryList(), listing.twinEntries};
+  }
+
+  // Every directory below the drive root in drive form, as a run takes them, the root first.
+  std::vector<std::string> DrivePaths() const {
+    std::vector<std::string> paths{"c:\\"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Path())) {
+      if (!entry.is_directory() || entry.is_symlink()) continue;
+      std::string path = "c:\\";
+      for (const auto& part : std::filesystem::relative(entry.path(), root.Path())) {
+        std::string name = part.string();
+        for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        path += name + "\\";
+      }
+      paths.push_back(path);
+    }
+    return paths;
+  }
+};
+
+TEST_F(ListedDirectoryTest, AListingShowsWhatASearchOfTheDirectoryShows) {
+  MakeExpansionTree(root.Path());
+  MakeExpansionTree(root.Path() / "data");
+  std::vector<std::string> paths = DrivePaths();
+  paths.push_back("c:\\missing\\");
+  paths.push_back("c:\\f.txt\\");
+  for (const std::string& path : paths) {
+    const Shown searched = Searched(path);
+    EXPECT_EQ(FromListing(path), searched) << path;
+  }
+  // The rules the comparison relies on, at c:\data\ and at the drive root.
+  Shown shown = FromListing("c:\\data\\");
+  std::sort(shown.list.begin(), shown.list.end());
+  std::sort(shown.twins.begin(), shown.twins.end());
+  const std::string longest = "[" + std::string(255, 'l') + "]";
+  const std::string longName = "[" + std::string(240, 'n') + "]";
+  EXPECT_EQ(shown.list, (Entries{" <..>", "[Mixed]", "[SUB]", "[Sub]", "[Twin]", longest, longName, "[other]",
+                                 "[pipe]", "[plain]", "[target]", "[vis]"}));
+  EXPECT_EQ(shown.twins, (Entries{"[Mixed]", "[SUB]", "[Sub]", "[Twin]"}));
+  EXPECT_EQ(FromListing("c:\\").list.front(), "[data]");
+  EXPECT_EQ(FromListing("c:\\missing\\"), (Shown{"c:\\missing\\", {}, {}}));
+}
+
+TEST_F(ListedDirectoryTest, TheListComesFromTheListingNotFromTheDiskAsItIsNow) {
+  MakeDirectories({"data/early"});
+  const Directory directory = OpenDriveDirectory("c:\\data\\");
+  ASSERT_TRUE(directory);
+  const DirectoryListing listed = ListDirectory(*directory);
+  MakeDirectories({"data/late", "data/Early"});
+  FillDirectoryListFrom(main, "c:\\data\\", directory, listed);
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[early]"}));
+  // The directory not reached: nothing, not even the parent entry, as a search that fails.
+  FillDirectoryListFrom(main, "c:\\data\\", Directory(), DirectoryListing{});
+  EXPECT_EQ(DirectoryList(), Entries{});
+  EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\data\\");
+}
+
+// Directories the run reaches but cannot list whole show what a search shows: closed ones
+// nothing, and so on.
+TEST_F(ListedDirectoryTest, DirectoriesThatCannotBeListedWholeShowWhatASearchShows) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"closed", "listonly", "searchonly", "open"}) MakeDirectories({std::string("data/") + name + "/sub"});
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+  ASSERT_EQ(lchown(root.Path().c_str(), 65534, 65534), 0);
+  fs::permissions(root.Path() / "data/closed", fs::perms::none);
+  fs::permissions(root.Path() / "data/listonly", fs::perms::owner_read);
+  fs::permissions(root.Path() / "data/searchonly", fs::perms::owner_exec);
+  {
+    Unprivileged unprivileged;
+    ASSERT_TRUE(unprivileged.Holds());
+    for (const char* name : {"closed", "listonly", "searchonly", "open"}) {
+      const std::string path = std::string("c:\\data\\") + name + "\\";
+      const Shown searched = Searched(path);
+      EXPECT_EQ(FromListing(path), searched) << path;
+      EXPECT_EQ(searched.list, std::string(name) == "open" ? (Entries{" <..>", "[sub]"}) : Entries{}) << path;
+    }
+  }
+  for (const char* name : {"closed", "listonly", "searchonly"}) {
+    fs::permissions(root.Path() / "data" / name, fs::perms::owner_all);
+  }
 }
 
 }  // namespace
