@@ -108,12 +108,13 @@ SubdirectoryListing ShowFoundEntries(MainDialogState& dialog, const char* path,
   return listing;
 }
 
-// The entries a names-and-kinds search of directory (pattern "*.*", directories and system
-// entries in the mask) reports, from its listing: "." and ".." first outside a drive root, then
-// in listing order the directories, the regular files and the links that lead to a regular file
-// of the link's own owner; hidden names and names longer than a found name holds are not
-// reported. Files only matter to the list as twins of a directory, so a link is followed only
-// where its name is a directory's in another case.
+// The entries of a names-and-kinds search of directory (pattern "*.*", directories and system
+// entries in the mask) that matter to its list, from its listing: "." and ".." first outside a
+// drive root, then in listing order the directories and the entries such a search reports that
+// share a directory's name in another case (its twins): regular files and links that lead to a
+// regular file of the link's own owner. Hidden names and names longer than a found name holds
+// are not reported. Any other file is never listed and twins nothing, so it is left out, and
+// a link is followed only where its name is a directory's.
 std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const DirectoryListing& listed,
                                        bool driveRoot) {
   std::vector<FoundEntry> found;
@@ -121,19 +122,27 @@ std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const D
     found.push_back(FoundEntry{".", true, false});
     found.push_back(FoundEntry{"..", true, false});
   }
+  const auto reported = [](const DirectoryEntry& entry) {
+    return !entry.name.empty() && entry.name[0] != '.' && entry.name.size() < sizeof(FindData{}.name);
+  };
   std::set<std::string> directoryNames;  // lower-cased
   for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.kind == EntryKind::Directory) directoryNames.insert(LowerAZ(entry.name));
+    if (entry.kind == EntryKind::Directory && reported(entry)) directoryNames.insert(LowerAZ(entry.name));
   }
   for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.name.empty() || entry.name[0] == '.' || entry.name.size() >= sizeof(FindData{}.name)) continue;
-    bool reported = entry.kind == EntryKind::Directory || entry.kind == EntryKind::RegularFile;
-    if (entry.kind == EntryKind::SymbolicLink && directoryNames.count(LowerAZ(entry.name)) != 0) {
+    if (!reported(entry)) continue;
+    const bool isDirectory = entry.kind == EntryKind::Directory;
+    if (!isDirectory && (directoryNames.empty() || directoryNames.count(LowerAZ(entry.name)) == 0)) continue;
+    if (entry.kind == EntryKind::SymbolicLink) {
       LinkTarget target;
-      reported = ReadLinkTarget(directory, entry.name.c_str(), &target) && target.regularFile &&
-                 target.owner == entry.owner;
+      if (!ReadLinkTarget(directory, entry.name.c_str(), &target) || !target.regularFile ||
+          target.owner != entry.owner) {
+        continue;
+      }
+    } else if (!isDirectory && entry.kind != EntryKind::RegularFile) {
+      continue;
     }
-    if (reported) found.push_back(FoundEntry{entry.name, entry.kind == EntryKind::Directory, false});
+    found.push_back(FoundEntry{entry.name, isDirectory, false});
   }
   return found;
 }

@@ -50,7 +50,7 @@ void FillDriveSelector(MainDialogState& dialog);
 /// a drive root. A directory that cannot be read gives an empty list. So when path is not a
 /// drive root and can be read, entry 0 is the parent entry and every further entry a
 /// subdirectory; at a drive root every entry is a subdirectory (see SubdirectoryPath). Used by
-/// the browser, by the path-list expansion and by the run.
+/// the browser and by the path-list expansion; the run lists through FillDirectoryListFrom.
 SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path);
 
 /// The same from a listing already made of path's directory (listed, through directory), so
