@@ -16,4 +16,5 @@ struct ChecksumResult {
   uint32_t crc = 0;       ///< CRC-32, or 0 when the CRC is not enabled
   ChecksumStatus status = ChecksumStatus::CannotOpen;
   bool uncached = false;  ///< the file's data had to come from the disk
+  bool steady = false;    ///< read on a worker: the file showed no change from its opening to its end
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ProgramTypes.h"
+#include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
 #include "platform/system/ByteSum.h"
 #include "platform/system/CrcAndSum.h"
@@ -71,6 +72,9 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
     result.status = ChecksumStatus::ReadFailed;
   }
   result.uncached = file.FoundUncached();
+  // A worker's read may be taken later: whether the file changed while it was read tells then
+  // whether it still stands.
+  if (abandon != nullptr) result.steady = result.status == ChecksumStatus::Complete && file.UnchangedSinceOpened();
   file.Close();
   result.checksum = sum;
   result.crc = ~crcRegister;
@@ -100,8 +104,10 @@ ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned ch
 DirectoryFiles::DirectoryFiles(const char* path, ReaderPool* readers)
     : DirectoryFiles(path, OpenDriveDirectory(path), readers) {}
 
-DirectoryFiles::DirectoryFiles(const char* path, Directory directory, ReaderPool* readers)
-    : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers) {
+DirectoryFiles::DirectoryFiles(const char* path, Directory directory, ReaderPool* readers,
+                               std::shared_ptr<FilesReadAhead> readAhead)
+    : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers),
+      readAhead_(std::move(readAhead)) {
   if (!directory) return;
   const uint64_t device = directory->Identity().device;
   directory_->Hold(std::move(directory));
@@ -119,13 +125,51 @@ void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const cha
   planned_.reserve(entryCount);
   // From the cache, a small file is read here when the run chooses the readers: handing it over
   // would cost more than its read. A count set in the profile reads every file with the readers.
-  const bool everyFile = !readers_->ChoosesReaders() || readers_->ReadingFromDevice();
+  // Files already handed over when the directory was listed ahead are all taken from there.
+  const bool everyFile = !readers_->ChoosesReaders() || readers_->ReadingFromDevice() || readAhead_ != nullptr;
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord* slot = table.slots[k];
     if (!everyFile && slot->size < kSmallestFileAhead) continue;
     if (skippedName == nullptr || std::strcmp(slot->name, skippedName) != 0) planned_.push_back(slot);
   }
+  if (readAhead_ != nullptr) {
+    AdoptReadAhead();
+    return;
+  }
   SubmitAhead();
+}
+
+void DirectoryFiles::AdoptReadAhead() const {
+  // A file the listing ahead did not hand over (a link, a file changed since) gets a ticket of its
+  // own, so that every planned file is waiting in order.
+  std::vector<size_t> missing;
+  std::vector<ReadJob> jobs;
+  for (size_t k = 0; k < planned_.size(); ++k) {
+    ReaderPool::Ticket ticket = readAhead_->Take(*planned_[k]);
+    if (ticket == nullptr) {
+      missing.push_back(ahead_.size());
+      jobs.push_back(JobFor(*planned_[k]));
+    }
+    ahead_.push_back(std::move(ticket));
+  }
+  readAhead_.reset();
+  std::deque<ReaderPool::Ticket> made;
+  readers_->Submit(jobs, made);
+  for (size_t k = 0; k < missing.size() && k < made.size(); ++k) ahead_[missing[k]] = std::move(made[k]);
+}
+
+ReadJob DirectoryFiles::JobFor(const FileRecord& slot) const {
+  ReadJob job;
+  if (directory_->IsOpen()) {
+    job.directory = directory_;
+  } else {
+    job.drivePath = drivePath_ + slot.listedName;
+  }
+  job.listedName = slot.listedName;
+  job.listedSize = slot.size;
+  job.throughLink = slot.throughLink != 0;
+  job.listedIdentity = slot.listedIdentity;
+  return job;
 }
 
 void DirectoryFiles::SubmitAhead() const {
@@ -135,18 +179,7 @@ void DirectoryFiles::SubmitAhead() const {
   if (ahead_.size() > limit / 2) return;
   std::vector<ReadJob> jobs;
   for (size_t k = nextTaken_ + ahead_.size(); k < planned_.size() && ahead_.size() + jobs.size() < limit; ++k) {
-    const FileRecord& slot = *planned_[k];
-    ReadJob job;
-    if (directory_->IsOpen()) {
-      job.directory = directory_;
-    } else {
-      job.drivePath = drivePath_ + slot.listedName;
-    }
-    job.listedName = slot.listedName;
-    job.listedSize = slot.size;
-    job.throughLink = slot.throughLink != 0;
-    job.listedIdentity = slot.listedIdentity;
-    jobs.push_back(std::move(job));
+    jobs.push_back(JobFor(*planned_[k]));
   }
   readers_->Submit(jobs, ahead_);
 }
@@ -158,7 +191,10 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
     ahead_.pop_front();
     ++nextTaken_;
     SubmitAhead();
-    return readers_->Take(ticket, reporter);
+    ReadMoment moment;
+    const ChecksumResult result = readers_->Take(ticket, reporter, &moment);
+    if (!moment.earlier || result.status == ChecksumStatus::Abandoned || StillAsRead(slot, moment)) return result;
+    // Changed since a worker read it, or not read whole: read now, as if no worker had.
   }
   WholeFileReader file;
   bool opened = false;
@@ -174,6 +210,14 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
   readingFromDisk = result.uncached;
   if (readers_ != nullptr) readers_->NoteOwnRead(result.uncached);
   return result;
+}
+
+bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& moment) const {
+  if (!moment.stable) return false;
+  // Read through a link or by path: the name is looked at the way it was opened.
+  FileVersion now;
+  if (!directory_->IsOpen() || slot.throughLink) return false;
+  return VersionAt(*directory_->Handle(), slot.listedName, &now) && now == moment.version;
 }
 
 bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) const {

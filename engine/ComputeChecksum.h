@@ -13,6 +13,7 @@
 #include "engine/ReaderPool.h"
 #include "platform/files/WholeFileReader.h"
 
+class FilesReadAhead;
 class Reporter;
 class WholeFileReader;
 
@@ -43,8 +44,9 @@ class DirectoryFiles {
   /// planned with Plan are read by them ahead of the caller.
   explicit DirectoryFiles(const char* path, ReaderPool* readers = nullptr);
   /// The same for the directory of path as the walk opened it: every file is opened through
-  /// its descriptor.
-  DirectoryFiles(const char* path, Directory directory, ReaderPool* readers);
+  /// its descriptor. readAhead: its files already handed to the readers, or null.
+  DirectoryFiles(const char* path, Directory directory, ReaderPool* readers,
+                 std::shared_ptr<FilesReadAhead> readAhead = nullptr);
   /// Drops the reads still running ahead.
   ~DirectoryFiles();
   DirectoryFiles(const DirectoryFiles&) = delete;
@@ -66,11 +68,16 @@ class DirectoryFiles {
 
  private:
   bool OpenSlot(WholeFileReader& file, const FileRecord& slot) const;
+  // Whether a worker's read of slot still stands: complete, and the file unchanged since.
+  bool StillAsRead(const FileRecord& slot, const ReadMoment& moment) const;
   void SubmitAhead() const;
+  void AdoptReadAhead() const;
+  ReadJob JobFor(const FileRecord& slot) const;
 
   std::string drivePath_;
   std::shared_ptr<OpenDirectory> directory_;
   ReaderPool* readers_;
+  mutable std::shared_ptr<FilesReadAhead> readAhead_;
   // The planned slots, the next one to be asked for, and the reads handed to the readers.
   mutable std::vector<const FileRecord*> planned_;
   mutable size_t nextTaken_ = 0;

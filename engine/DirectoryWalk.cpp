@@ -1,5 +1,6 @@
 #include "engine/DirectoryWalk.h"
 
+#include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
 
 namespace {
@@ -19,7 +20,8 @@ bool EqualLowerCased(const std::string& realName, const std::string& pathName) {
 
 }  // namespace
 
-DirectoryWalk::DirectoryWalk(std::vector<std::string> listed) : listed_(listed.begin(), listed.end()) {}
+DirectoryWalk::DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead)
+    : ahead_(ahead), listed_(listed.begin(), listed.end()) {}
 
 bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDirectory* reached) {
   *reached = ReachedDirectory();
@@ -58,7 +60,11 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     }
     // Another file system below a checked directory is another drive, or none.
     if (matches[0]->identity.device != parent.directory->Identity().device) return false;
-    reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
+    // Opened ahead, it is the directory the files read ahead came from, whatever took its name since.
+    if (ahead_ != nullptr) reached->directory = ahead_->OpenedChild(*parent.directory, matches[0]->name);
+    if (!reached->directory) {
+      reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
+    }
     if (reached->directory && reached->directory->Identity().device != parent.directory->Identity().device) {
       reached->directory.reset();
       return false;

@@ -7,6 +7,7 @@
 #include "engine/ReadDirectory.h"
 #include "platform/files/DirectoryHandle.h"
 
+class DirectoryAhead;
 class Reporter;
 
 /// The directories a run is in, each held open while the tree below it is checked: the design's
@@ -20,7 +21,8 @@ class DirectoryWalk {
  public:
   /// listed: the paths of the path list as the run starts; they are reached from their drives
   /// and may lie on any file system.
-  explicit DirectoryWalk(std::vector<std::string> listed);
+  /// ahead, when given, may already hold a subdirectory open: it is entered as it was opened then.
+  explicit DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead = nullptr);
 
   /// Reaches the directory of path, the path just taken. False when the walk does not enter it
   /// at all: a twin directory (each twin named in the Errors list once) or a directory on
@@ -37,6 +39,7 @@ class DirectoryWalk {
     std::vector<DirectoryEntry> entries;
   };
 
+  DirectoryAhead* ahead_;
   std::vector<Level> levels_;
   std::unordered_set<std::string> listed_;
   std::unordered_set<std::string> twinsTold_;

@@ -133,7 +133,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   FileTable& table = run.table;
   RecordStore& store = run.store;
   if (!store.BeginRecords(path)) return;
-  const DirectoryFiles files(path, scan.directory, run.readers);
+  const DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead);
   files.Plan(table, scan.entryCount, scan.tempFileTaken ? kCombinedTemporaryListedName : nullptr);
   RealNames names(scan);
 
@@ -174,7 +174,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
   Reporter& reporter = run.reporter;
   uint32_t storedCount = 0;
   if (!store.OpenRecords(path, &storedCount)) return false;
-  const DirectoryFiles files(path, scan.directory, run.readers);
+  const DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead);
   files.Plan(table, scan.entryCount, nullptr);
   RealNames names(scan);
 

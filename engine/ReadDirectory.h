@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/RecordStore.h"
 #include "platform/files/DirectoryHandle.h"
 
+class FilesReadAhead;
 class Reporter;
 struct FileTable;
 
@@ -23,6 +25,8 @@ struct DirectoryScan {
   Directory directory;
   /// The real path ("/" form, ending in "/") the directory was reached by; empty when unknown.
   std::string realPath;
+  /// Its plain files already handed to the readers when it was listed, or null.
+  std::shared_ptr<FilesReadAhead> readAhead;
 };
 
 /// How the walk reached a directory: the handle, or why there is none.

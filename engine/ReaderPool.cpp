@@ -73,6 +73,9 @@ struct PendingRead {
   std::vector<PartResult> parts;
   unsigned partsLeft = 0;
   bool fromDevice = false;
+  // Written before done, by the worker that read it.
+  bool stable = false;
+  FileVersion version;
 };
 
 bool UsesWorkerThreads(const ReaderPolicy& policy) {
@@ -195,7 +198,8 @@ ChecksumResult ReaderPool::Abandon(const Ticket& ticket) {
   return abandoned;
 }
 
-ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
+ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment) {
+  if (moment != nullptr) *moment = ReadMoment();
   // Input is taken at every file, as the single stream takes it after every block: Abort pressed
   // now still lets this file finish.
   if (PumpFindsSignalStop(reporter)) return Abandon(ticket);
@@ -205,6 +209,16 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
     const ChecksumResult own = ReadHere(ticket->job, reporter);
     NoteOwnRead(own.uncached);
     return own;
+  }
+  if (moment != nullptr) moment->earlier = true;
+  // Done long ago, most often, when the file was handed over ahead: no lock needed to see it.
+  if (ticket->done.load(std::memory_order_acquire)) {
+    if (moment != nullptr) {
+      moment->stable = ticket->stable;
+      moment->version = ticket->version;
+    }
+    Retune();
+    return ticket->result;
   }
   // A file begun by a worker is often nearly done: a short spin saves putting this thread to
   // sleep and waking it again. It keeps the processor (no yield): on a busy machine a yield can
@@ -226,6 +240,10 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter) {
     awaited_ = nullptr;
   }
   const ChecksumResult result = ticket->result;
+  if (moment != nullptr) {
+    moment->stable = ticket->stable;
+    moment->version = ticket->version;
+  }
   lock.unlock();
   Retune();
   return result;
@@ -351,6 +369,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
     *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &job.listedSize, &progress_,
                                       read->dropped);
     read->fromDevice = read->fromDevice || result->uncached;
+    NoteVersion(*read, *result);
     return true;
   }
 
@@ -409,8 +428,15 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
   }
   joined->crc = crcEnabled_ ? crc : 0;
   joined->uncached = read->fromDevice;
+  NoteVersion(*read, *joined);
   read->file.Close();
   return true;
+}
+
+void ReaderPool::NoteVersion(PendingRead& read, const ChecksumResult& result) {
+  read.version = read.file.OpenedVersion();
+  // A whole file is closed by its read, which tells; a file read in parts is still open.
+  read.stable = result.status == ChecksumStatus::Complete && (result.steady || read.file.UnchangedSinceOpened());
 }
 
 bool ReaderPool::Publish(const Ticket& read, const ChecksumResult& result) {

@@ -13,6 +13,7 @@
 #include "engine/ChecksumResult.h"
 #include "engine/ReaderTuner.h"
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/FileAt.h"
 #include "platform/system/WorkerThreads.h"
 
 class OpenDirectory;
@@ -48,6 +49,13 @@ struct ReadJob {
 struct PendingRead;
 class ReaderPool;
 
+/// How the result of a file handed to the readers came about.
+struct ReadMoment {
+  bool earlier = false;  ///< a worker read it before it was asked for (else the caller just did)
+  bool stable = false;   ///< the worker's read was complete and the file did not change during it
+  FileVersion version;   ///< the file as the worker read it
+};
+
 /// The policy of a run: the readers setting, the usable processors, and the device of the
 /// directory firstPath (drive form; may be empty).
 ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath);
@@ -81,7 +89,7 @@ class ReaderPool {
   /// The result of ticket: read on the caller's thread when no worker has begun it (pumping
   /// through reporter after every block, as ComputeChecksum does), otherwise waited for while
   /// pumping; a stop by a signal abandons it.
-  ChecksumResult Take(const Ticket& ticket, Reporter* reporter);
+  ChecksumResult Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment = nullptr);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
@@ -116,6 +124,8 @@ class ReaderPool {
   bool ReadPart(const Ticket& read, int part, unsigned char* buffer, ChecksumResult* result);
   // Under the mutex: hands the result over; answers whether the run's thread waits for it.
   bool Publish(const Ticket& read, const ChecksumResult& result);
+  // Whether the file of read stayed as it was opened while the worker read it.
+  static void NoteVersion(PendingRead& read, const ChecksumResult& result);
   bool MaySplit(PendingRead& read, uint64_t size, unsigned char* buffer);
   void Retune();
 

@@ -3,6 +3,7 @@
 #include "core/ProgramTypes.h"
 #include "core/RunCounters.h"
 
+class DirectoryAhead;
 class ReaderPool;
 class RecordStore;
 class Reporter;
@@ -19,4 +20,6 @@ struct RunContext {
   RunCounters& counters;
   /// The worker threads that read files ahead during the run, or nullptr for the single stream.
   ReaderPool* readers = nullptr;
+  /// The directories listed ahead of the run, or nullptr.
+  DirectoryAhead* ahead = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DirectoryAhead.h"
 #include "engine/DirectoryWalk.h"
 #include "engine/FileTable.h"
 #include "engine/PathComparison.h"
@@ -19,14 +20,15 @@ namespace {
 // One pass of the main loop over the path just taken, its directory reached. Returns whether the
 // run is to stop.
 bool CheckPath(const RunContext& run, const std::string& current, const ReachedDirectory& reached,
-               DirectoryListing listed, DirectoryWalk& walk) {
+               DirectoryListing listed, std::shared_ptr<FilesReadAhead> readAhead, DirectoryWalk& walk) {
   Reporter& reporter = run.reporter;
   RecordStore& store = run.store;
   store.ReachPath(current.c_str());
   std::vector<DirectoryEntry> entries;
-  const DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(),
-                                           store.NamesIn(current.c_str(), reached.directory.get()), reached,
-                                           std::move(listed), &entries);
+  DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(),
+                                     store.NamesIn(current.c_str(), reached.directory.get()), reached,
+                                     std::move(listed), &entries);
+  scan.readAhead = std::move(readAhead);
   walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
   const PathStoredData state = store.FindStoredData(current.c_str(), scan);
@@ -69,7 +71,11 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
 
   std::vector<std::string> listed;
   for (size_t i = 0; i < paths.Count(); ++i) listed.push_back(paths.PathAt(i));
-  DirectoryWalk walk(std::move(listed));
+  // With readers, the next directories are listed ahead and their files handed over at once.
+  std::unique_ptr<DirectoryAhead> ahead;
+  if (readers != nullptr) ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers));
+  run.ahead = ahead.get();
+  DirectoryWalk walk(std::move(listed), ahead.get());
   while (paths.Count() > 0) {
     ++run.counters.pathsChecked;
     reporter.Pump();
@@ -81,9 +87,11 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     ReachedDirectory reached;
     if (!walk.Enter(reporter, current, &reached)) continue;
     // Listed once: the expansion and the check take their entries from the same listing.
-    DirectoryListing listed = ListReachedDirectory(reached);
+    std::shared_ptr<FilesReadAhead> readAhead;
+    DirectoryListing listed = run.ahead != nullptr ? run.ahead->ListingOf(current, reached, reporter, &readAhead)
+                                                   : ListReachedDirectory(reached);
     if (recursive) paths.Expand(current.c_str(), reached.directory, listed);
-    if (CheckPath(run, current, reached, std::move(listed), walk)) break;
+    if (CheckPath(run, current, reached, std::move(listed), std::move(readAhead), walk)) break;
   }
 
   const bool stopped = reporter.StopRequested();

@@ -47,6 +47,15 @@ int OpenForReading(int directoryFd, const char* name, int flags) {
 }
 
 // Checks that fd is a regular file and, when identity is given, that one; closes it otherwise.
+FileVersion VersionOf(const struct stat& status) {
+  FileVersion version;
+  version.identity = IdentityOf(status);
+  version.size = static_cast<uint64_t>(status.st_size);
+  version.modifiedNanoseconds = int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+  version.changedNanoseconds = int64_t{status.st_ctim.tv_sec} * 1000000000 + status.st_ctim.tv_nsec;
+  return version;
+}
+
 OpenedFile Confirm(int fd, const FileIdentity* identity, OpenFailure* failure) {
   OpenedFile opened;
   struct stat status {};
@@ -63,6 +72,7 @@ OpenedFile Confirm(int fd, const FileIdentity* identity, OpenFailure* failure) {
   opened.fd = fd;
   opened.size = static_cast<uint64_t>(status.st_size);
   opened.identity = IdentityOf(status);
+  opened.version = VersionOf(status);
   Tell(failure, OpenFailure::None);
   return opened;
 }
@@ -131,6 +141,22 @@ OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name,
   }
   opened.throughLink = true;
   return opened;
+}
+
+bool VersionOfOpenFile(int fd, FileVersion* version) {
+  struct stat status {};
+  if (fd < 0 || fstat(fd, &status) != 0) return false;
+  *version = VersionOf(status);
+  return true;
+}
+
+bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* version) {
+  struct stat status {};
+  if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  *version = VersionOf(status);
+  return true;
 }
 
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,

@@ -10,12 +10,29 @@ enum class LinkRule {
   SameOwnerLinks,  ///< data files: a link only when the file it opens has the link's owner
 };
 
+/// What a status read tells of a file's bytes: while none of it changes, neither do they (a
+/// write moves the change time, a replacement the identity).
+struct FileVersion {
+  FileIdentity identity;
+  uint64_t size = 0;
+  int64_t modifiedNanoseconds = 0;
+  int64_t changedNanoseconds = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+/// The version of the open file fd; false when its status cannot be read.
+bool VersionOfOpenFile(int fd, FileVersion* version);
+/// The version of the entry name of directory, not followed when a link; false when there is
+/// no regular file of that name or its status cannot be read.
+bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* version);
+
 /// What opening a regular file for reading found out about it.
 struct OpenedFile {
   int fd = -1;            ///< the open descriptor, or -1
   uint64_t size = 0;      ///< its size in bytes
   FileIdentity identity;  ///< device and inode of the file opened
   bool throughLink = false;  ///< reached through a symbolic link
+  FileVersion version;       ///< what its status showed when it was opened
 };
 
 /// Opens the regular file name (one plain name) of directory for reading. The name is first

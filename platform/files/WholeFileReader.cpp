@@ -58,9 +58,15 @@ bool WholeFileReader::OpenListedAt(const DirectoryHandle& directory, const char*
   return Take(OpenListedFileAt(directory, name, identity), expectedSize);
 }
 
+bool WholeFileReader::UnchangedSinceOpened() const {
+  FileVersion now;
+  return VersionOfOpenFile(fd_, &now) && now == openedVersion_;
+}
+
 bool WholeFileReader::Take(const OpenedFile& opened, uint64_t expectedSize) {
   if (opened.fd < 0) return false;
   fd_ = opened.fd;
+  openedVersion_ = opened.version;
   if (std::max(opened.size, expectedSize) > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/FileAt.h"
 
 struct OpenedFile;
 
@@ -68,6 +69,10 @@ class WholeFileReader {
   bool RegularFileSize(uint64_t* size);
   /// The descriptor of the open file, -1 when none is open (for probes that only look at it).
   int Descriptor() const { return fd_; }
+  /// Whether the open file is still as it was when opened: same size, same change time.
+  bool UnchangedSinceOpened() const;
+  /// What the file's status showed when it was opened.
+  const FileVersion& OpenedVersion() const { return openedVersion_; }
   /// Asks the kernel to start reading the whole file into its cache now, ahead of the reads.
   void ReadAheadWhole();
   /// Whether the first read of the file found its data outside the cache (it had to wait for
@@ -78,6 +83,7 @@ class WholeFileReader {
     std::swap(fd_, other.fd_);
     std::swap(firstRead_, other.firstRead_);
     std::swap(foundUncached_, other.foundUncached_);
+    std::swap(openedVersion_, other.openedVersion_);
   }
   /// Closes the file; harmless when none is open.
   void Close();
@@ -88,6 +94,7 @@ class WholeFileReader {
   bool Take(const OpenedFile& opened, uint64_t expectedSize);
 
   int fd_ = -1;
+  FileVersion openedVersion_;
   bool firstRead_ = true;
   bool foundUncached_ = false;
 };

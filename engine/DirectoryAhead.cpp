@@ -1,0 +1,290 @@
+#include "engine/DirectoryAhead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "core/ProgramFiles.h"
+#include "engine/FileRecord.h"
+#include "engine/NameOrder.h"
+#include "engine/Reporter.h"
+#include "platform/files/WholeFileReader.h"
+
+namespace {
+
+constexpr size_t kLongestName = kNameCapacity - 1;
+
+std::string LowerCased(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// Names a record or a path of the path list can hold: what the run itself would take.
+bool UsableName(const std::string& name) {
+  if (name.empty() || name[0] == '.' || name.size() > kLongestName) return false;
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '\\') return false;
+  }
+  return true;
+}
+
+// The plain files the run will read in a directory so listed, sorted as the run sorts them, and
+// its subdirectories in the order the path list takes them. Names the run leaves out (twins,
+// hidden names, its own temporaries) are left out here too; links are left to the run, which
+// must look at what they lead to.
+void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const DirectoryEntry*>* files,
+             std::vector<const DirectoryEntry*>* subdirectories) {
+  std::unordered_map<std::string, int> fileSpellings;
+  std::unordered_map<std::string, int> directorySpellings;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) {
+      ++fileSpellings[LowerCased(entry.name)];
+    } else if (entry.kind == EntryKind::Directory) {
+      ++directorySpellings[LowerCased(entry.name)];
+    }
+  }
+  std::vector<std::pair<std::string, const DirectoryEntry*>> sortedFiles;
+  std::vector<std::pair<std::string, const DirectoryEntry*>> sortedDirectories;
+  for (const DirectoryEntry& entry : entries) {
+    if (!UsableName(entry.name)) continue;
+    std::string lower = LowerCased(entry.name);
+    if (entry.kind == EntryKind::RegularFile) {
+      if (fileSpellings[lower] > 1 || lower == kCheckFileTemporaryListedName || lower == kCombinedTemporaryListedName) {
+        continue;
+      }
+      sortedFiles.emplace_back(std::move(lower), &entry);
+    } else if (entry.kind == EntryKind::Directory && subdirectories != nullptr) {
+      if (directorySpellings[lower] > 1) continue;
+      // A path's subdirectories follow it in the path list sorted as their paths sort.
+      sortedDirectories.emplace_back(lower + '\\', &entry);
+    }
+  }
+  std::sort(sortedFiles.begin(), sortedFiles.end(),
+            [](const auto& a, const auto& b) { return NameOrder(a.first.c_str(), b.first.c_str()) < 0; });
+  std::sort(sortedDirectories.begin(), sortedDirectories.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& file : sortedFiles) files->push_back(file.second);
+  if (subdirectories == nullptr) return;
+  for (const auto& directory : sortedDirectories) subdirectories->push_back(directory.second);
+}
+
+}  // namespace
+
+FilesReadAhead::FilesReadAhead(ReaderPool& readers, std::vector<File> files) : readers_(readers) {
+  byName_.reserve(files.size());
+  for (File& file : files) {
+    std::string name = file.listedName;
+    byName_.emplace(std::move(name), std::move(file));
+  }
+}
+
+FilesReadAhead::~FilesReadAhead() {
+  for (const auto& named : byName_) readers_.Drop(named.second.ticket);
+}
+
+ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
+  if (slot.throughLink) return nullptr;
+  const auto found = byName_.find(slot.listedName);
+  if (found == byName_.end()) return nullptr;
+  ReaderPool::Ticket ticket;
+  if (found->second.identity == slot.listedIdentity) ticket = std::move(found->second.ticket);
+  readers_.Drop(found->second.ticket);
+  byName_.erase(found);
+  return ticket;
+}
+
+DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
+                               unsigned listers)
+    : readers_(readers), recursive_(recursive) {
+  for (const std::string& path : listedPaths) {
+    auto item = std::make_shared<Item>();
+    item->drivePath = path;
+    items_.push_back(std::move(item));
+  }
+  for (unsigned k = 0; k < listers; ++k) {
+    if (!listers_.Start([this] { List(); })) break;
+  }
+}
+
+DirectoryAhead::~DirectoryAhead() {
+  Items dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    dropped.swap(items_);
+  }
+  work_.notify_all();
+  listers_.JoinAll();
+}
+
+DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
+  if (filesAhead_ >= kMostFilesAhead) return items_.end();
+  size_t position = 0;
+  for (auto at = items_.begin(); at != items_.end() && position < kMostDirectoriesAhead; ++at, ++position) {
+    if ((*at)->state == State::Waiting) return at;
+  }
+  return items_.end();
+}
+
+void DirectoryAhead::List() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    Items::iterator next = items_.end();
+    work_.wait(lock, [&] { return stopping_ || (next = NextToList()) != items_.end(); });
+    if (stopping_) return;
+    const std::shared_ptr<Item> item = *next;
+    item->state = State::Listing;
+    const Directory parent = std::move(item->parent);
+    lock.unlock();
+
+    Directory directory;
+    if (parent == nullptr) {
+      directory = OpenDriveDirectory(item->drivePath);
+    } else {
+      directory = OpenChildDirectory(*parent, item->name.c_str());
+      // The walk does not go onto another file system below a checked directory.
+      if (directory && directory->Identity().device != parent->Identity().device) directory.reset();
+    }
+    std::vector<std::shared_ptr<Item>> subdirectories;
+    if (directory) ListItem(*item, directory, &subdirectories);
+
+    lock.lock();
+    Publish(item, directory, std::move(subdirectories));
+  }
+}
+
+void DirectoryAhead::ListItem(Item& item, const Directory& directory,
+                              std::vector<std::shared_ptr<Item>>* subdirectories) {
+  ReachedDirectory reached;
+  reached.directory = directory;
+  item.listing = ListReachedDirectory(reached);
+  if (item.listing.incomplete) return;
+  const uint64_t device = directory->Identity().device;
+
+  std::vector<const DirectoryEntry*> files;
+  std::vector<const DirectoryEntry*> directories;
+  SortOut(item.listing.entries, &files, recursive_ ? &directories : nullptr);
+  for (const DirectoryEntry* entry : directories) {
+    // The walk does not enter another file system below a checked directory.
+    if (entry->identity.device != device) continue;
+    auto subdirectory = std::make_shared<Item>();
+    subdirectory->parent = directory;
+    subdirectory->parentIdentity = directory->Identity();
+    subdirectory->name = entry->name;
+    subdirectory->identity = entry->identity;
+    subdirectory->identityKnown = true;
+    subdirectories->push_back(std::move(subdirectory));
+  }
+  if (files.empty()) return;
+
+  auto open = std::make_shared<OpenDirectory>();
+  open->Hold(directory);
+  std::vector<ReadJob> jobs;
+  jobs.reserve(files.size());
+  for (const DirectoryEntry* entry : files) {
+    ReadJob job;
+    job.directory = open;
+    job.listedName = entry->name;
+    job.listedSize = static_cast<uint32_t>(entry->size);
+    job.listedIdentity = entry->identity;
+    jobs.push_back(std::move(job));
+  }
+  std::deque<ReaderPool::Ticket> tickets;
+  readers_.Submit(jobs, tickets);
+  std::vector<FilesReadAhead::File> handed;
+  handed.reserve(files.size());
+  for (size_t k = 0; k < files.size() && k < tickets.size(); ++k) {
+    handed.push_back(FilesReadAhead::File{files[k]->name, files[k]->identity, std::move(tickets[k])});
+  }
+  item.fileCount = handed.size();
+  item.files = std::make_shared<FilesReadAhead>(readers_, std::move(handed));
+}
+
+void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory& opened,
+                             std::vector<std::shared_ptr<Item>> subdirectories) {
+  item->state = opened != nullptr ? State::Listed : State::Failed;
+  if (opened != nullptr) {
+    item->identity = opened->Identity();
+    item->identityKnown = true;
+    item->opened = opened;
+  }
+  auto at = std::find(items_.begin(), items_.end(), item);
+  if (at != items_.end()) {
+    filesAhead_ += item->fileCount;
+    // A directory's tree comes directly after it.
+    items_.insert(std::next(at), subdirectories.begin(), subdirectories.end());
+  }
+  listed_.notify_all();
+  work_.notify_all();
+}
+
+Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name) {
+  const FileIdentity parentIdentity = parent.Identity();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::shared_ptr<Item>& item : items_) {
+    if (item->drivePath.empty() && item->parentIdentity == parentIdentity && item->name == name &&
+        item->state == State::Listed) {
+      return item->opened;
+    }
+  }
+  return nullptr;
+}
+
+DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const ReachedDirectory& reached,
+                                           Reporter& reporter, std::shared_ptr<FilesReadAhead>* files) {
+  files->reset();
+  if (!reached.directory) return ListReachedDirectory(reached);
+  const FileIdentity identity = reached.directory->Identity();
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {
+    if (item->identityKnown) return item->identity == identity;
+    // A listed path not yet opened is known by its path.
+    return !item->drivePath.empty() && item->drivePath == path &&
+           (item->state == State::Waiting || item->state == State::Listing);
+  });
+  std::shared_ptr<Item> item;
+  if (at != items_.end()) item = *at;
+  // A listing under way is waited for; the window's messages are taken meanwhile.
+  while (item != nullptr && item->state == State::Listing) {
+    lock.unlock();
+    reporter.Pump();
+    lock.lock();
+    if (item->state != State::Listing) break;
+    listed_.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  if (item == nullptr || item->state != State::Listed || !(item->identity == identity)) {
+    // Not guessed, not begun, or not the directory the walk reached: listed here, and its
+    // tree guessed from this listing.
+    if (item == nullptr || item->state == State::Listed || item->state == State::Failed) {
+      item = std::make_shared<Item>();
+      at = items_.insert(at == items_.end() ? items_.begin() : at, item);
+    }
+    item->state = State::Listing;
+    item->parent.reset();
+    lock.unlock();
+    std::vector<std::shared_ptr<Item>> subdirectories;
+    ListItem(*item, reached.directory, &subdirectories);
+    lock.lock();
+    Publish(item, reached.directory, std::move(subdirectories));
+  }
+
+  // Every guess before this directory was wrong or is done with.
+  Items taken;
+  at = std::find(items_.begin(), items_.end(), item);
+  if (at != items_.end()) {
+    for (auto k = items_.begin(); k != std::next(at); ++k) {
+      if ((*k)->state == State::Listed) filesAhead_ -= (*k)->fileCount;
+    }
+    taken.splice(taken.begin(), items_, items_.begin(), std::next(at));
+  }
+  *files = std::move(item->files);
+  DirectoryListing listing = std::move(item->listing);
+  lock.unlock();
+  work_.notify_all();
+  return listing;
+}
+
+unsigned ListersFor(const ReaderPool& readers) { return std::clamp(readers.Readers() / 2, 2u, 8u); }

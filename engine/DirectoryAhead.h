@@ -1,0 +1,118 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ReadDirectory.h"
+#include "engine/ReaderPool.h"
+#include "platform/files/DirectoryHandle.h"
+#include "platform/system/WorkerThreads.h"
+
+class Reporter;
+struct FileRecord;
+
+/// The plain files of a directory listed ahead of the run, handed to the readers as soon as the
+/// listing showed them. What the run does not take is dropped with it.
+class FilesReadAhead {
+ public:
+  /// One file handed over: its listed name and identity, and its ticket.
+  struct File {
+    std::string listedName;
+    FileIdentity identity;
+    ReaderPool::Ticket ticket;
+  };
+
+  FilesReadAhead(ReaderPool& readers, std::vector<File> files);
+  /// Drops the files not taken.
+  ~FilesReadAhead();
+  FilesReadAhead(const FilesReadAhead&) = delete;
+  FilesReadAhead& operator=(const FilesReadAhead&) = delete;
+
+  /// The ticket of the file of slot, taken out, when it was handed over as the very file the
+  /// run's listing shows (same name, same identity, not through a link); null otherwise.
+  ReaderPool::Ticket Take(const FileRecord& slot);
+
+ private:
+  ReaderPool& readers_;
+  std::unordered_map<std::string, File> byName_;
+};
+
+/// Lists the directories a run is about to check on worker threads, ahead of the run, and hands
+/// their plain files to the readers at once, so that the disk and every core work on the next
+/// directories while the run compares and stores the current one. Ahead means guessed: the
+/// directories are taken in the order the run will take them when nothing changes (the listed
+/// paths, each followed by its tree in path-list order), and a directory the run reaches is
+/// matched by its identity, never by its name. Nothing is reported and nothing is written from
+/// here: the run itself tells what a listing found, in its own order, and lists a directory
+/// itself when no listing is ready for it. Bounded: at most kMostDirectoriesAhead directories
+/// and about kMostFilesAhead files wait for the run.
+class DirectoryAhead {
+ public:
+  static constexpr size_t kMostDirectoriesAhead = 256;
+  static constexpr size_t kMostFilesAhead = 4096;
+
+  /// listedPaths: the run's paths in drive form, in their order; recursive: whether the trees
+  /// below them are checked too. listers: threads that list.
+  DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
+                 unsigned listers);
+  /// Drops everything not taken and waits for the listers to end.
+  ~DirectoryAhead();
+  DirectoryAhead(const DirectoryAhead&) = delete;
+  DirectoryAhead& operator=(const DirectoryAhead&) = delete;
+
+  /// The listing of the directory the walk has reached for path: the one made ahead of the run
+  /// for the same directory when there is one (waited for while a lister is at it, the window's
+  /// messages taken meanwhile), otherwise one made now. *files receives the files already handed
+  /// to the readers (null when none). The guesses before this directory are dropped.
+  /// The subdirectory name of parent as a lister opened it, or null when none did.
+  Directory OpenedChild(const DirectoryHandle& parent, const std::string& name);
+
+  DirectoryListing ListingOf(const std::string& path, const ReachedDirectory& reached, Reporter& reporter,
+                             std::shared_ptr<FilesReadAhead>* files);
+
+ private:
+  enum class State { Waiting, Listing, Listed, Failed };
+  struct Item {
+    std::string drivePath;  // a listed path: reached from its drive
+    Directory parent;       // a subdirectory: opened by name in its parent
+    FileIdentity parentIdentity;
+    std::string name;
+    Directory opened;       // once listed
+    State state = State::Waiting;
+    bool identityKnown = false;  // a subdirectory's from its parent's listing
+    FileIdentity identity;
+    DirectoryListing listing;
+    std::shared_ptr<FilesReadAhead> files;
+    size_t fileCount = 0;
+  };
+  using Items = std::list<std::shared_ptr<Item>>;
+
+  void List();
+  // Under the mutex: the next item a lister may take, or end().
+  Items::iterator NextToList();
+  // Lists item's directory (not under the mutex): its listing and files, and its subdirectories.
+  void ListItem(Item& item, const Directory& directory, std::vector<std::shared_ptr<Item>>* subdirectories);
+  // Under the mutex: item is listed (or could not be opened), its tree put after it.
+  void Publish(const std::shared_ptr<Item>& item, const Directory& opened,
+               std::vector<std::shared_ptr<Item>> subdirectories);
+
+  ReaderPool& readers_;
+  const bool recursive_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable listed_;
+  Items items_;  // in the order the run is expected to take them
+  size_t filesAhead_ = 0;
+  bool stopping_ = false;
+  WorkerThreads listers_;
+};
+
+/// How many threads list ahead for readers: enough to keep them fed from many small directories,
+/// few enough to leave the processors to the reads.
+unsigned ListersFor(const ReaderPool& readers);
