@@ -142,17 +142,23 @@ void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const cha
 void DirectoryFiles::AdoptReadAhead() const {
   // A file the listing ahead did not hand over (a link, a file changed since) gets a ticket of its
   // own, so that every planned file is waiting in order.
+  // The run is here now: what was read before is looked at again by the workers.
+  readAhead_->Arrive();
   std::vector<size_t> missing;
   std::vector<ReadJob> jobs;
+  std::vector<ReaderPool::Ticket> readBefore;
   for (size_t k = 0; k < planned_.size(); ++k) {
     ReaderPool::Ticket ticket = readAhead_->Take(*planned_[k]);
     if (ticket == nullptr) {
       missing.push_back(ahead_.size());
       jobs.push_back(JobFor(*planned_[k]));
+    } else {
+      readBefore.push_back(ticket);
     }
     ahead_.push_back(std::move(ticket));
   }
   readAhead_.reset();
+  readers_->Confirm(std::move(readBefore));
   std::deque<ReaderPool::Ticket> made;
   readers_->Submit(jobs, made);
   for (size_t k = 0; k < missing.size() && k < made.size(); ++k) ahead_[missing[k]] = std::move(made[k]);
@@ -169,6 +175,9 @@ ReadJob DirectoryFiles::JobFor(const FileRecord& slot) const {
   job.listedSize = slot.size;
   job.throughLink = slot.throughLink != 0;
   job.listedIdentity = slot.listedIdentity;
+  // Handed over now, while the run is at the directory: read after it came.
+  static const auto here = std::make_shared<const std::atomic<bool>>(true);
+  job.arrived = here;
   return job;
 }
 
@@ -213,7 +222,8 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
 }
 
 bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& moment) const {
-  if (!moment.stable) return false;
+  if (moment.confirmed) return true;
+  if (!moment.stable || moment.refuted) return false;
   // Read through a link or by path: the name is looked at the way it was opened.
   FileVersion now;
   if (!directory_->IsOpen() || slot.throughLink) return false;

@@ -73,7 +73,8 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
 
 }  // namespace
 
-FilesReadAhead::FilesReadAhead(ReaderPool& readers, std::vector<File> files) : readers_(readers) {
+FilesReadAhead::FilesReadAhead(ReaderPool& readers, std::vector<File> files, std::shared_ptr<std::atomic<bool>> arrived)
+    : readers_(readers), arrived_(std::move(arrived)) {
   byName_.reserve(files.size());
   for (File& file : files) {
     std::string name = file.listedName;
@@ -182,6 +183,7 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory,
 
   auto open = std::make_shared<OpenDirectory>();
   open->Hold(directory);
+  auto arrived = std::make_shared<std::atomic<bool>>(false);
   std::vector<ReadJob> jobs;
   jobs.reserve(files.size());
   for (const DirectoryEntry* entry : files) {
@@ -190,6 +192,7 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory,
     job.listedName = entry->name;
     job.listedSize = static_cast<uint32_t>(entry->size);
     job.listedIdentity = entry->identity;
+    job.arrived = arrived;
     jobs.push_back(std::move(job));
   }
   std::deque<ReaderPool::Ticket> tickets;
@@ -200,7 +203,7 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory,
     handed.push_back(FilesReadAhead::File{files[k]->name, files[k]->identity, std::move(tickets[k])});
   }
   item.fileCount = handed.size();
-  item.files = std::make_shared<FilesReadAhead>(readers_, std::move(handed));
+  item.files = std::make_shared<FilesReadAhead>(readers_, std::move(handed), std::move(arrived));
 }
 
 void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory& opened,

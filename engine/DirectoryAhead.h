@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -28,7 +29,8 @@ class FilesReadAhead {
     ReaderPool::Ticket ticket;
   };
 
-  FilesReadAhead(ReaderPool& readers, std::vector<File> files);
+  /// arrived: the flag the files' jobs carry, set by Arrive.
+  FilesReadAhead(ReaderPool& readers, std::vector<File> files, std::shared_ptr<std::atomic<bool>> arrived);
   /// Drops the files not taken.
   ~FilesReadAhead();
   FilesReadAhead(const FilesReadAhead&) = delete;
@@ -37,9 +39,12 @@ class FilesReadAhead {
   /// The ticket of the file of slot, taken out, when it was handed over as the very file the
   /// run's listing shows (same name, same identity, not through a link); null otherwise.
   ReaderPool::Ticket Take(const FileRecord& slot);
+  /// The run has come to the directory: a file read from now on needs no second look.
+  void Arrive() { arrived_->store(true, std::memory_order_release); }
 
  private:
   ReaderPool& readers_;
+  std::shared_ptr<std::atomic<bool>> arrived_;
   std::unordered_map<std::string, File> byName_;
 };
 

@@ -75,7 +75,10 @@ struct PendingRead {
   bool fromDevice = false;
   // Written before done, by the worker that read it.
   bool stable = false;
+  bool afterArrival = false;
   FileVersion version;
+  // Looked at again after the run came to the directory: 0 not yet, 1 unchanged, 2 changed.
+  std::atomic<int> confirmation{0};
 };
 
 bool UsesWorkerThreads(const ReaderPolicy& policy) {
@@ -126,7 +129,9 @@ ReaderPool::~ReaderPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    for (const Task& task : queue_) task.read->dropped = true;
+    for (const Task& task : queue_) {
+      if (task.read) task.read->dropped = true;
+    }
     queue_.clear();
   }
   work_.notify_all();
@@ -148,7 +153,7 @@ void ReaderPool::Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets)
       auto read = std::make_shared<PendingRead>();
       read->job = std::move(job);
       // Without workers the file is read when it is taken.
-      if (active_ != 0) queue_.push_back(Task{read, -1});
+      if (active_ != 0) queue_.push_back(Task{read, -1, nullptr});
       tickets.push_back(std::move(read));
     }
     const unsigned active = active_;
@@ -166,6 +171,36 @@ void ReaderPool::Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets)
 
 void ReaderPool::Drop(const Ticket& ticket) {
   if (ticket) ticket->dropped = true;
+}
+
+void ReaderPool::Confirm(std::vector<Ticket> tickets) {
+  // In batches, ahead of the reads still queued: the run needs these first.
+  constexpr size_t kBatch = 32;
+  if (tickets.empty() || active_ == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t first = tickets.size(); first > 0;) {
+      const size_t start = first > kBatch ? first - kBatch : 0;
+      auto batch = std::make_shared<std::vector<Ticket>>(tickets.begin() + static_cast<std::ptrdiff_t>(start),
+                                                         tickets.begin() + static_cast<std::ptrdiff_t>(first));
+      queue_.push_front(Task{nullptr, -1, std::move(batch)});
+      first = start;
+    }
+  }
+  work_.notify_all();
+}
+
+void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
+  for (const Ticket& read : tickets) {
+    // A read not done yet is confirmed by the run itself when it takes it.
+    if (read->dropped.load(std::memory_order_relaxed) || !read->done.load(std::memory_order_acquire)) continue;
+    if (read->afterArrival || !read->stable || read->confirmation.load(std::memory_order_relaxed) != 0) continue;
+    const ReadJob& job = read->job;
+    FileVersion now;
+    const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
+                           VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
+    read->confirmation.store(unchanged ? 1 : 2, std::memory_order_release);
+  }
 }
 
 ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
@@ -198,6 +233,16 @@ ChecksumResult ReaderPool::Abandon(const Ticket& ticket) {
   return abandoned;
 }
 
+namespace {
+void TellMoment(const PendingRead& read, ReadMoment* moment) {
+  moment->stable = read.stable;
+  moment->version = read.version;
+  const int confirmation = read.confirmation.load(std::memory_order_acquire);
+  moment->confirmed = read.stable && (read.afterArrival || confirmation == 1);
+  moment->refuted = confirmation == 2;
+}
+}  // namespace
+
 ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment) {
   if (moment != nullptr) *moment = ReadMoment();
   // Input is taken at every file, as the single stream takes it after every block: Abort pressed
@@ -213,10 +258,7 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
   if (moment != nullptr) moment->earlier = true;
   // Done long ago, most often, when the file was handed over ahead: no lock needed to see it.
   if (ticket->done.load(std::memory_order_acquire)) {
-    if (moment != nullptr) {
-      moment->stable = ticket->stable;
-      moment->version = ticket->version;
-    }
+    if (moment != nullptr) TellMoment(*ticket, moment);
     Retune();
     return ticket->result;
   }
@@ -240,10 +282,7 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
     awaited_ = nullptr;
   }
   const ChecksumResult result = ticket->result;
-  if (moment != nullptr) {
-    moment->stable = ticket->stable;
-    moment->version = ticket->version;
-  }
+  if (moment != nullptr) TellMoment(*ticket, moment);
   lock.unlock();
   Retune();
   return result;
@@ -318,6 +357,10 @@ void ReaderPool::Work() {
 }
 
 bool ReaderPool::Run(const Task& task, unsigned char* buffer, ChecksumResult* result) {
+  if (task.confirm != nullptr) {
+    ConfirmReads(*task.confirm);
+    return false;
+  }
   DelayForTests(delayForTests_);
   if (task.part < 0) return StartFile(task.read, buffer, result);
   return ReadPart(task.read, task.part, buffer, result);
@@ -336,6 +379,7 @@ bool ReaderPool::MaySplit(PendingRead& read, uint64_t size, unsigned char* buffe
 bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumResult* result) {
   // The run's thread may have taken the file itself.
   if (read->claimed.exchange(true)) return false;
+  read->afterArrival = read->job.arrived != nullptr && read->job.arrived->load(std::memory_order_acquire);
   *result = ChecksumResult();
   if (read->dropped) return true;
   const ReadJob& job = read->job;
@@ -378,7 +422,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The other parts go first in the queue: the file begun is the one the run needs soonest.
-    for (unsigned k = parts - 1; k >= 1; --k) queue_.push_front(Task{read, static_cast<int>(k)});
+    for (unsigned k = parts - 1; k >= 1; --k) queue_.push_front(Task{read, static_cast<int>(k), nullptr});
   }
   work_.notify_all();
   return ReadPart(read, 0, buffer, result);

@@ -44,6 +44,9 @@ struct ReadJob {
   uint32_t listedSize = 0;
   FileIdentity listedIdentity;  ///< of a plain file: what the listing showed
   bool throughLink = false;
+  /// Set once the run has come to the file's directory (told what it is doing there): a read
+  /// begun before must be confirmed afterwards, since the file may have changed in between.
+  std::shared_ptr<const std::atomic<bool>> arrived;
 };
 
 struct PendingRead;
@@ -51,9 +54,11 @@ class ReaderPool;
 
 /// How the result of a file handed to the readers came about.
 struct ReadMoment {
-  bool earlier = false;  ///< a worker read it before it was asked for (else the caller just did)
-  bool stable = false;   ///< the worker's read was complete and the file did not change during it
-  FileVersion version;   ///< the file as the worker read it
+  bool earlier = false;    ///< a worker read it before it was asked for (else the caller just did)
+  bool stable = false;     ///< the worker's read was complete and the file did not change during it
+  bool confirmed = false;  ///< begun after the run came to the directory, or found unchanged since
+  bool refuted = false;    ///< found changed since the worker's read
+  FileVersion version;     ///< the file as the worker read it
 };
 
 /// The policy of a run: the readers setting, the usable processors, and the device of the
@@ -92,6 +97,9 @@ class ReaderPool {
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment = nullptr);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
+  /// The run has come to the directory of these files: the workers look again at each one read
+  /// before, ahead of the run taking it, whether it still is as it was read.
+  void Confirm(std::vector<Ticket> tickets);
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
   ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool
@@ -114,7 +122,9 @@ class ReaderPool {
   struct Task {
     Ticket read;
     int part;  // -1: the whole file, from its opening
+    std::shared_ptr<const std::vector<Ticket>> confirm;  // or files to look at again
   };
+  void ConfirmReads(const std::vector<Ticket>& tickets);
 
   void Work();
   ChecksumResult ReadHere(const ReadJob& job, Reporter* reporter);
