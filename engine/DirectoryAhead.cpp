@@ -134,7 +134,9 @@ void DirectoryAhead::List() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Items::iterator next = items_.end();
+    ++idleListers_;
     work_.wait(lock, [&] { return stopping_ || (next = NextToList()) != items_.end(); });
+    --idleListers_;
     if (stopping_) return;
     const std::shared_ptr<Item> item = *next;
     item->state = State::Listing;
@@ -214,6 +216,7 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
     item->identityKnown = true;
     item->opened = opened;
   }
+  const size_t subdirectoryCount = subdirectories.size();
   auto at = std::find(items_.begin(), items_.end(), item);
   if (at != items_.end()) {
     filesAhead_ += item->fileCount;
@@ -221,7 +224,8 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
     items_.insert(std::next(at), subdirectories.begin(), subdirectories.end());
   }
   listed_.notify_all();
-  work_.notify_all();
+  // Its subdirectories may be listed now, by as many idle listers as there are of them.
+  for (size_t k = 0; k < std::min(subdirectoryCount, idleListers_); ++k) work_.notify_one();
 }
 
 Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name) {
@@ -285,8 +289,10 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   }
   *files = std::move(item->files);
   DirectoryListing listing = std::move(item->listing);
+  // The window moved on by a directory: one idle lister may take the next.
+  const bool wake = idleListers_ > 0 && NextToList() != items_.end();
   lock.unlock();
-  work_.notify_all();
+  if (wake) work_.notify_one();
   return listing;
 }
 

@@ -114,6 +114,7 @@ class DirectoryAhead {
   std::condition_variable listed_;
   Items items_;  // in the order the run is expected to take them
   size_t filesAhead_ = 0;
+  size_t idleListers_ = 0;
   bool stopping_ = false;
   WorkerThreads listers_;
 };

@@ -177,17 +177,22 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
   // In batches, ahead of the reads still queued: the run needs these first.
   constexpr size_t kBatch = 32;
   if (tickets.empty() || active_ == 0) return;
+  size_t wake = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t first = tickets.size(); first > 0;) {
+    size_t batches = 0;
+    for (size_t first = tickets.size(); first > 0; ++batches) {
       const size_t start = first > kBatch ? first - kBatch : 0;
       auto batch = std::make_shared<std::vector<Ticket>>(tickets.begin() + static_cast<std::ptrdiff_t>(start),
                                                          tickets.begin() + static_cast<std::ptrdiff_t>(first));
       queue_.push_front(Task{nullptr, -1, std::move(batch)});
       first = start;
     }
+    const unsigned active = active_;
+    wake = std::min<size_t>({batches, idle_, running_ < active ? active - running_ : 0});
   }
-  work_.notify_all();
+  // Busy readers take the batches from the front of the queue next; only idle ones need waking.
+  for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
 void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
