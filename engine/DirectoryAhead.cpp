@@ -228,16 +228,23 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
   for (size_t k = 0; k < std::min(subdirectoryCount, idleListers_); ++k) work_.notify_one();
 }
 
-Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name) {
+Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter) {
   const FileIdentity parentIdentity = parent.Identity();
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (const std::shared_ptr<Item>& item : items_) {
-    if (item->drivePath.empty() && item->parentIdentity == parentIdentity && item->name == name &&
-        item->state == State::Listed) {
-      return item->opened;
-    }
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {
+    return item->drivePath.empty() && item->parentIdentity == parentIdentity && item->name == name;
+  });
+  if (at == items_.end()) return nullptr;
+  const std::shared_ptr<Item> item = *at;
+  // Being listed, its files may be read already: the run goes where they were read.
+  while (item->state == State::Listing) {
+    lock.unlock();
+    reporter.Pump();
+    lock.lock();
+    if (item->state != State::Listing) break;
+    listed_.wait_for(lock, std::chrono::milliseconds(20));
   }
-  return nullptr;
+  return item->state == State::Listed ? item->opened : nullptr;
 }
 
 DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const ReachedDirectory& reached,

@@ -75,8 +75,9 @@ class DirectoryAhead {
   /// for the same directory when there is one (waited for while a lister is at it, the window's
   /// messages taken meanwhile), otherwise one made now. *files receives the files already handed
   /// to the readers (null when none). The guesses before this directory are dropped.
-  /// The subdirectory name of parent as a lister opened it, or null when none did.
-  Directory OpenedChild(const DirectoryHandle& parent, const std::string& name);
+  /// The subdirectory name of parent as a lister opened it (waited for while a lister is at it),
+  /// or null when none did.
+  Directory OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter);
 
   DirectoryListing ListingOf(const std::string& path, const ReachedDirectory& reached, Reporter& reporter,
                              std::shared_ptr<FilesReadAhead>* files);

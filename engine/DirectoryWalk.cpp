@@ -61,7 +61,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     // Another file system below a checked directory is another drive, or none.
     if (matches[0]->identity.device != parent.directory->Identity().device) return false;
     // Opened ahead, it is the directory the files read ahead came from, whatever took its name since.
-    if (ahead_ != nullptr) reached->directory = ahead_->OpenedChild(*parent.directory, matches[0]->name);
+    if (ahead_ != nullptr) reached->directory = ahead_->OpenedChild(*parent.directory, matches[0]->name, reporter);
     if (!reached->directory) {
       reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
     }
