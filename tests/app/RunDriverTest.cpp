@@ -502,4 +502,39 @@ TEST_F(RunDriverTest, ARecursiveRunTakesEachDirectoryTheExpansionRulesAllow) {
   EXPECT_EQ(counters.pathsChecked, 12u);
 }
 
+// Subdirectories that cannot be read whole, to a user for whom permissions hold: closed,
+// listable but not searchable, searchable but not listable. Each is told once and nothing below
+// it is taken; what can be read is checked as ever.
+TEST_F(RunDriverTest, ARecursiveRunOverDirectoriesThatCannotBeReadWholeTellsEachOnce) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"closed", "listonly", "searchonly", "open"}) {
+    Write(std::string("data/") + name + "/f.txt", "f");
+    Write(std::string("data/") + name + "/sub/g.txt", "g");
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+  ASSERT_EQ(lchown(root.Path().c_str(), 65534, 65534), 0);
+  fs::permissions(root.Path() / "data/closed", fs::perms::none);
+  fs::permissions(root.Path() / "data/listonly", fs::perms::owner_read);
+  fs::permissions(root.Path() / "data/searchonly", fs::perms::owner_exec);
+  SetPathList({"c:\\data\\"});
+  {
+    Unprivileged unprivileged;
+    ASSERT_TRUE(unprivileged.Holds());
+    Run();
+  }
+  for (const char* name : {"closed", "listonly", "searchonly"}) {
+    fs::permissions(root.Path() / "data" / name, fs::perms::owner_all);
+  }
+  EXPECT_EQ(dialog.statusTexts, (Texts{"Preparing paths...", "Processing New path c:\\data\\open\\",
+                                       "Processing New path c:\\data\\open\\sub\\", "Done"}));
+  EXPECT_EQ(List(ResultErrors),
+            (Texts{"Can't read directory - c:\\data\\closed\\", "Can't read directory - c:\\data\\listonly\\",
+                   "Can't read directory - c:\\data\\searchonly\\"}));
+  // The last directory taken, c:\data\searchonly\, shows nothing, as a search of it does.
+  EXPECT_EQ(dialog.Entries(kIdDirectoryList), Texts{});
+  EXPECT_EQ(counters.pathsChecked, 6u);
+}
+
 }  // namespace
