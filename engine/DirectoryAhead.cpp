@@ -223,9 +223,23 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
     // A directory's tree comes directly after it.
     items_.insert(std::next(at), subdirectories.begin(), subdirectories.end());
   }
-  listed_.notify_all();
+  if (awaited_ == item.get()) awaitedBy_->WakeRunThread();
   // Its subdirectories may be listed now, by as many idle listers as there are of them.
   for (size_t k = 0; k < std::min(subdirectoryCount, idleListers_); ++k) work_.notify_one();
+}
+
+void DirectoryAhead::AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter) {
+  // Marked before the state is looked at, under the lock the lister publishes under: either the
+  // listing is seen here or the lister sees the mark and wakes the loop.
+  for (;;) {
+    awaited_ = &item;
+    awaitedBy_ = &reporter;
+    if (item.state != State::Listing) break;
+    lock.unlock();
+    reporter.WaitForTurn(kResultWaitTurnMs);
+    lock.lock();
+  }
+  awaited_ = nullptr;
 }
 
 Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter) {
@@ -237,13 +251,7 @@ Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::
   if (at == items_.end()) return nullptr;
   const std::shared_ptr<Item> item = *at;
   // Being listed, its files may be read already: the run goes where they were read.
-  while (item->state == State::Listing) {
-    lock.unlock();
-    reporter.Pump();
-    lock.lock();
-    if (item->state != State::Listing) break;
-    listed_.wait_for(lock, std::chrono::milliseconds(20));
-  }
+  AwaitListing(lock, *item, reporter);
   return item->state == State::Listed ? item->opened : nullptr;
 }
 
@@ -262,13 +270,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   std::shared_ptr<Item> item;
   if (at != items_.end()) item = *at;
   // A listing under way is waited for; the window's messages are taken meanwhile.
-  while (item != nullptr && item->state == State::Listing) {
-    lock.unlock();
-    reporter.Pump();
-    lock.lock();
-    if (item->state != State::Listing) break;
-    listed_.wait_for(lock, std::chrono::milliseconds(20));
-  }
+  if (item != nullptr) AwaitListing(lock, *item, reporter);
   if (item == nullptr || item->state != State::Listed || !(item->identity == identity)) {
     // Not guessed, not begun, or not the directory the walk reached: listed here, and its
     // tree guessed from this listing.

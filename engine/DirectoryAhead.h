@@ -104,6 +104,9 @@ class DirectoryAhead {
   Items::iterator NextToList();
   // Lists item's directory (not under the mutex): its listing and files, and its subdirectories.
   void ListItem(Item& item, const Directory& directory, std::vector<std::shared_ptr<Item>>* subdirectories);
+  // Under the mutex (held by lock): takes the window's messages, waiting in the message loop,
+  // until item is no longer being listed; the lister that publishes it wakes the loop.
+  void AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter);
   // Under the mutex: item is listed (or could not be opened), its tree put after it.
   void Publish(const std::shared_ptr<Item>& item, const Directory& opened,
                std::vector<std::shared_ptr<Item>> subdirectories);
@@ -112,10 +115,11 @@ class DirectoryAhead {
   const bool recursive_;
   std::mutex mutex_;
   std::condition_variable work_;
-  std::condition_variable listed_;
   Items items_;  // in the order the run is expected to take them
   size_t filesAhead_ = 0;
   size_t idleListers_ = 0;
+  const Item* awaited_ = nullptr;  // the item the run's thread waits for
+  Reporter* awaitedBy_ = nullptr;  // woken when awaited_ is listed
   bool stopping_ = false;
   WorkerThreads listers_;
 };

@@ -273,19 +273,29 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
   const auto spinUntil = std::chrono::steady_clock::now() + kResultSpin;
   while (!ticket->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil) {
   }
+  // The run's thread waits in the window's message loop, which the worker wakes when the result
+  // is in; Abort may be pressed meanwhile, and the file in hand is still finished, as when the
+  // run reads it itself. Without a reporter the pool's own one is waited on.
+  Reporter& waiter = reporter != nullptr ? *reporter : progress_;
   std::unique_lock<std::mutex> lock(mutex_);
-  // The window's messages are taken while the workers read; Abort may be pressed meanwhile, and
-  // the file in hand is still finished, as when the run reads it itself.
-  while (!ticket->done) {
+  for (;;) {
+    // Marked before the result is looked at, under the lock the worker publishes under: either
+    // the result is seen here or the worker sees the mark and wakes the loop.
+    awaited_ = ticket.get();
+    awaitedBy_ = &waiter;
+    if (ticket->done) break;
     lock.unlock();
-    // A signal does not wait for the file to end, as when the run reads it itself.
-    if (PumpFindsSignalStop(reporter)) return Abandon(ticket);
+    waiter.WaitForTurn(kResultWaitTurnMs);
     lock.lock();
     if (ticket->done) break;
-    awaited_ = ticket.get();
-    done_.wait_for(lock, std::chrono::milliseconds(20));
     awaited_ = nullptr;
+    // A signal does not wait for the file to end, as when the run reads it itself.
+    if (reporter != nullptr && reporter->StopBySignal()) {
+      lock.unlock();
+      return Abandon(ticket);
+    }
   }
+  awaited_ = nullptr;
   const ChecksumResult result = ticket->result;
   if (moment != nullptr) TellMoment(*ticket, moment);
   lock.unlock();
@@ -357,7 +367,7 @@ void ReaderPool::Work() {
     lock.lock();
     --running_;
     // The result is handed over under the same lock that takes the next task.
-    if (finished && Publish(task.read, result)) done_.notify_one();
+    if (finished && Publish(task.read, result)) awaitedBy_->WakeRunThread();
   }
 }
 

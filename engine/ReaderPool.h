@@ -146,12 +146,12 @@ class ReaderPool {
   const unsigned delayForTests_;
   mutable std::mutex mutex_;
   std::condition_variable work_;
-  std::condition_variable done_;
   std::deque<Task> queue_;
   unsigned running_ = 0;
   std::atomic<bool> fromDevice_{false};
   unsigned idle_ = 0;                      // workers waiting for a task
   const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
+  Reporter* awaitedBy_ = nullptr;         // woken when awaited_ is in
   std::atomic<unsigned> active_{1};  // written under the mutex
   bool stopping_ = false;
   // One tuner per file system; tuner_ is the one of the files being read.

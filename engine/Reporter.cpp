@@ -2,6 +2,13 @@
 
 #include <string>
 
+void Reporter::WaitForTurn(int timeoutMs) {
+  turn_.Wait(timeoutMs);
+  Pump();
+}
+
+void Reporter::WakeRunThread() { turn_.Set(); }
+
 void ReportJoined(Reporter& reporter, ResultCategory category, const char* prefix, const char* path,
                   const char* name, const char* realPath) {
   std::string text = prefix;

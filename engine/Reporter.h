@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/ProgramTypes.h"
+#include "engine/TurnEvent.h"
 
 /// Everything the engine tells during a run, and the answers it needs back: the one way out of
 /// the engine. The dialog implements it over its result lists and caption; tests record it.
@@ -27,13 +28,27 @@ class Reporter {
   virtual void ShowMessage(const char* text) = 0;
   /// Lets pending input be handled: once per path and after every block of every checksum.
   virtual void Pump() = 0;
+  /// Takes the window's messages as Pump does, waiting first at most timeoutMs for something to
+  /// happen: input, a stop signal, or WakeRunThread. For the run's thread while a worker has the
+  /// result it needs. The default waits for WakeRunThread alone.
+  virtual void WaitForTurn(int timeoutMs);
+  /// A worker has the result the run's thread waits for: ends the WaitForTurn running now, or
+  /// makes the next one return at once. Safe from any thread.
+  virtual void WakeRunThread();
   /// Whether the run is to stop: Abort, a signal, or an Errors list that refused an entry.
   virtual bool StopRequested() const = 0;
   /// Whether the stop came from a signal: then the file being read may be abandoned.
   virtual bool StopBySignal() const = 0;
   /// Whether the Errors list still accepts entries; the final status depends on it.
   virtual bool ErrorsListAccepts() const = 0;
+
+ private:
+  TurnEvent turn_;  // what the default WaitForTurn waits on
 };
+
+/// The longest single wait of the run's thread for a worker's result. The worker wakes it when
+/// the result is in, and input or a stop signal end the wait as well; this only bounds a turn.
+constexpr int kResultWaitTurnMs = 20;
 
 /// Adds prefix + path + name to the list of category.
 void ReportJoined(Reporter& reporter, ResultCategory category, const char* prefix, const char* path,

@@ -1,5 +1,6 @@
 #include "platform/system/LoopWakeup.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -54,6 +55,15 @@ void LoopWakeup::Wake() {
   const uint64_t one = 1;
   // A full counter already wakes the loop; nothing else can go wrong here.
   [[maybe_unused]] ssize_t written = write(event_, &one, sizeof one);
+}
+
+bool LoopWakeup::Wait(int timeoutMs) const {
+  if (poll_ < 0) {
+    usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return false;
+  }
+  pollfd ready{poll_, POLLIN, 0};
+  return poll(&ready, 1, timeoutMs) > 0;
 }
 
 ReceivedSignals LoopWakeup::Drain() {

@@ -28,6 +28,9 @@ class LoopWakeup {
   int Descriptor() const { return poll_; }
   /// Makes the descriptor readable. Safe from any thread and from a signal handler.
   void Wake();
+  /// Waits until the descriptor is readable or timeoutMs pass; answers whether it is readable.
+  /// Without a descriptor it only sleeps.
+  bool Wait(int timeoutMs) const;
   /// Clears the wake-ups and takes the stop signals pending; never waits.
   ReceivedSignals Drain();
 

@@ -184,6 +184,19 @@ void TApplication::Pump() {
   --pumpDepth_;
 }
 
+void TApplication::WaitForTurn(int timeoutMs) {
+  ++pumpDepth_;
+  const bool raised = RaisePlannedSignals(++pumps_);
+  Renderer& renderer = CurrentRenderer();
+  // A turn with work already waiting does not wait; a raised signal makes the wait end at once.
+  if (queue_.empty() && !quit_ && !raised) renderer.AwaitInput(*this, timeoutMs);
+  renderer.DeliverInput(*this, false);
+  // The wait may have ended on the wake-up descriptor: it is drained at every such turn.
+  TakeWakeups(true);
+  DispatchQueued();
+  --pumpDepth_;
+}
+
 void PumpWaitingMessages() {
   if (EventLoop* loop = CurrentEventLoop()) loop->Pump();
 }

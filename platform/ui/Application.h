@@ -41,6 +41,7 @@ class TApplication : public EventLoop {
 
   void Exec(TDialog* modal) override;
   void Pump() override;
+  void WaitForTurn(int timeoutMs) override;
   void Quit() override;
   void Wake() override { wakeup_.Wake(); }
   void PostCommand(TDialog* target, int id, int notification) override;
@@ -54,13 +55,18 @@ class TApplication : public EventLoop {
   /// The descriptor that a renderer waiting for input must also wait on: readable when the loop
   /// has to take a turn (Wake, a stop signal). -1 when there is none.
   int WakeDescriptor() const { return wakeup_.Descriptor(); }
+  /// Waits until that descriptor is readable or timeoutMs pass (for a renderer without input of
+  /// its own to wait on); answers whether it is readable.
+  bool WaitForWakeup(int timeoutMs) const { return wakeup_.Wait(timeoutMs); }
   /// Called on the loop's thread with each batch of stop signals (SIGTERM, SIGINT, SIGHUP); the
   /// count is the number of stop signals received since the start, this batch included.
   std::function<void(int signal, int count)> onStopSignal;
-  /// How many PumpWaitingMessages calls are running (above 0 inside long work).
+  /// How many PumpWaitingMessages and WaitForTurn calls are running (above 0 inside long work).
   int PumpDepth() const { return pumpDepth_; }
   /// Number of messages waiting in the queue.
   size_t PendingMessages() const { return queue_.size(); }
+  /// How many turns of long work (Pump and WaitForTurn) were taken.
+  long Turns() const { return pumps_; }
 
   /// The running application, or nullptr.
   static TApplication* Current();

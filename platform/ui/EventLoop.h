@@ -13,6 +13,9 @@ class EventLoop {
   virtual void Exec(TDialog* modal) = 0;
   /// One turn without waiting, for long work: pending input delivered, queued messages run.
   virtual void Pump() = 0;
+  /// One turn of long work that has to wait: blocks until input, a queued message, a Wake or a
+  /// stop signal arrives, or timeoutMs pass, then takes the turn as Pump does. Loop thread only.
+  virtual void WaitForTurn(int timeoutMs) = 0;
   /// Ends the program's loop: the main window is destroyed at the next turn. Loop thread only.
   virtual void Quit() = 0;
   /// Makes a waiting loop take a turn. Safe from any thread and from a signal handler.

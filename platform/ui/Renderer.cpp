@@ -19,6 +19,10 @@ class SilentRenderer : public Renderer {
 Renderer* current = nullptr;
 }  // namespace
 
+void Renderer::AwaitInput(TApplication& application, int timeoutMs) {
+  application.WaitForWakeup(timeoutMs);
+}
+
 void SetRenderer(Renderer* renderer) { current = renderer; }
 
 Renderer& CurrentRenderer() {

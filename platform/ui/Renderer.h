@@ -54,6 +54,10 @@ class Renderer {
 
   /// Delivers pending user input as the layer's messages; waits for input first when wait is set.
   virtual void DeliverInput(TApplication& application, bool wait) = 0;
+  /// For a turn of long work that waits: returns when input has arrived (delivered as the
+  /// layer's messages), when application's wake-up descriptor is readable (Wake, a stop signal),
+  /// or after timeoutMs. Without input of its own a renderer waits on the descriptor alone.
+  virtual void AwaitInput(TApplication& application, int timeoutMs);
   /// Shows a modal message box with one OK button and returns when it is answered.
   virtual void ShowMessageBox(TWindow* owner, const char* text, const char* title) = 0;
   /// Tells the user of something that ended while they were elsewhere: a desktop notification

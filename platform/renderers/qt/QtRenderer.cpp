@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QStyle>
 
 #include <poll.h>
@@ -498,6 +499,32 @@ void QtRenderer::ModalEnds(TDialog& dialog) {
   modals_.erase(std::remove(modals_.begin(), modals_.end(), &dialog), modals_.end());
 }
 
+namespace {
+bool MainAlive(const TApplication& application) {
+  TFrameWindow* main = application.GetMainWindow();
+  return main != nullptr && main->IsWindow();
+}
+}  // namespace
+
+void QtRenderer::WatchWakeDescriptor(const TApplication& application) {
+  if (application.WakeDescriptor() == wakeDescriptor_) return;
+  wakeNotifier_.reset();
+  wakeDescriptor_ = application.WakeDescriptor();
+  if (wakeDescriptor_ >= 0) {
+    wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeDescriptor_, QSocketNotifier::Read);
+    QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, [this] { woken_ = true; });
+  }
+}
+
+void QtRenderer::SleepInEvents(const TApplication& application, bool showEverything) {
+  while (application.PendingMessages() == 0 && MainAlive(application) && !woken_ && !turnOver_) {
+    if (showEverything) Synchronize();
+    if (DisplayGone()) return;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ++eventPasses_;
+  }
+}
+
 void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   if (!wait) {
     // A pump inside long work: cheap until the next pass is due.
@@ -505,18 +532,7 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     EventPass(QEventLoop::AllEvents);
     return;
   }
-  auto mainAlive = [&application] {
-    TFrameWindow* main = application.GetMainWindow();
-    return main != nullptr && main->IsWindow();
-  };
-  if (application.WakeDescriptor() != wakeDescriptor_) {
-    wakeNotifier_.reset();
-    wakeDescriptor_ = application.WakeDescriptor();
-    if (wakeDescriptor_ >= 0) {
-      wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeDescriptor_, QSocketNotifier::Read);
-      QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, [this] { woken_ = true; });
-    }
-  }
+  WatchWakeDescriptor(application);
   woken_ = false;
   if (DisplayGone()) {
     WaitWithoutDisplay(application);
@@ -527,17 +543,34 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   EventPass(QEventLoop::AllEvents);
   if (onWait) {
     onWait(application);
-    if (application.PendingMessages() > 0 || !mainAlive()) return;
+    if (application.PendingMessages() > 0 || !MainAlive(application)) return;
   }
-  // Sleep in Qt's event loop until some input has become a message of the layer.
-  while (application.PendingMessages() == 0 && mainAlive() && !woken_) {
-    Synchronize();
-    if (DisplayGone()) return;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ++eventPasses_;
-  }
+  turnOver_ = false;
+  SleepInEvents(application, true);
   Synchronize();
   lastPass_ = std::chrono::steady_clock::now();
+}
+
+void QtRenderer::AwaitInput(TApplication& application, int timeoutMs) {
+  WatchWakeDescriptor(application);
+  woken_ = false;
+  if (DisplayGone()) {
+    application.WaitForWakeup(timeoutMs);
+    return;
+  }
+  // Long work waits here often: what changed is shown at the rate of its pumps, not at every wait.
+  if (std::chrono::steady_clock::now() - lastPass_ >= kPassInterval) EventPass(QEventLoop::AllEvents);
+  if (turnTimer_ == nullptr) {
+    turnTimer_ = std::make_unique<QTimer>();
+    turnTimer_->setSingleShot(true);
+    turnTimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(turnTimer_.get(), &QTimer::timeout, [this] { turnOver_ = true; });
+  }
+  turnOver_ = false;
+  turnTimer_->start(timeoutMs);
+  SleepInEvents(application, false);
+  turnTimer_->stop();
+  turnOver_ = false;
 }
 
 void QtRenderer::ShowMessageBox(TWindow* owner, const char* text, const char* title) {

@@ -51,6 +51,7 @@ class QtRenderer : public Renderer {
   void ModalBegins(TDialog& dialog) override;
   void ModalEnds(TDialog& dialog) override;
   void DeliverInput(TApplication& application, bool wait) override;
+  void AwaitInput(TApplication& application, int timeoutMs) override;
   void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
   void NotifyIfInactive(TWindow* owner, const char* summary, const char* body) override;
 
@@ -147,6 +148,12 @@ class QtRenderer : public Renderer {
   /// as on a hang-up, and Qt is asked nothing more.
   bool DisplayGone();
   void WaitWithoutDisplay(TApplication& application);
+  /// Lets Qt's event loop end its waits on the application's wake-up descriptor.
+  void WatchWakeDescriptor(const TApplication& application);
+  /// Sleeps in Qt's event loop until some input has become a message of the layer, the wake-up
+  /// descriptor is readable, the main window is gone or the turn's timer has run out; shows
+  /// everything before each pass when showEverything is set.
+  void SleepInEvents(const TApplication& application, bool showEverything);
   void DropView(const TWindow& window);
   DialogMetrics FrameMargins() const;
 
@@ -162,6 +169,9 @@ class QtRenderer : public Renderer {
   std::unique_ptr<class QSocketNotifier> wakeNotifier_;
   int wakeDescriptor_ = -1;
   bool woken_ = false;
+  // Ends a wait of long work after its time (AwaitInput).
+  std::unique_ptr<class QTimer> turnTimer_;
+  bool turnOver_ = false;
   bool anyDirty_ = false;
   int applying_ = 0;  // above 0 while the renderer itself changes widgets
   bool answerMessageBoxes_ = false;
