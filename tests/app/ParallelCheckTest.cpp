@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <random>
 #include <string>
@@ -353,6 +355,61 @@ TEST_P(ParallelCheckTest, AbortAtAMultiGigabyteFileFinishesItAndStoresNothingOfT
     EXPECT_EQ(outcome.stored, before) << what;
     EXPECT_FALSE(fs::exists(At("work/KORVELIN.TMP"))) << what;
   }
+}
+
+// While readers hold the run up, the run's thread waits in the window's message loop, and the
+// reader that has the file the run waits for wakes the loop: the waits end at the wakes, long
+// before a waiting turn's time is up.
+TEST_P(ParallelCheckTest, TheRunWaitsForItsReadersInTheMessageLoopAndTheirWakeEndsEachWait) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
+  using Clock = std::chrono::steady_clock;
+  struct TimingApplication : TApplication {
+    void InitMainWindow() override { SetMainWindow(new TFrameWindow(nullptr, "parallel", nullptr, false)); }
+    void WaitForTurn(int timeoutMs) override {
+      const auto start = Clock::now();
+      TApplication::WaitForTurn(timeoutMs);
+      waits.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    void Wake() override {
+      wakes.fetch_add(1, std::memory_order_relaxed);
+      TApplication::Wake();
+    }
+    std::vector<double> waits;
+    std::atomic<int> wakes{0};
+  };
+  fs::remove_all(At("data"));
+  fs::remove_all(At("work"));
+  fs::create_directories(At("work"));
+  // Big enough to be read in parts, each part held up by its reader for up to 3 ms.
+  constexpr int kFiles = 8;
+  for (int k = 0; k < kFiles; ++k) {
+    Write("data/big" + std::to_string(k) + ".bin", std::string((17u << 20) + static_cast<unsigned>(k), char('a' + k)));
+  }
+  // The first run stores the files, the later ones compare them.
+  constexpr int kRuns = 4;
+  std::vector<Outcome> outcomes;
+  dialog.renderer.onWait = [&](TApplication& application) {
+    for (int run = 0; run < kRuns; ++run) outcomes.push_back(Run(4, 3000));
+    application.GetMainWindow()->Destroy();
+  };
+  std::vector<double> waits;
+  int wakes = 0;
+  {
+    TimingApplication application;
+    application.Run();
+    waits = application.waits;
+    wakes = application.wakes.load();
+  }
+  dialog.renderer.onWait = nullptr;
+
+  ASSERT_EQ(outcomes.size(), static_cast<size_t>(kRuns));
+  for (const Outcome& outcome : outcomes) EXPECT_TRUE(outcome.lists[ResultErrors].empty());
+  EXPECT_EQ(counters.correct, static_cast<unsigned>(kFiles));  // the last run
+  ASSERT_GE(waits.size(), 5u) << "the runs hardly waited for their readers";
+  EXPECT_GE(wakes, 1);
+  std::sort(waits.begin(), waits.end());
+  // A wait nobody woke would last the whole turn (20 ms).
+  EXPECT_LT(waits[waits.size() / 2], 0.015) << waits.size() << " waits, " << wakes << " wakes";
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, ParallelCheckTest, ::testing::Values(EveryPath, OneFile),

@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/ui/Input.h"
@@ -439,6 +441,47 @@ TEST_F(QtRendererTest, WaitingForInputUsesNoProcessorTime) {
   EXPECT_EQ(commands, (Commands{{kQtButton, kNotifyClicked}}));
   EXPECT_GE(wall, 0.29);
   EXPECT_LT(cpu, 0.5 * wall);
+}
+
+// Long work waiting for another thread's result sleeps in Qt's event loop: a click during the
+// wait ends it and is handled in that turn, a wake from another thread ends it, and otherwise it
+// lasts its time, all without using the processor.
+TEST_F(QtRendererTest, AWaitingTurnOfLongWorkSleepsUntilInputAWakeOrItsTime) {
+  struct Case {
+    const char* name;
+    int timeoutMs;
+    double shortest, longest;  // seconds
+    Commands expected;
+  };
+  const Case cases[] = {
+      {"nothing happens", 300, 0.29, 3.0, {}},
+      {"a click", 5000, 0.19, 2.5, {{kQtButton, kNotifyClicked}}},
+      {"a wake", 5000, 0.19, 2.5, {}},
+  };
+  Drive({[&] {
+    for (const Case& c : cases) {
+      commands.clear();
+      const std::string name = c.name;
+      if (name == "a click") QTimer::singleShot(200, [&] { ClickAt(DialogWidget(), Widget(kQtButton)); });
+      std::thread other;
+      if (name == "a wake") {
+        other = std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          CurrentEventLoop()->Wake();
+        });
+      }
+      const double cpuBefore = ProcessSeconds();
+      const auto wallBefore = std::chrono::steady_clock::now();
+      CurrentEventLoop()->WaitForTurn(c.timeoutMs);
+      const double cpu = ProcessSeconds() - cpuBefore;
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+      if (other.joinable()) other.join();
+      EXPECT_EQ(commands, c.expected) << c.name;
+      EXPECT_GE(wall, c.shortest) << c.name;
+      EXPECT_LT(wall, c.longest) << c.name;
+      EXPECT_LT(cpu, 0.5 * wall) << c.name;
+    }
+  }});
 }
 
 TEST_F(QtRendererTest, RepaintsDuringLongWorkAreLimitedAndTheLastStateIsShown) {

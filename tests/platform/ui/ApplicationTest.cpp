@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/renderers/headless/HeadlessRenderer.h"
+#include "platform/system/LoopWakeup.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
@@ -201,6 +207,74 @@ TEST_F(ApplicationTest, AWakeFromAnotherThreadIsTakenByTheNextTurn) {
          pollfd entry{application.WakeDescriptor(), POLLIN, 0};
          EXPECT_EQ(poll(&entry, 1, 0), 0);
        }});
+}
+
+// Long work that needs another thread's result waits in the loop: the wait ends on what the loop
+// waits for (a wake from another thread, a stop signal, queued work) or after its time, and the
+// turn then takes what came, as a pump does.
+TEST_F(ApplicationTest, AWaitingTurnEndsOnAWakeASignalOrQueuedWorkAndThenTakesItsTurn) {
+  using Clock = std::chrono::steady_clock;
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  PrepareProcessSignals();
+  const pthread_t loopThread = pthread_self();
+  std::vector<int> stopSignals;
+  application.onStopSignal = [&](int signal, int) { stopSignals.push_back(signal); };
+  int pumps = 0;
+  renderer.onPump = [&](TApplication&) { ++pumps; };
+
+  struct Case {
+    const char* name;
+    std::function<void()> cause;  // run on another thread after 30 ms; nullptr: nothing happens
+    bool queued;                  // a command is queued before the turn
+    int timeoutMs;
+    double shortest, longest;  // seconds the turn may take
+  };
+  const Case cases[] = {
+      {"nothing happens", nullptr, false, 150, 0.14, 3.0},
+      {"a wake", [&] { application.Wake(); }, false, 5000, 0.025, 2.0},
+      {"a stop signal", [&] { pthread_kill(loopThread, SIGTERM); }, false, 5000, 0.025, 2.0},
+      {"queued work", nullptr, true, 5000, 0.0, 1.0},
+  };
+  Run({[&] {
+    for (const Case& c : cases) {
+      pumps = 0;
+      stopSignals.clear();
+      application.dialog->commands.clear();
+      if (c.queued) ClickControl(*application.dialog, kTestButton);
+      const long turnsBefore = application.Turns();
+      timespec cpuBefore{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+      const auto start = Clock::now();
+      std::thread other;
+      if (c.cause) {
+        other = std::thread([&c] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          c.cause();
+        });
+      }
+      application.WaitForTurn(c.timeoutMs);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      timespec cpuAfter{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+      if (other.joinable()) other.join();
+      const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+      EXPECT_GE(seconds, c.shortest) << c.name;
+      EXPECT_LT(seconds, c.longest) << c.name;
+      // A waiting turn sleeps.
+      EXPECT_LT(cpu, 0.02 + 0.2 * seconds) << c.name;
+      EXPECT_EQ(application.Turns(), turnsBefore + 1) << c.name;
+      EXPECT_EQ(pumps, 1) << c.name;
+      EXPECT_EQ(application.dialog->commands, c.queued ? std::vector<int>{kTestButton} : std::vector<int>{}) << c.name;
+      EXPECT_EQ(stopSignals, std::string(c.name) == "a stop signal" ? std::vector<int>{SIGTERM} : std::vector<int>{})
+          << c.name;
+      // What ended the wait was taken with the turn: the next wait is not ended by it.
+      pollfd entry{application.WakeDescriptor(), POLLIN, 0};
+      EXPECT_EQ(poll(&entry, 1, 0), 0) << c.name;
+    }
+  }});
+  signal(SIGXFSZ, SIG_DFL);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
