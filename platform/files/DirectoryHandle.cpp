@@ -199,6 +199,12 @@ DirectoryHandle::DirectoryHandle(int fd) : fd_(fd) {
   }
   identity_ = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   owner_ = status.st_uid;
+  mode_ = status.st_mode;
+}
+
+bool DirectoryHandle::ChangedOnlyByRootAndUs() const {
+  // With access lists the group bits are their mask: no group write means no named user's either.
+  return fd_ >= 0 && (mode_ & (S_IWGRP | S_IWOTH)) == 0 && (owner_ == 0 || owner_ == geteuid());
 }
 
 DirectoryHandle::~DirectoryHandle() {

@@ -31,11 +31,15 @@ class DirectoryHandle {
   FileIdentity Identity() const { return identity_; }
   /// The user who owns the directory.
   uint32_t Owner() const { return owner_; }
+  /// Whether nobody but root and the running user can add, remove or rename its entries: it is
+  /// theirs and neither its group nor others may write it.
+  bool ChangedOnlyByRootAndUs() const;
 
  private:
   int fd_;
   FileIdentity identity_;
   uint32_t owner_ = 0;
+  uint32_t mode_ = 0;
 };
 
 /// A directory held open; null when none.

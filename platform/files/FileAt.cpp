@@ -160,7 +160,7 @@ bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* 
 }
 
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
-                            OpenFailure* failure) {
+                            OpenFailure* failure, ListedCheck check) {
   if (!IsPlainName(name) || directory.Fd() < 0) {
     Tell(failure, OpenFailure::NotAllowed);
     return OpenedFile();
@@ -169,6 +169,15 @@ OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, 
   if (fd < 0) {
     Tell(failure, FailureOf(errno));
     return OpenedFile();
+  }
+  if (check == ListedCheck::WhereShared && directory.ChangedOnlyByRootAndUs()) {
+    // Nobody else can have put another entry in the listed one's place: its look stands.
+    OpenedFile opened;
+    opened.fd = fd;
+    opened.identity = identity;
+    opened.unconfirmed = true;
+    Tell(failure, OpenFailure::None);
+    return opened;
   }
   return Confirm(fd, &identity, failure);
 }

@@ -33,6 +33,7 @@ struct OpenedFile {
   FileIdentity identity;  ///< device and inode of the file opened
   bool throughLink = false;  ///< reached through a symbolic link
   FileVersion version;       ///< what its status showed when it was opened
+  bool unconfirmed = false;  ///< opened on the listing's word: size and version unknown
 };
 
 /// Opens the regular file name (one plain name) of directory for reading. The name is first
@@ -47,8 +48,16 @@ OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name,
 /// The same for a file whose listing (a status read without following a link) has just shown a
 /// regular file of identity: the listing counts as the look before the open, which spares a
 /// status read. A file of another identity found on opening is NotAllowed.
+/// How far opening a listed file checks it.
+enum class ListedCheck {
+  Always,       ///< the open file's status is read and must show the listed regular file
+  WhereShared,  ///< only in a directory where others may replace entries (see
+                ///< ChangedOnlyByRootAndUs); elsewhere the listing's look stands, and neither the
+                ///< size nor the version of the file opened is known
+};
+
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
-                            OpenFailure* failure = nullptr);
+                            OpenFailure* failure = nullptr, ListedCheck check = ListedCheck::Always);
 
 /// How a file is opened for writing.
 enum class WriteMode {

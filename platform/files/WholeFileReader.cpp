@@ -67,17 +67,23 @@ bool WholeFileReader::Take(const OpenedFile& opened, uint64_t expectedSize) {
   if (opened.fd < 0) return false;
   fd_ = opened.fd;
   openedVersion_ = opened.version;
+  unconfirmed_ = opened.unconfirmed;
   if (std::max(opened.size, expectedSize) > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
 bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
-                                       uint64_t expectedSize) {
+                                       uint64_t expectedSize, ListedCheck check) {
   Close();
-  return directory.IsOpen() && Take(OpenListedFileAt(*directory.Handle(), name, identity), expectedSize);
+  return directory.IsOpen() && Take(OpenListedFileAt(*directory.Handle(), name, identity, nullptr, check), expectedSize);
 }
 
-bool WholeFileReader::ConfirmRegularFile() { return fd_ >= 0; }
+bool WholeFileReader::ConfirmRegularFile() {
+  if (fd_ < 0) return false;
+  if (!unconfirmed_) return true;
+  struct stat status {};
+  return fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize) {
   Close();

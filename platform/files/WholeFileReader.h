@@ -56,7 +56,7 @@ class WholeFileReader {
   /// identity (not a link): a link put in its place is not followed, and another file put in
   /// its place is not read.
   bool OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
-                        uint64_t expectedSize);
+                        uint64_t expectedSize, ListedCheck check = ListedCheck::Always);
   /// Whether a regular file is open (every way of opening checks that it is one).
   bool ConfirmRegularFile();
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
@@ -84,6 +84,7 @@ class WholeFileReader {
     std::swap(firstRead_, other.firstRead_);
     std::swap(foundUncached_, other.foundUncached_);
     std::swap(openedVersion_, other.openedVersion_);
+    std::swap(unconfirmed_, other.unconfirmed_);
   }
   /// Closes the file; harmless when none is open.
   void Close();
@@ -95,6 +96,7 @@ class WholeFileReader {
 
   int fd_ = -1;
   FileVersion openedVersion_;
+  bool unconfirmed_ = false;  // opened on the listing's word
   bool firstRead_ = true;
   bool foundUncached_ = false;
 };

@@ -100,10 +100,30 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   const FileRecord gone = Listed("gone", 0);
   EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
 
-  // Another file put in a listed file's place after the listing is not read as if it were it.
-  Write("d/replacement", "abc");
-  std::filesystem::rename(root.Path() / "d" / "replacement", root.Path() / "d" / "readme");
-  EXPECT_EQ(files.Checksum(lower, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
+}
+
+TEST_F(ComputeChecksumTest, AFilePutInAListedOnesPlaceIsReadOnlyWhereNobodyElseCouldHavePutIt) {
+  // In a directory that others may write, another file in the listed one's place is not read as
+  // if it were it; where only root and the running user can change entries, it is their own.
+  const struct {
+    mode_t mode;
+    ChecksumStatus expected;
+  } cases[] = {{0755, ChecksumStatus::Complete}, {0777, ChecksumStatus::CannotOpen}, {01777, ChecksumStatus::CannotOpen}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.mode);
+    std::filesystem::remove_all(root.Path() / "d");
+    Write("d/listed", "x");
+    ASSERT_EQ(chmod((root.Path() / "d").c_str(), each.mode), 0);
+    const FileRecord listed = Listed("listed", 1);
+    const DirectoryFiles files("c:\\d\\");
+    Write("d/replacement", "abc");
+    std::filesystem::rename(root.Path() / "d" / "replacement", root.Path() / "d" / "listed");
+    const ChecksumResult result = files.Checksum(listed, 1, process.ReadBuffer, &reporter);
+    EXPECT_EQ(result.status, each.expected);
+    if (each.expected == ChecksumStatus::Complete) {
+      EXPECT_EQ(result.checksum, static_cast<uint32_t>('a' + 'b' + 'c'));
+    }
+  }
 }
 
 TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) {
