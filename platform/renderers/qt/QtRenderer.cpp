@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QStyle>
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -466,8 +465,7 @@ void QtRenderer::WaitWithoutDisplay(TApplication& application) {
       usleep(20000);
       return;
     }
-    pollfd wake{wakeDescriptor_, POLLIN, 0};
-    if (poll(&wake, 1, 100) > 0) return;
+    if (application.WaitForWakeup(100)) return;
   }
 }
 
