@@ -13,6 +13,14 @@
 namespace {
 
 constexpr size_t kLongestName = kNameCapacity - 1;
+// Idle listers are woken when at least this many directories wait to be listed.
+constexpr size_t kListersWokenTogether = 16;
+// Files smaller than this, found in the cache, are read by the lister itself.
+constexpr uint64_t kReadHereSize = 256 * 1024;
+// ... in a directory of at most this many files; the files of a bigger one are spread over the
+// readers, so that the run, which needs them in order, does not wait for one thread to read
+// them all.
+constexpr size_t kMostFilesReadHere = 16;
 
 std::string LowerCased(std::string name) {
   for (char& c : name) {
@@ -99,7 +107,7 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
 
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
                                unsigned listers)
-    : readers_(readers), recursive_(recursive) {
+    : readers_(readers), recursive_(recursive), runBuffer_(ReaderPool::kWorkerBufferSize) {
   for (const std::string& path : listedPaths) {
     auto item = std::make_shared<Item>();
     item->drivePath = path;
@@ -130,7 +138,27 @@ DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
   return items_.end();
 }
 
+size_t DirectoryAhead::ListableCount() const {
+  if (filesAhead_ >= kMostFilesAhead) return 0;
+  size_t listable = 0;
+  size_t position = 0;
+  for (auto at = items_.begin(); at != items_.end() && position < kMostDirectoriesAhead; ++at, ++position) {
+    if ((*at)->state == State::Waiting) ++listable;
+  }
+  return listable;
+}
+
+size_t DirectoryAhead::ListedAhead() const {
+  size_t listed = 0;
+  for (auto at = items_.begin(); at != items_.end() && listed < kMostDirectoriesAhead; ++at) {
+    if ((*at)->state != State::Listed) break;
+    ++listed;
+  }
+  return listed;
+}
+
 void DirectoryAhead::List() {
+  std::vector<unsigned char> buffer(ReaderPool::kWorkerBufferSize);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     Items::iterator next = items_.end();
@@ -152,14 +180,14 @@ void DirectoryAhead::List() {
       if (directory && directory->Identity().device != parent->Identity().device) directory.reset();
     }
     std::vector<std::shared_ptr<Item>> subdirectories;
-    if (directory) ListItem(*item, directory, &subdirectories);
+    if (directory) ListItem(*item, directory, buffer.data(), &subdirectories);
 
     lock.lock();
     Publish(item, directory, std::move(subdirectories));
   }
 }
 
-void DirectoryAhead::ListItem(Item& item, const Directory& directory,
+void DirectoryAhead::ListItem(Item& item, const Directory& directory, unsigned char* buffer,
                               std::vector<std::shared_ptr<Item>>* subdirectories) {
   ReachedDirectory reached;
   reached.directory = directory;
@@ -186,23 +214,38 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory,
   auto open = std::make_shared<OpenDirectory>();
   open->Hold(directory);
   auto arrived = std::make_shared<std::atomic<bool>>(false);
-  std::vector<ReadJob> jobs;
-  jobs.reserve(files.size());
-  for (const DirectoryEntry* entry : files) {
+  const auto jobFor = [&](const DirectoryEntry& entry) {
     ReadJob job;
     job.directory = open;
-    job.listedName = entry->name;
-    job.listedSize = static_cast<uint32_t>(entry->size);
-    job.listedIdentity = entry->identity;
+    job.listedName = entry.name;
+    job.listedSize = static_cast<uint32_t>(entry.size);
+    job.listedIdentity = entry.identity;
     job.arrived = arrived;
-    jobs.push_back(std::move(job));
+    return job;
+  };
+  // From the cache, a small file is read right here: handing it to a reader would cost more
+  // than its read. Files from the disk, and big ones, go to the readers, to be read at once.
+  const bool fromCache = !readers_.ReadingFromDevice() && files.size() <= kMostFilesReadHere;
+  std::vector<ReadJob> jobs;
+  std::vector<const DirectoryEntry*> submitted;
+  std::vector<const DirectoryEntry*> readHere;
+  for (const DirectoryEntry* entry : files) {
+    if (fromCache && entry->size < kReadHereSize) {
+      readHere.push_back(entry);
+    } else {
+      jobs.push_back(jobFor(*entry));
+      submitted.push_back(entry);
+    }
   }
   std::deque<ReaderPool::Ticket> tickets;
   readers_.Submit(jobs, tickets);
   std::vector<FilesReadAhead::File> handed;
   handed.reserve(files.size());
-  for (size_t k = 0; k < files.size() && k < tickets.size(); ++k) {
-    handed.push_back(FilesReadAhead::File{files[k]->name, files[k]->identity, std::move(tickets[k])});
+  for (size_t k = 0; k < submitted.size() && k < tickets.size(); ++k) {
+    handed.push_back(FilesReadAhead::File{submitted[k]->name, submitted[k]->identity, std::move(tickets[k])});
+  }
+  for (const DirectoryEntry* entry : readHere) {
+    handed.push_back(FilesReadAhead::File{entry->name, entry->identity, readers_.ReadNow(jobFor(*entry), buffer)});
   }
   item.fileCount = handed.size();
   item.files = std::make_shared<FilesReadAhead>(readers_, std::move(handed), std::move(arrived));
@@ -282,7 +325,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
     item->parent.reset();
     lock.unlock();
     std::vector<std::shared_ptr<Item>> subdirectories;
-    ListItem(*item, reached.directory, &subdirectories);
+    ListItem(*item, reached.directory, runBuffer_.data(), &subdirectories);
     lock.lock();
     Publish(item, reached.directory, std::move(subdirectories));
   }
@@ -298,11 +341,17 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   }
   *files = std::move(item->files);
   DirectoryListing listing = std::move(item->listing);
-  // The window moved on by a directory: one idle lister may take the next.
-  const bool wake = idleListers_ > 0 && NextToList() != items_.end();
+  // The window moved on by a directory. Idle listers are woken once a good part of it is free
+  // again (or nothing is left ahead of the run), not for every directory: a wake-up costs about
+  // what listing a small directory does.
+  size_t wake = 0;
+  if (idleListers_ > 0) {
+    const size_t listable = ListableCount();
+    if (listable >= kListersWokenTogether || (listable > 0 && ListedAhead() == 0)) wake = std::min(listable, idleListers_);
+  }
   lock.unlock();
-  if (wake) work_.notify_one();
+  for (size_t k = 0; k < wake; ++k) work_.notify_one();
   return listing;
 }
 
-unsigned ListersFor(const ReaderPool& readers) { return std::clamp(readers.Readers() / 2, 2u, 8u); }
+unsigned ListersFor(const ReaderPool& readers) { return std::clamp(readers.Readers(), 2u, 16u); }

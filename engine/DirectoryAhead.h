@@ -102,8 +102,14 @@ class DirectoryAhead {
   void List();
   // Under the mutex: the next item a lister may take, or end().
   Items::iterator NextToList();
+  // Under the mutex: how many items a lister may take now, and how many are listed and waiting
+  // for the run at the front.
+  size_t ListableCount() const;
+  size_t ListedAhead() const;
   // Lists item's directory (not under the mutex): its listing and files, and its subdirectories.
-  void ListItem(Item& item, const Directory& directory, std::vector<std::shared_ptr<Item>>* subdirectories);
+  // buffer: kWorkerBufferSize bytes for the small files read while listing.
+  void ListItem(Item& item, const Directory& directory, unsigned char* buffer,
+                std::vector<std::shared_ptr<Item>>* subdirectories);
   // Under the mutex (held by lock): takes the window's messages, waiting in the message loop,
   // until item is no longer being listed; the lister that publishes it wakes the loop.
   void AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter);
@@ -113,6 +119,7 @@ class DirectoryAhead {
 
   ReaderPool& readers_;
   const bool recursive_;
+  std::vector<unsigned char> runBuffer_;  // for the directories the run lists itself
   std::mutex mutex_;
   std::condition_variable work_;
   Items items_;  // in the order the run is expected to take them
@@ -124,6 +131,6 @@ class DirectoryAhead {
   WorkerThreads listers_;
 };
 
-/// How many threads list ahead for readers: enough to keep them fed from many small directories,
-/// few enough to leave the processors to the reads.
+/// How many threads list ahead for readers: as many as there are readers, since a lister also
+/// reads the small files of the directories it lists while they come from the cache.
 unsigned ListersFor(const ReaderPool& readers);

@@ -1,21 +1,18 @@
 #include "engine/DirectoryWalk.h"
 
+#include <algorithm>
+
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
 
 namespace {
 
 // Path texts lower-case only A-Z: so do the names compared with them.
-bool EqualLowerCased(const std::string& realName, const std::string& pathName) {
-  if (realName.size() != pathName.size()) return false;
-  for (size_t i = 0; i < realName.size(); ++i) {
-    char c = realName[i];
+std::string LowerCasedAZ(std::string name) {
+  for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    char d = pathName[i];
-    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
-    if (c != d) return false;
   }
-  return true;
+  return name;
 }
 
 }  // namespace
@@ -42,11 +39,19 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     reached->directory = OpenDriveDirectory(path, &reached->failure, &reached->realPath);
   } else {
     // A subdirectory: found by its real name in its parent's listing.
-    const Level& parent = levels_.back();
-    std::vector<const DirectoryEntry*> matches;
-    for (const DirectoryEntry& entry : parent.entries) {
-      if (entry.kind == EntryKind::Directory && EqualLowerCased(entry.name, name)) matches.push_back(&entry);
+    Level& parent = levels_.back();
+    if (!parent.indexed) {
+      // A directory with thousands of subdirectories is entered thousands of times.
+      for (const DirectoryEntry& entry : parent.entries) {
+        if (entry.kind == EntryKind::Directory) parent.subdirectories.emplace(LowerCasedAZ(entry.name), &entry);
+      }
+      parent.indexed = true;
     }
+    std::vector<const DirectoryEntry*> matches;
+    const auto found = parent.subdirectories.equal_range(LowerCasedAZ(name));
+    for (auto at = found.first; at != found.second; ++at) matches.push_back(at->second);
+    // In listing order, as the twins are named.
+    std::sort(matches.begin(), matches.end());
     if (matches.size() > 1) {
       // The stored format cannot tell their trees apart: none of them is entered.
       if (twinsTold_.insert(path).second) {
@@ -72,7 +77,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     if (reached->directory) reached->realPath = parent.realPath + matches[0]->name + "/";
   }
   if (reached->directory) {
-    levels_.push_back(Level{path, reached->directory, reached->realPath, {}});
+    levels_.push_back(Level{path, reached->directory, reached->realPath, {}, {}, false});
     entered_ = true;
   }
   return true;

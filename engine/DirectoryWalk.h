@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,9 @@ class DirectoryWalk {
     Directory directory;
     std::string realPath;
     std::vector<DirectoryEntry> entries;
+    // Its subdirectories by lower-cased name, made when the first of them is entered.
+    std::unordered_multimap<std::string, const DirectoryEntry*> subdirectories;
+    bool indexed = false;
   };
 
   DirectoryAhead* ahead_;

@@ -161,12 +161,9 @@ void ReaderPool::Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets)
     wake = std::min<size_t>({jobs.size(), idle_, free});
   }
   jobs.clear();
-  // One wake-up for the whole batch where it can keep every idle reader busy.
-  if (wake > 1) {
-    work_.notify_all();
-  } else if (wake == 1) {
-    work_.notify_one();
-  }
+  // As many wake-ups as readers can start on the batch: waking every idle reader for a few small
+  // files only has the others go back to sleep.
+  for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
 void ReaderPool::Drop(const Ticket& ticket) {
@@ -174,9 +171,11 @@ void ReaderPool::Drop(const Ticket& ticket) {
 }
 
 void ReaderPool::Confirm(std::vector<Ticket> tickets) {
-  // In batches, ahead of the reads still queued: the run needs these first.
+  // In batches, ahead of the reads still queued: the run needs these first. A few files the run
+  // looks at itself sooner than a reader could be woken for them.
   constexpr size_t kBatch = 32;
-  if (tickets.empty() || active_ == 0) return;
+  constexpr size_t kFewest = 16;
+  if (tickets.size() < kFewest || active_ == 0) return;
   size_t wake = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -208,17 +207,40 @@ void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
   }
 }
 
+namespace {
+// Opens the file of job the way the run itself would.
+bool OpenJob(const ReadJob& job, WholeFileReader& file) {
+  if (job.directory && job.directory->IsOpen()) {
+    return job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
+                           : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity,
+                                                   job.listedSize);
+  }
+  return file.Open(job.drivePath.c_str());
+}
+}  // namespace
+
 ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
   WholeFileReader file;
-  bool opened = false;
-  if (job.directory && job.directory->IsOpen()) {
-    opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
-                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity, job.listedSize);
-  } else {
-    opened = file.Open(job.drivePath.c_str());
-  }
-  if (!opened) return ChecksumResult();
+  if (!OpenJob(job, file)) return ChecksumResult();
   return ComputeChecksumOfOpenFile(file, crcEnabled_, hereBuffer_.data(), &job.listedSize, reporter);
+}
+
+ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
+  auto read = std::make_shared<PendingRead>();
+  read->job = std::move(job);
+  read->claimed = true;
+  read->afterArrival = read->job.arrived != nullptr && read->job.arrived->load(std::memory_order_acquire);
+  ChecksumResult result;
+  if (OpenJob(read->job, read->file)) {
+    result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &read->job.listedSize,
+                                     &progress_, read->dropped);
+  }
+  NoteVersion(*read, result);
+  fromDevice_.store(result.uncached, std::memory_order_relaxed);
+  // Nobody holds the ticket yet: it is done before it is handed out.
+  read->result = result;
+  read->done.store(true, std::memory_order_release);
+  return read;
 }
 
 namespace {
@@ -399,14 +421,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   if (read->dropped) return true;
   const ReadJob& job = read->job;
   WholeFileReader& file = read->file;
-  bool opened = false;
-  if (job.directory && job.directory->IsOpen()) {
-    opened = job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
-                             : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity, job.listedSize);
-  } else {
-    opened = file.Open(job.drivePath.c_str());
-  }
-  if (!opened) return true;
+  if (!OpenJob(job, file)) return true;
 
   uint64_t size = 0;
   unsigned parts = 1;

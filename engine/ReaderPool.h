@@ -95,6 +95,10 @@ class ReaderPool {
   /// through reporter after every block, as ComputeChecksum does), otherwise waited for while
   /// pumping; a stop by a signal abandons it.
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment = nullptr);
+  /// Reads the file of job on the calling thread, a worker thread of the caller's own (blocks of
+  /// kWorkerBufferSize bytes into buffer, no pump), and gives its ticket, already done: for small
+  /// files from the cache, whose hand-over to a reader would cost more than their read.
+  Ticket ReadNow(ReadJob job, unsigned char* buffer);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
   /// The run has come to the directory of these files: the workers look again at each one read
