@@ -9,6 +9,7 @@
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
 #include "platform/files/WholeFileReader.h"
+#include "platform/system/OpenFileLimit.h"
 
 namespace {
 
@@ -107,7 +108,12 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
 
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
                                unsigned listers)
-    : readers_(readers), recursive_(recursive), runBuffer_(ReaderPool::kWorkerBufferSize) {
+    : readers_(readers),
+      recursive_(recursive),
+      // Each directory waiting for the run holds a descriptor: a quarter of what the process may
+      // hold open is left for the window, so that the run itself never runs short of them.
+      directoriesAhead_(std::clamp<size_t>(OpenFileLimit() / 4, 4, kMostDirectoriesAhead)),
+      runBuffer_(ReaderPool::kWorkerBufferSize) {
   for (const std::string& path : listedPaths) {
     auto item = std::make_shared<Item>();
     item->drivePath = path;
@@ -132,7 +138,7 @@ DirectoryAhead::~DirectoryAhead() {
 DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
   if (filesAhead_ >= kMostFilesAhead) return items_.end();
   size_t position = 0;
-  for (auto at = items_.begin(); at != items_.end() && position < kMostDirectoriesAhead; ++at, ++position) {
+  for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_; ++at, ++position) {
     if ((*at)->state == State::Waiting) return at;
   }
   return items_.end();
@@ -142,7 +148,7 @@ size_t DirectoryAhead::ListableCount() const {
   if (filesAhead_ >= kMostFilesAhead) return 0;
   size_t listable = 0;
   size_t position = 0;
-  for (auto at = items_.begin(); at != items_.end() && position < kMostDirectoriesAhead; ++at, ++position) {
+  for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_; ++at, ++position) {
     if ((*at)->state == State::Waiting) ++listable;
   }
   return listable;
@@ -150,7 +156,7 @@ size_t DirectoryAhead::ListableCount() const {
 
 size_t DirectoryAhead::ListedAhead() const {
   size_t listed = 0;
-  for (auto at = items_.begin(); at != items_.end() && listed < kMostDirectoriesAhead; ++at) {
+  for (auto at = items_.begin(); at != items_.end() && listed < directoriesAhead_; ++at) {
     if ((*at)->state != State::Listed) break;
     ++listed;
   }
@@ -347,7 +353,8 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   size_t wake = 0;
   if (idleListers_ > 0) {
     const size_t listable = ListableCount();
-    if (listable >= kListersWokenTogether || (listable > 0 && ListedAhead() == 0)) wake = std::min(listable, idleListers_);
+    const size_t together = std::min(kListersWokenTogether, directoriesAhead_ / 4 + 1);
+    if (listable >= together || (listable > 0 && ListedAhead() == 0)) wake = std::min(listable, idleListers_);
   }
   lock.unlock();
   for (size_t k = 0; k < wake; ++k) work_.notify_one();

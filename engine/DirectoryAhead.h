@@ -56,7 +56,8 @@ class FilesReadAhead {
 /// matched by its identity, never by its name. Nothing is reported and nothing is written from
 /// here: the run itself tells what a listing found, in its own order, and lists a directory
 /// itself when no listing is ready for it. Bounded: at most kMostDirectoriesAhead directories
-/// and about kMostFilesAhead files wait for the run.
+/// (fewer when the process may hold only few files open) and about kMostFilesAhead files wait
+/// for the run.
 class DirectoryAhead {
  public:
   static constexpr size_t kMostDirectoriesAhead = 256;
@@ -119,6 +120,7 @@ class DirectoryAhead {
 
   ReaderPool& readers_;
   const bool recursive_;
+  const size_t directoriesAhead_;
   std::vector<unsigned char> runBuffer_;  // for the directories the run lists itself
   std::mutex mutex_;
   std::condition_variable work_;

@@ -1,6 +1,7 @@
 #include "engine/DirectoryAhead.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +105,27 @@ TEST_F(DirectoryAheadTest, TheRunGetsItsOwnListingsInAnyOrderItTakesThem) {
       for (const std::string& path : *order) ExpectListedAsNow(ahead, path);
     }
   }
+}
+
+TEST_F(DirectoryAheadTest, ListingAheadLeavesTheRunEnoughDescriptorsUnderALowLimit) {
+  // Each directory listed ahead holds a descriptor; under a low limit the run must still be able
+  // to open every directory it checks.
+  for (int k = 0; k < 120; ++k) Write("wide/d" + std::to_string(k) + "/f", "f" + std::to_string(k));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  {
+    DirectoryAhead ahead(*pool, {"c:\\wide\\"}, true, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ExpectListedAsNow(ahead, "c:\\wide\\");
+    for (int k = 0; k < 120; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ExpectListedAsNow(ahead, "c:\\wide\\d" + std::to_string(k) + "\\");
+    }
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 TEST_F(DirectoryAheadTest, ADirectoryReplacedAfterItWasListedAheadIsListedAgain) {
