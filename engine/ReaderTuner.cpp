@@ -46,10 +46,12 @@ unsigned ReaderTuner::Sample(uint64_t bytes, uint64_t files, double seconds, boo
   }
   if (lastRate_ > 0 && rate < lastRate_ * (1 - kSignificantChange)) {
     direction_ = -direction_;  // the last step made it worse: go back
-  } else if (lastRate_ > 0 && rate < lastRate_ * (1 + kSignificantChange)) {
+  } else if (lastRate_ > 0 && rate < lastRate_ * (1 + kSignificantChange) && direction_ < 0) {
     lastRate_ = std::max(lastRate_, rate);
-    return readers_;  // flat: stay
+    return readers_;  // flat on the way down: stay
   }
+  // Flat on the way up goes on up: a deep queue costs little where it does not help, and a
+  // device that gains a few per cent at each step (many virtual disks) is only found so.
   lastRate_ = rate;
   const unsigned next = Clamp(direction_ > 0 ? readers_ * kStep : readers_ / kStep);
   if (next == readers_) direction_ = -direction_;

@@ -46,6 +46,19 @@ TEST(ReaderTunerTest, DeviceReadsStartFromTheDeviceReportAndClimbToTheBestCount)
   }
 }
 
+TEST(ReaderTunerTest, ADeviceThatGainsLittleAtEachStepStillGetsADeepQueue) {
+  // A few per cent more for every half again as many readers, all the way to the limit: each
+  // step alone looks flat, yet the deep queue is much faster than the start.
+  ReaderTuner tuner(15, 64, true);
+  unsigned readers = tuner.Sample(0, 10, 0.1, true);
+  EXPECT_EQ(readers, 15u);
+  for (int k = 0; k < 20; ++k) {
+    const double rate = 100e6 * std::pow(1.04, std::log(readers) / std::log(1.5));
+    readers = tuner.Sample(static_cast<uint64_t>(rate * 0.1), 0, 0.1, true);
+  }
+  EXPECT_GE(readers, 48u);
+}
+
 TEST(ReaderTunerTest, ALimitOfOneIsOne) {
   ReaderTuner tuner(8, 1, false);
   EXPECT_EQ(tuner.Readers(), 1u);
