@@ -10,6 +10,7 @@
 #include "engine/Reporter.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/system/OpenFileLimit.h"
+#include "platform/system/StringCompare.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ constexpr uint64_t kReadHereSize = 256 * 1024;
 // readers, so that the run, which needs them in order, does not wait for one thread to read
 // them all.
 constexpr size_t kMostFilesReadHere = 16;
-
-std::string LowerCased(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
 
 // Names a record or a path of the path list can hold: what the run itself would take.
 bool UsableName(const std::string& name) {
@@ -50,16 +44,16 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
   std::unordered_map<std::string, int> directorySpellings;
   for (const DirectoryEntry& entry : entries) {
     if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) {
-      ++fileSpellings[LowerCased(entry.name)];
+      ++fileSpellings[LowerCasedAZ(entry.name)];
     } else if (entry.kind == EntryKind::Directory) {
-      ++directorySpellings[LowerCased(entry.name)];
+      ++directorySpellings[LowerCasedAZ(entry.name)];
     }
   }
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedFiles;
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedDirectories;
   for (const DirectoryEntry& entry : entries) {
     if (!UsableName(entry.name)) continue;
-    std::string lower = LowerCased(entry.name);
+    std::string lower = LowerCasedAZ(entry.name);
     if (entry.kind == EntryKind::RegularFile) {
       if (fileSpellings[lower] > 1 || lower == kCheckFileTemporaryListedName || lower == kCombinedTemporaryListedName) {
         continue;

@@ -4,18 +4,7 @@
 
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
-
-namespace {
-
-// Path texts lower-case only A-Z: so do the names compared with them.
-std::string LowerCasedAZ(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
-}  // namespace
+#include "platform/system/StringCompare.h"
 
 DirectoryWalk::DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead)
     : ahead_(ahead), listed_(listed.begin(), listed.end()) {}
@@ -41,7 +30,8 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     // A subdirectory: found by its real name in its parent's listing.
     Level& parent = levels_.back();
     if (!parent.indexed) {
-      // A directory with thousands of subdirectories is entered thousands of times.
+      // A directory with thousands of subdirectories is entered thousands of times. Path texts
+      // lower-case only A-Z: so do the names compared with them.
       for (const DirectoryEntry& entry : parent.entries) {
         if (entry.kind == EntryKind::Directory) parent.subdirectories.emplace(LowerCasedAZ(entry.name), &entry);
       }

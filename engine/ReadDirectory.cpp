@@ -21,14 +21,6 @@ void ReportPath(Reporter& reporter, const char* message, const char* path) {
   ReportJoined(reporter, ResultErrors, message, path, "");
 }
 
-std::string LowerCased(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // What a listed entry is as a file of the directory: a regular file, or a link that leads to a
 // regular file of its own owner (what it leads to in *target). False for anything else.
 bool IsCheckedFile(const DirectoryHandle& directory, const DirectoryEntry& entry, LinkTarget* target,
@@ -104,7 +96,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   // Names that only differ in case cannot be told apart in a record: none of them is checked.
   std::unordered_map<std::string, int> fileNames;
   for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) ++fileNames[LowerCased(entry.name)];
+    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) ++fileNames[LowerCasedAZ(entry.name)];
   }
 
   std::string leftoverTemporary;
@@ -116,7 +108,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       if (otherOwner) ReportJoined(reporter, ResultErrors, "Link to another owner's file not checked - ", path, entry.name.c_str());
       continue;
     }
-    const std::string lower = LowerCased(entry.name);
+    const std::string lower = LowerCasedAZ(entry.name);
     if (HoldsLineEnd(lower.c_str())) {
       ReportUnstorableName(reporter, path, lower.c_str());
       continue;

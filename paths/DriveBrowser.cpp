@@ -61,11 +61,6 @@ bool RepresentableName(const char* name) {
   return true;
 }
 
-std::string LowerAZ(std::string text) {
-  LowerCaseAZ(text.data());
-  return text;
-}
-
 // One entry a directory search reports, as far as the list needs it.
 struct FoundEntry {
   std::string name;
@@ -97,9 +92,9 @@ SubdirectoryListing ShowFoundEntries(MainDialogState& dialog, const char* path,
   window.SetItemText(kIdBrowsePath, path);
   window.ResetContent(kIdDirectoryList);
   std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
-  for (const FoundEntry& entry : found) ++spellings[LowerAZ(entry.name)];
+  for (const FoundEntry& entry : found) ++spellings[LowerCasedAZ(entry.name)];
   for (const FoundEntry& entry : found) {
-    const bool twin = spellings[LowerAZ(entry.name)] > 1;
+    const bool twin = spellings[LowerCasedAZ(entry.name)] > 1;
     const std::string text = ListedText(entry, driveRoot, twin);
     if (text.empty()) continue;
     window.AddString(kIdDirectoryList, text.c_str());
@@ -127,12 +122,12 @@ std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const D
   };
   std::set<std::string> directoryNames;  // lower-cased
   for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.kind == EntryKind::Directory && reported(entry)) directoryNames.insert(LowerAZ(entry.name));
+    if (entry.kind == EntryKind::Directory && reported(entry)) directoryNames.insert(LowerCasedAZ(entry.name));
   }
   for (const DirectoryEntry& entry : listed.entries) {
     if (!reported(entry)) continue;
     const bool isDirectory = entry.kind == EntryKind::Directory;
-    if (!isDirectory && (directoryNames.empty() || directoryNames.count(LowerAZ(entry.name)) == 0)) continue;
+    if (!isDirectory && (directoryNames.empty() || directoryNames.count(LowerCasedAZ(entry.name)) == 0)) continue;
     if (entry.kind == EntryKind::SymbolicLink) {
       LinkTarget target;
       if (!ReadLinkTarget(directory, entry.name.c_str(), &target) || !target.regularFile ||
@@ -225,7 +220,7 @@ std::string FirstCaseTwinDirectory(const char* path) {
     const char* end = std::strchr(start, '\\');
     if (end == nullptr) break;
     const std::string name(start, end);
-    const std::string lowered = LowerAZ(name);
+    const std::string lowered = LowerCasedAZ(name);
     int spellings = 0;
     FindFile search;
     FindData found{};
@@ -233,7 +228,7 @@ std::string FirstCaseTwinDirectory(const char* path) {
     for (bool more = search.First(pattern.c_str(), kListingMask | kAttributeHidden, &found,
                                   FindDetail::NamesAndKinds);
          more; more = search.Next(&found)) {
-      if (LowerAZ(found.name) == lowered) ++spellings;
+      if (LowerCasedAZ(found.name) == lowered) ++spellings;
     }
     directory += name + "\\";
     if (spellings > 1) return directory;

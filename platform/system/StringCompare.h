@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /// Compares two texts byte by byte as unsigned values, with A-Z taken as a-z; <0, 0 or >0.
@@ -15,3 +16,5 @@ bool EqualIgnoringCaseAZ(std::string_view a, std::string_view b);
 
 /// Turns the letters A-Z of text into a-z in place; every other byte stays as it is.
 void LowerCaseAZ(char* text);
+/// A copy of text with A-Z turned into a-z.
+std::string LowerCasedAZ(std::string text);
