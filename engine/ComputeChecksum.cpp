@@ -233,9 +233,8 @@ bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& momen
 bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) const {
   if (!directory_->IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
   // A plain file just listed needs no status read now; one reached through a link does.
-  return slot.throughLink ? file.OpenIn(*directory_, slot.listedName, slot.size)
-                          : file.OpenListedFileIn(*directory_, slot.listedName, slot.listedIdentity, slot.size,
-                                                  ListedCheck::WhereShared);
+  return file.OpenListedEntryIn(*directory_, slot.listedName, slot.listedIdentity, slot.size, slot.throughLink,
+                                ListedCheck::WhereShared);
 }
 
 void DirectoryFiles::ReadAhead(const FileRecord& slot) const {

@@ -17,11 +17,11 @@ namespace {
 constexpr size_t kLongestName = kNameCapacity - 1;
 // Idle listers are woken when at least this many directories wait to be listed.
 constexpr size_t kListersWokenTogether = 16;
-// Files smaller than this, found in the cache, are read by the lister itself.
+// The lister reads a directory's files itself when they come from the cache, are each smaller
+// than kReadHereSize and number at most kMostFilesReadHere. The files of a bigger directory are
+// spread over the readers, so that the run, which needs them in order, does not wait for one
+// thread to read them all.
 constexpr uint64_t kReadHereSize = 256 * 1024;
-// ... in a directory of at most this many files; the files of a bigger one are spread over the
-// readers, so that the run, which needs them in order, does not wait for one thread to read
-// them all.
 constexpr size_t kMostFilesReadHere = 16;
 
 // Names a record or a path of the path list can hold: what the run itself would take.
@@ -93,11 +93,13 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
   if (slot.throughLink) return nullptr;
   const auto found = byName_.find(slot.listedName);
   if (found == byName_.end()) return nullptr;
-  ReaderPool::Ticket ticket;
-  if (found->second.identity == slot.listedIdentity) ticket = std::move(found->second.ticket);
-  readers_.Drop(found->second.ticket);
+  ReaderPool::Ticket ticket = std::move(found->second.ticket);
+  const bool same = found->second.identity == slot.listedIdentity;
   byName_.erase(found);
-  return ticket;
+  if (same) return ticket;
+  // Another file than the one read ahead has the name now.
+  readers_.Drop(ticket);
+  return nullptr;
 }
 
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,

@@ -211,9 +211,8 @@ namespace {
 // Opens the file of job the way the run itself would.
 bool OpenJob(const ReadJob& job, WholeFileReader& file) {
   if (job.directory && job.directory->IsOpen()) {
-    return job.throughLink ? file.OpenIn(*job.directory, job.listedName.c_str(), job.listedSize)
-                           : file.OpenListedFileIn(*job.directory, job.listedName.c_str(), job.listedIdentity,
-                                                   job.listedSize);
+    return file.OpenListedEntryIn(*job.directory, job.listedName.c_str(), job.listedIdentity, job.listedSize,
+                                  job.throughLink);
   }
   return file.Open(job.drivePath.c_str());
 }

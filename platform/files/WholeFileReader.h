@@ -57,6 +57,13 @@ class WholeFileReader {
   /// its place is not read.
   bool OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
                         uint64_t expectedSize, ListedCheck check = ListedCheck::Always);
+  /// A file a listing of directory has just shown, as the listing showed it: through a link by
+  /// OpenIn, a plain file by OpenListedFileIn.
+  bool OpenListedEntryIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
+                         uint64_t expectedSize, bool throughLink, ListedCheck check = ListedCheck::Always) {
+    return throughLink ? OpenIn(directory, name, expectedSize)
+                       : OpenListedFileIn(directory, name, identity, expectedSize, check);
+  }
   /// Whether a regular file is open (every way of opening checks that it is one).
   bool ConfirmRegularFile();
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
