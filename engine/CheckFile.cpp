@@ -7,6 +7,7 @@
 #include "engine/FieldScan.h"
 #include "engine/ReadDirectory.h"
 #include "engine/Reporter.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/TextFile.h"
 #include "platform/system/SystemTime.h"
 

@@ -6,6 +6,7 @@
 #include "core/ProgramTypes.h"
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
+#include "platform/files/PathWalk.h"
 #include "platform/system/ByteSum.h"
 #include "platform/system/CrcAndSum.h"
 #include "platform/system/StorageTraits.h"

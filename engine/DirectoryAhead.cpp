@@ -8,6 +8,7 @@
 #include "engine/FileRecord.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/system/OpenFileLimit.h"
 #include "platform/system/StringCompare.h"

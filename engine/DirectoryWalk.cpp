@@ -4,6 +4,7 @@
 
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
+#include "platform/files/PathWalk.h"
 #include "platform/system/StringCompare.h"
 
 DirectoryWalk::DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead)

@@ -9,6 +9,7 @@
 #include "platform/files/FileAt.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
+#include "platform/files/PathWalk.h"
 #include "platform/system/StringCompare.h"
 
 namespace {

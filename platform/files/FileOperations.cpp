@@ -8,6 +8,7 @@
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/FileAt.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/InstalledDrives.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAt.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/PrivateProfileText.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

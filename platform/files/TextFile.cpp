@@ -11,6 +11,7 @@
 
 #include "platform/files/FailureInjection.h"
 #include "platform/files/FileAt.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/files/FileAt.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 

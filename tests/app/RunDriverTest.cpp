@@ -23,6 +23,7 @@
 #include "platform/files/FailureInjection.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
+#include "platform/files/PathWalk.h"
 #include "report/ResultLists.h"
 #include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"

@@ -13,6 +13,7 @@
 #include "engine/ComputeChecksum.h"
 #include "engine/FileRecord.h"
 #include "engine/ReaderPool.h"
+#include "platform/files/PathWalk.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "paths/PathListRules.h"
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/PathWalk.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
 #include "tests/paths/SelectionFixture.h"

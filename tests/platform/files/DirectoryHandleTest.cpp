@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/FileAt.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/WorkingDirectory.h"
 #include "tests/platform/files/TemporaryDrive.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/AtomicReplace.h"
+#include "platform/files/PathWalk.h"
 #include "tests/platform/files/TemporaryDrive.h"
 #include "tests/support/Unprivileged.h"
 
