@@ -1,29 +1,16 @@
 #include "platform/files/DriveTable.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "platform/files/VolumeLabels.h"
 
 
 namespace {
-
-// A mount as read from mountinfo, with what is needed to find its label.
-struct SystemMount {
-  MountEntry entry;
-  unsigned deviceMajor = 0;
-  unsigned deviceMinor = 0;
-  std::string source;
-};
 
 bool IsPseudoFileSystem(const std::string& type) {
   static const char* const kPseudo[] = {
@@ -67,17 +54,6 @@ DriveType TypeOfFileSystem(const std::string& type) {
   return DriveType::Fixed;
 }
 
-// Removes repeated and trailing slashes so that mount points and working directories compare.
-std::string NormalizeRealPath(const std::string& path) {
-  std::string result;
-  for (char c : path) {
-    if (c == '/' && !result.empty() && result.back() == '/') continue;
-    result += c;
-  }
-  while (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result;
-}
-
 // Whether mountPoint holds path (on a whole-name boundary).
 bool HoldsPath(const std::string& mountPoint, const std::string& path) {
   if (mountPoint == "/") return !path.empty() && path[0] == '/';
@@ -105,153 +81,6 @@ bool GetsLetter(const MountEntry& mount) {
   }
   return !IsBelow(mount.mountPoint, "/proc") && !IsBelow(mount.mountPoint, "/sys") &&
          !IsBelow(mount.mountPoint, "/dev");
-}
-
-// Gives each of mounts (ascending mount points) its letter, or 0 where none is left: the letter
-// remembered for its mount point, otherwise the lowest free one. Remembered letters whose mount
-// point is not among mounts stay taken and are put into *unmounted, unless a new mount needs one
-// when no letter is free and no stored path uses it.
-std::vector<char> AssignLetters(const std::vector<MountEntry>& mounts,
-                                const DriveLetterMemory& memory,
-                                std::vector<DriveLetter>* unmounted) {
-  std::vector<char> letters(mounts.size(), 0);
-  std::string owner[26];  // Remembered mount point of each letter a to z.
-  for (const DriveLetter& remembered : memory.letters) {
-    char letter = LowerLetter(remembered.letter);
-    if (letter < 'd' || letter > 'z' || remembered.mountPoint.empty() ||
-        remembered.mountPoint[0] != '/') {
-      continue;
-    }
-    std::string point = NormalizeRealPath(remembered.mountPoint);
-    if (point == "/" || !owner[letter - 'a'].empty()) continue;
-    bool repeated = false;
-    for (const std::string& other : owner) repeated = repeated || other == point;
-    if (!repeated) owner[letter - 'a'] = point;
-  }
-  bool mounted[26] = {};
-  for (size_t i = 0; i < mounts.size(); ++i) {
-    for (int l = 'd' - 'a'; l <= 'z' - 'a'; ++l) {
-      if (owner[l] == mounts[i].mountPoint) {
-        letters[i] = static_cast<char>('a' + l);
-        mounted[l] = true;
-      }
-    }
-  }
-  for (size_t i = 0; i < mounts.size(); ++i) {
-    if (letters[i] != 0) continue;
-    int free = -1;
-    for (int l = 'd' - 'a'; l <= 'z' - 'a' && free < 0; ++l) {
-      if (owner[l].empty()) free = l;
-    }
-    for (int l = 'd' - 'a'; l <= 'z' - 'a' && free < 0; ++l) {
-      char letter = static_cast<char>('a' + l);
-      if (!mounted[l] && memory.usedBySavedPath && !memory.usedBySavedPath(letter)) free = l;
-    }
-    if (free < 0) continue;
-    owner[free] = mounts[i].mountPoint;
-    mounted[free] = true;
-    letters[i] = static_cast<char>('a' + free);
-  }
-  for (int l = 'd' - 'a'; l <= 'z' - 'a'; ++l) {
-    if (!owner[l].empty() && !mounted[l]) {
-      unmounted->push_back(DriveLetter{static_cast<char>('a' + l), owner[l]});
-    }
-  }
-  return letters;
-}
-
-// Decodes the octal escapes (\040 and the like) of a mountinfo field.
-std::string UnescapeMountField(const std::string& field) {
-  std::string result;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const char* digits = field.c_str() + i + 1;
-      if (digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' && digits[1] <= '7' &&
-          digits[2] >= '0' && digits[2] <= '7') {
-        result += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
-        i += 3;
-        continue;
-      }
-    }
-    result += field[i];
-  }
-  return result;
-}
-
-// Decodes the \xHH escapes udev uses in /dev/disk/by-label names.
-std::string UnescapeLabel(const std::string& name) {
-  std::string result;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
-        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
-      result += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-      continue;
-    }
-    result += name[i];
-  }
-  return result;
-}
-
-std::vector<SystemMount> ParseSystemMounts(const std::string& text) {
-  std::vector<SystemMount> mounts;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::vector<std::string> parts;
-    std::string part;
-    while (fields >> part) parts.push_back(part);
-    auto separator = std::find(parts.begin(), parts.end(), "-");
-    // id, parent, major:minor, root, mount point, options come before the separator.
-    if (separator == parts.end() || separator - parts.begin() < 6 || parts.end() - separator < 3) {
-      continue;
-    }
-    SystemMount mount;
-    mount.entry.mountPoint = UnescapeMountField(parts[4]);
-    mount.entry.fileSystemType = UnescapeMountField(*(separator + 1));
-    mount.source = UnescapeMountField(*(separator + 2));
-    unsigned major = 0;
-    unsigned minor = 0;
-    if (std::sscanf(parts[2].c_str(), "%u:%u", &major, &minor) == 2) {
-      mount.deviceMajor = major;
-      mount.deviceMinor = minor;
-      mount.entry.device = makedev(major, minor);
-    }
-    mounts.push_back(std::move(mount));
-  }
-  return mounts;
-}
-
-std::string RealPathOf(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return std::string();
-  return resolved;
-}
-
-// Fills in the labels that /dev/disk/by-label gives for the mounts' devices.
-void ReadLabels(std::vector<SystemMount>* mounts, const std::string& labelDirectory) {
-  DIR* directory = opendir(labelDirectory.c_str());
-  if (directory == nullptr) return;
-  while (dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.') continue;
-    std::string link = labelDirectory + "/" + entry->d_name;
-    struct stat device {};
-    if (stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
-    std::string devicePath = RealPathOf(link);
-    for (SystemMount& mount : *mounts) {
-      if (mount.entry.labelReadable) continue;
-      bool sameNumber = mount.deviceMajor == major(device.st_rdev) &&
-                        mount.deviceMinor == minor(device.st_rdev);
-      bool sameSource = !devicePath.empty() && !mount.source.empty() && mount.source[0] == '/' &&
-                        RealPathOf(mount.source) == devicePath;
-      if (sameNumber || sameSource) {
-        mount.entry.volumeLabel = UnescapeLabel(entry->d_name);
-        mount.entry.labelReadable = true;
-      }
-    }
-  }
-  closedir(directory);
 }
 
 }  // namespace
@@ -289,7 +118,7 @@ DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string wo
     return a.mountPoint < b.mountPoint;
   });
 
-  std::vector<char> letters = AssignLetters(others, memory, &table.unmounted_);
+  std::vector<char> letters = AssignDriveLetters(others, memory, &table.unmounted_);
   auto addDrive = [&table](char letter, const MountEntry& mount) {
     Drive drive;
     drive.letter = letter;
@@ -328,10 +157,7 @@ DriveTable DriveTable::FromMounts(std::vector<MountEntry> mounts, std::string wo
 }
 
 DriveTable DriveTable::FromSystem(const DriveLetterMemory& memory) {
-  std::ifstream file("/proc/self/mountinfo");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::vector<MountEntry> systemMounts = ReadMountsWithLabels(text.str(), "/dev/disk/by-label");
+  std::vector<MountEntry> systemMounts = ReadMountsWithLabels(ReadOwnMountInfo(), "/dev/disk/by-label");
 
   std::vector<MountEntry> mounts;
   // The root file system first; the last mount on "/" is the one that is visible.
@@ -380,21 +206,6 @@ std::vector<DriveLetter> DriveTable::Assignment() const {
 
 bool DriveTable::DeviceHasNoDrive(uint64_t device) const {
   return std::find(noDriveDevices_.begin(), noDriveDevices_.end(), device) != noDriveDevices_.end();
-}
-
-std::vector<MountEntry> ParseMountInfo(const std::string& text) {
-  std::vector<MountEntry> mounts;
-  for (SystemMount& mount : ParseSystemMounts(text)) mounts.push_back(std::move(mount.entry));
-  return mounts;
-}
-
-std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
-                                             const std::string& labelDirectory) {
-  std::vector<SystemMount> systemMounts = ParseSystemMounts(mountInfoText);
-  ReadLabels(&systemMounts, labelDirectory);
-  std::vector<MountEntry> mounts;
-  for (SystemMount& mount : systemMounts) mounts.push_back(std::move(mount.entry));
-  return mounts;
 }
 
 bool DrivePathOfRealDirectory(const DriveTable& table, const std::string& realDirectory,

@@ -1,21 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/files/DriveLetterAssignment.h"  // IWYU pragma: export
+#include "platform/files/MountInfo.h"              // IWYU pragma: export
+#include "platform/files/VolumeLabels.h"           // IWYU pragma: export
+
 /// What kind of storage a drive letter stands for.
 enum class DriveType { Unknown, NoRootDirectory, Removable, Fixed, Remote, CdRom, RamDisk };
-
-/// One mounted file system as the drive table sees it.
-struct MountEntry {
-  std::string mountPoint;      ///< Real directory, such as "/" or "/mnt/data".
-  std::string fileSystemType;  ///< Such as "ext4", "tmpfs", "nfs4".
-  std::string volumeLabel;     ///< The label, when labelReadable.
-  bool labelReadable = false;  ///< Whether volumeLabel holds the file system's label.
-  uint64_t device = 0;         ///< Device number of the file system (0 when not known).
-};
 
 /// One drive letter and what it maps to.
 struct Drive {
@@ -26,21 +20,6 @@ struct Drive {
   bool labelReadable = false;    ///< Whether the label could be read.
   std::string currentDirectory;  ///< Below the root, "dir\sub" form, "" at the root.
   uint64_t device = 0;           ///< Device number of the drive's file system (0 when not known).
-};
-
-/// A drive letter and the mount point it stands for, as remembered from start to start.
-struct DriveLetter {
-  char letter = 0;         ///< Lower-case letter, d to z.
-  std::string mountPoint;  ///< Real directory.
-};
-
-/// The drive letters remembered from earlier starts, given to the same mount points again.
-struct DriveLetterMemory {
-  std::vector<DriveLetter> letters;  ///< Letters d to z; others and repeats are ignored.
-  /// Whether a stored path still uses a letter. A remembered letter whose mount point is not
-  /// mounted now goes to a new mount only when no free letter is left and this answers false;
-  /// when it is empty, every remembered letter counts as used.
-  std::function<bool(char letter)> usedBySavedPath;
 };
 
 /// The drive letters of the machine: c: is the root file system; the other real file systems
@@ -82,14 +61,6 @@ class DriveTable {
   std::vector<uint64_t> noDriveDevices_;
   char currentLetter_ = 'c';
 };
-
-/// Parses the text of a mountinfo file into mounts, in file order, with labels not readable.
-std::vector<MountEntry> ParseMountInfo(const std::string& text);
-
-/// Parses the text of a mountinfo file and takes each mount's label from labelDirectory, whose
-/// symbolic links are named after the labels and point at the devices (as /dev/disk/by-label).
-std::vector<MountEntry> ReadMountsWithLabels(const std::string& mountInfoText,
-                                             const std::string& labelDirectory);
 
 /// The path form of a real directory under table ("c:\\dir\\sub\\": the drive whose mount point
 /// holds it most closely, letters A-Z lower-cased, ending in a backslash); false when the

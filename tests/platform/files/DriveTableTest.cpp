@@ -191,64 +191,6 @@ TEST(DriveTableTest, LettersEndAtZ) {
   EXPECT_EQ("mnt\\m29\\deep", table.Drives()[0].currentDirectory);
 }
 
-TEST(DriveTableTest, ParsesMountInfoLines) {
-  const std::string text =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "23 22 0:5 / /proc rw,nosuid shared:12 - proc proc rw\n"
-      "40 22 8:2 / /mnt/My\\040Disk rw,relatime shared:20 master:3 - vfat /dev/sda2 rw\n"
-      "41 22 0:44 /sub /srv/back\\134slash rw - nfs4 host:/export rw\n"
-      "broken line\n";
-  std::vector<MountEntry> mounts = ParseMountInfo(text);
-  ASSERT_EQ(4u, mounts.size());
-  EXPECT_EQ("/", mounts[0].mountPoint);
-  EXPECT_EQ("ext4", mounts[0].fileSystemType);
-  EXPECT_EQ("/proc", mounts[1].mountPoint);
-  EXPECT_EQ("proc", mounts[1].fileSystemType);
-  EXPECT_EQ("/mnt/My Disk", mounts[2].mountPoint);
-  EXPECT_EQ("vfat", mounts[2].fileSystemType);
-  EXPECT_EQ("/srv/back\\slash", mounts[3].mountPoint);
-  EXPECT_EQ("nfs4", mounts[3].fileSystemType);
-  EXPECT_FALSE(mounts[0].labelReadable);
-}
-
-// The path of some block device of this machine, or "" when there is none to be seen.
-std::string AnyBlockDevice(dev_t* number) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
-    struct stat status {};
-    if (lstat(entry.path().c_str(), &status) == 0 && S_ISBLK(status.st_mode)) {
-      *number = status.st_rdev;
-      return entry.path();
-    }
-  }
-  return "";
-}
-
-TEST(DriveTableTest, LabelsComeFromTheLabelLinksOfTheDevices) {
-  dev_t number = 0;
-  std::string device = AnyBlockDevice(&number);
-  if (device.empty()) GTEST_SKIP() << "no block device to point a label at";
-  char pattern[] = "/tmp/korvelin-labels-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  std::string labels = pattern;
-  ASSERT_EQ(0, symlink(device.c_str(), (labels + "/BACKUP\\x20DISK").c_str()));
-  ASSERT_EQ(0, symlink("/nonexistent", (labels + "/DANGLING").c_str()));
-  const std::string text =
-      "30 1 " + std::to_string(major(number)) + ":" + std::to_string(minor(number)) +
-      " / /mnt/backup rw - ext4 /dev/by-number rw\n"
-      "31 1 0:45 / /mnt/subvolume rw - btrfs " + device + " rw\n"
-      "32 1 0:46 / /mnt/other rw - ext4 /dev/nothing rw\n";
-  std::vector<MountEntry> mounts = ReadMountsWithLabels(text, labels);
-  std::filesystem::remove_all(labels);
-  ASSERT_EQ(3u, mounts.size());
-  EXPECT_TRUE(mounts[0].labelReadable);
-  EXPECT_EQ("BACKUP DISK", mounts[0].volumeLabel);
-  EXPECT_TRUE(mounts[1].labelReadable);
-  EXPECT_EQ("BACKUP DISK", mounts[1].volumeLabel);
-  EXPECT_FALSE(mounts[2].labelReadable);
-  EXPECT_EQ("", mounts[2].volumeLabel);
-}
-
 TEST(DriveTableTest, SystemTableHoldsTheRootAndTheWorkingDirectory) {
   DriveTable table = DriveTable::FromSystem();
   ASSERT_FALSE(table.Drives().empty());
