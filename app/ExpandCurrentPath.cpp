@@ -1,7 +1,7 @@
 #include "app/ExpandCurrentPath.h"
 
-#include "paths/DriveBrowser.h"
-#include "paths/PathListRules.h"
+#include "app/BrowserDialog.h"
+#include "app/PathListDialog.h"
 #include "platform/system/StringCompare.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
-#include "store/PathListFile.h"
+#include "app/PathListDialog.h"
 
 void BuildCurrentBrowsePath(MainDialogState& dialog) {
   if (!BuildCurrentDirectoryPath(dialog.BrowsePath, sizeof dialog.BrowsePath)) {

@@ -2,6 +2,7 @@
 
 #include "app/DialogRun.h"
 #include "app/ExitStatus.h"
+#include "app/PathListDialog.h"
 #include "app/RunNotification.h"
 #include "app/UnattendedMetrics.h"
 #include "app/UnattendedStart.h"
@@ -14,7 +15,6 @@
 #include "report/RunStatistics.h"
 #include "resources/ControlIds.h"
 #include "store/DriveLetters.h"
-#include "store/PathListFile.h"
 #include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {

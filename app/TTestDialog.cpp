@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "app/BrowserDialog.h"
 #include "app/MainDialogSetup.h"
+#include "app/PathListDialog.h"
 #include "app/RunCommand.h"
-#include "paths/DriveBrowser.h"
-#include "paths/PathListRules.h"
 #include "platform/system/StringCompare.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "paths/DriveBrowser.h"
-#include "paths/PathListRules.h"
+#include "app/BrowserDialog.h"
+#include "app/PathListDialog.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/PathListDialog.h"
 #include "fuzz/FuzzDialog.h"
 #include "resources/ControlIds.h"
-#include "store/PathListFile.h"
 
 namespace {
 

@@ -14,16 +14,15 @@
 #include <vector>
 
 #include "app/DialogRun.h"
+#include "app/PathListDialog.h"
 #include "engine/CombinedFile.h"
 #include "engine/PathComparison.h"
 #include "engine/ReadDirectory.h"
 #include "engine/RunDriver.h"
 #include "engine/SortFileTable.h"
 #include "fuzz/FuzzDialog.h"
-#include "paths/PathListRules.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/PrivateProfile.h"
-#include "store/PathListFile.h"
 #include "store/Settings.h"
 #include "tests/support/SplitLines.h"
 

@@ -13,9 +13,6 @@
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/system/StringCompare.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/WindowConstants.h"
-#include "resources/ControlIds.h"
 
 namespace {
 
@@ -81,24 +78,19 @@ std::string ListedText(const FoundEntry& found, bool driveRoot, bool twin) {
   return text;
 }
 
-// Shows path in line 126 and lists the directories of found, the entries a search of it
-// reported in their order, into `DirectoryList`. Every entry is seen before any is listed: a
-// file may be the twin of a directory.
-SubdirectoryListing ShowFoundEntries(MainDialogState& dialog, const char* path,
-                                     const std::vector<FoundEntry>& found) {
-  TDialog& window = *dialog.window;
+// The entries of the directory list for path from found, the entries a search of it reported in
+// their order. Every entry is seen before any is listed: a file may be the twin of a directory.
+SubdirectoryListing ListedEntries(const char* path, const std::vector<FoundEntry>& found) {
   SubdirectoryListing listing;
   const bool driveRoot = IsDriveRoot(path);
-  window.SetItemText(kIdBrowsePath, path);
-  window.ResetContent(kIdDirectoryList);
   std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
   for (const FoundEntry& entry : found) ++spellings[LowerCasedAZ(entry.name)];
   for (const FoundEntry& entry : found) {
     const bool twin = spellings[LowerCasedAZ(entry.name)] > 1;
-    const std::string text = ListedText(entry, driveRoot, twin);
+    std::string text = ListedText(entry, driveRoot, twin);
     if (text.empty()) continue;
-    window.AddString(kIdDirectoryList, text.c_str());
     if (twin) listing.twinEntries.push_back(text);
+    listing.entries.push_back(std::move(text));
   }
   return listing;
 }
@@ -142,16 +134,6 @@ std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const D
   return found;
 }
 
-// Copies text into `BrowsePath` after lower-casing A-Z and making it end in a backslash; false
-// (leaving `BrowsePath` as it was) when the result would not fit.
-bool SetBrowsePath(MainDialogState& dialog, std::string text) {
-  LowerCaseAZ(text.data());
-  if (text.empty() || text.back() != '\\') text += '\\';
-  if (!FitsPathBuffer(text)) return false;
-  std::memcpy(dialog.BrowsePath, text.c_str(), text.size() + 1);
-  return true;
-}
-
 }  // namespace
 
 bool IsDriveRoot(const char* path) { return std::strlen(path) == 3; }
@@ -166,32 +148,28 @@ bool SubdirectoryPath(const char* directory, const std::string& entry, std::stri
 
 bool FitsPathBuffer(const std::string& path) { return path.size() <= kLongestPath; }
 
-void FillDriveSelector(MainDialogState& dialog) {
-  TDialog& window = *dialog.window;
-  window.ResetContent(kIdDriveSelector);
+std::vector<std::string> DriveSelectorEntries() {
+  std::vector<std::string> entries;
   for (char letter : GetDriveLetters()) {
     char root[4] = {letter, ':', '\\', '\0'};
-    std::string entry = std::string(1, letter) + ":" + DriveEntryRest(root);
-    window.AddString(kIdDriveSelector, entry.c_str());
+    entries.push_back(std::string(1, letter) + ":" + DriveEntryRest(root));
   }
-  int count = window.GetCount(kIdDriveSelector);
-  for (int i = 0; i < count; ++i) {
-    if (window.GetText(kIdDriveSelector, i)[0] == dialog.BrowsePath[0]) {
-      window.SetSelIndex(kIdDriveSelector, i);
-      break;
-    }
-  }
-  FillDirectoryList(dialog, dialog.BrowsePath);
+  return entries;
+}
+
+std::string BrowsePathOf(std::string text) {
+  LowerCaseAZ(text.data());
+  if (text.empty() || text.back() != '\\') text += '\\';
+  if (!FitsPathBuffer(text)) return std::string();
+  return text;
 }
 
 bool SubdirectoryListing::IsTwin(const std::string& entry) const {
   return std::find(twinEntries.begin(), twinEntries.end(), entry) != twinEntries.end();
 }
 
-SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path) {
-  // path may be `BrowsePath` itself; everything needed of it is taken before the list changes.
-  const std::string directory = path;
-  const std::string pattern = directory + "*.*";
+SubdirectoryListing ListSubdirectories(const char* path) {
+  const std::string pattern = std::string(path) + "*.*";
   FindFile search;
   FindData data{};
   // Only names and kinds are listed, so the status of each plain file need not be read.
@@ -201,17 +179,16 @@ SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path)
     found.push_back(FoundEntry{data.name, (data.attributes & kAttributeDirectory) != 0,
                                (data.attributes & kAttributeHidden) != 0});
   }
-  return ShowFoundEntries(dialog, directory.c_str(), found);
+  return ListedEntries(path, found);
 }
 
-SubdirectoryListing FillDirectoryListFrom(MainDialogState& dialog, const char* path, const Directory& directory,
-                                          const DirectoryListing& listed) {
+SubdirectoryListing ListSubdirectoriesFrom(const char* path, const Directory& directory,
+                                           const DirectoryListing& listed) {
   // A listing that stopped short does not show what a search finds; the search is asked.
-  if (directory && listed.incomplete) return FillDirectoryList(dialog, path);
-  const std::string shown = path;
+  if (directory && listed.incomplete) return ListSubdirectories(path);
   std::vector<FoundEntry> found;
-  if (directory) found = FoundInListing(*directory, listed, IsDriveRoot(shown.c_str()));
-  return ShowFoundEntries(dialog, shown.c_str(), found);
+  if (directory) found = FoundInListing(*directory, listed, IsDriveRoot(path));
+  return ListedEntries(path, found);
 }
 
 std::string FirstCaseTwinDirectory(const char* path) {
@@ -237,48 +214,3 @@ std::string FirstCaseTwinDirectory(const char* path) {
   return std::string();
 }
 
-void ChangeDrive(MainDialogState& dialog) {
-  if (dialog.Busy) return;
-  TDialog& window = *dialog.window;
-  int selected = window.GetSelIndex(kIdDriveSelector);
-  if (selected == LB_ERR) return;
-  std::string entry = window.GetText(kIdDriveSelector, selected);
-  if (entry.empty()) return;
-  char letter = entry[0];
-  std::string root = std::string(1, letter) + ":\\";
-  char directory[kPathCapacity];
-  std::string browse = root;
-  // A drive whose current directory is unknown (gone since start-up) or too long for a path is
-  // browsed at its root.
-  if (GetDriveCurrentDirectory(letter, directory, sizeof directory)) browse += directory;
-  if (!SetBrowsePath(dialog, browse)) SetBrowsePath(dialog, root);
-  FillDirectoryList(dialog, dialog.BrowsePath);
-}
-
-void ChangeDirectory(MainDialogState& dialog) {
-  if (dialog.Busy) return;
-  TDialog& window = *dialog.window;
-  int selected = window.GetSelIndex(kIdDirectoryList);
-  if (selected == LB_ERR) return;
-  std::string entry = window.GetText(kIdDirectoryList, selected);
-  if (entry == kParentEntry) {
-    size_t length = std::strlen(dialog.BrowsePath);
-    if (length < 2) return;
-    for (size_t i = length - 1; i-- > 0;) {
-      if (dialog.BrowsePath[i] == '\\') {
-        dialog.BrowsePath[i + 1] = '\0';
-        break;
-      }
-    }
-  } else {
-    std::string path;
-    if (!SubdirectoryPath(dialog.BrowsePath, entry, &path)) return;
-    if (!FitsPathBuffer(path)) {
-      // Too long for a path: the browser stays where it is.
-      window.SetSelIndex(kIdDirectoryList, -1);
-      return;
-    }
-    std::memcpy(dialog.BrowsePath, path.c_str(), path.size() + 1);
-  }
-  FillDirectoryList(dialog, dialog.BrowsePath);
-}

@@ -8,13 +8,9 @@
 #include "core/ProgramFiles.h"
 #include "core/ProgramTexts.h"
 #include "paths/DriveBrowser.h"
-#include "paths/PathListRules.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/TextFile.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
-#include "resources/ControlIds.h"
 
 namespace {
 
@@ -76,21 +72,21 @@ long LeadingNumber(const char* text) {
   return value > INT_MAX ? INT_MAX : value;
 }
 
-void ReportImproperFormat(MainDialogState& dialog) {
+void ReportImproperFormat(const MainDialogState& dialog, PathListSide& list) {
   std::string text = std::string(dialog.PathFileName) +
                      " file improper format - it will be          overwritten if Save Paths is set";
   std::string title = std::string(dialog.PathFileName) + " Error";
-  ShowMessageBox(dialog.window, text.c_str(), title.c_str());
+  list.ShowMessage(text.c_str(), title.c_str());
 }
 
-void ReportCannotRead(MainDialogState& dialog) {
+void ReportCannotRead(const MainDialogState& dialog, PathListSide& list) {
   std::string text = std::string("Can't read ") + dialog.PathFileName;
-  ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
+  list.ShowMessage(text.c_str(), kErrorTitle);
 }
 
-void ReportCannotWrite(MainDialogState& dialog) {
+void ReportCannotWrite(const MainDialogState& dialog, PathListSide& list) {
   std::string text = std::string("Can't write to ") + dialog.PathFileName;
-  ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
+  list.ShowMessage(text.c_str(), kErrorTitle);
 }
 
 // The temporary beside the file: the same name with its last character replaced, so that it
@@ -103,19 +99,17 @@ std::string TemporaryNameOf(const char* pathFileName) {
 }
 
 // Writes the whole file into file; false when the list cannot be read or a write fails.
-bool WriteContent(MainDialogState& dialog, TextFile& file) {
-  TDialog& window = *dialog.window;
-  int count = window.GetCount(kIdPathList);
+bool WriteContent(const MainDialogState& dialog, const PathListSide& list, TextFile& file) {
+  int count = list.PathCount();
   if (count < 0) return false;
   bool written = file.Write(dialog.Recursive ? "Recursive" : "Non-recursive");
   if (dialog.StorageMode == OneFile) written = file.Write(" One") && written;
   written = file.Printf("\n%d\n", count) && written;
-  char entry[kPathCapacity];
+  std::string entry;
   for (int i = 0; i < count && written; ++i) {
-    int length = window.GetText(kIdPathList, i, entry, sizeof entry);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof entry) return false;
-    if (length > 3) entry[length - 1] = '\0';
-    written = file.Write(entry) && file.Write("\n");
+    if (!list.PathAt(i, &entry) || entry.size() >= kPathCapacity) return false;
+    if (entry.size() > 3) entry.pop_back();
+    written = file.Write(entry.c_str()) && file.Write("\n");
   }
   return written && !file.HadError();
 }
@@ -127,22 +121,22 @@ void BuildPathFileName(MainDialogState& dialog) {
                 kPathListFileSuffix);
 }
 
-PathListLoad LoadPathList(MainDialogState& dialog) {
+PathListLoad LoadPathList(MainDialogState& dialog, PathListSide& list) {
   std::string path = FullPathOf(dialog);
   TextFile file;
   if (!file.Open(path.c_str(), TextMode::Read)) {
     if (!PathExists(path.c_str())) return PathListLoad::Missing;
-    ReportCannotRead(dialog);
+    ReportCannotRead(dialog, list);
     return PathListLoad::Unreadable;
   }
   // A read error counts as a file that cannot be read, wherever it happens.
   auto unreadable = [&] {
     if (!file.HadError()) return false;
-    ReportCannotRead(dialog);
+    ReportCannotRead(dialog, list);
     return true;
   };
   auto improper = [&] {
-    ReportImproperFormat(dialog);
+    ReportImproperFormat(dialog, list);
     return PathListLoad::Improper;
   };
   std::string line;
@@ -183,34 +177,29 @@ PathListLoad LoadPathList(MainDialogState& dialog) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (line.empty() || line.back() != '\\') line.push_back('\\');
     if (!FitsPathBuffer(line)) continue;
-    InsertPath(dialog, line.c_str());
+    list.InsertPath(line.c_str());
   }
   return unreadable() ? PathListLoad::Unreadable : PathListLoad::Loaded;
 }
 
-bool SavePathList(MainDialogState& dialog) {
+bool SavePathList(const MainDialogState& dialog, PathListSide& list) {
   if (!dialog.SavePaths) return true;
   std::string path = FullPathOf(dialog);
   std::string temporary = TemporaryNameOf(dialog.PathFileName);
   ReplacementFile replacement;
   // A path list the user made read-only is left as it is, as a plain open for writing would.
   if (!replacement.Begin(path.c_str(), temporary.c_str(), ExistingTarget::MustBeWritable)) {
-    ReportCannotWrite(dialog);
+    ReportCannotWrite(dialog, list);
     return false;
   }
-  if (!WriteContent(dialog, replacement.File())) {
+  if (!WriteContent(dialog, list, replacement.File())) {
     replacement.Abandon();
-    ReportCannotWrite(dialog);
+    ReportCannotWrite(dialog, list);
     return false;
   }
   if (!replacement.Commit()) {
-    ReportCannotWrite(dialog);
+    ReportCannotWrite(dialog, list);
     return false;
   }
   return true;
-}
-
-void ToggleSavePaths(MainDialogState& dialog) {
-  dialog.SavePaths = dialog.SavePaths ? 0 : 1;
-  dialog.window->SetCheck(kIdSavePaths, dialog.SavePaths);
 }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/PathListDialog.h"
 #include "app/TTestDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
 #include "resources/ControlIds.h"
-#include "store/PathListFile.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TemporaryDirectory.h"
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/PathListDialog.h"
 #include "resources/ControlIds.h"
-#include "tests/paths/SelectionFixture.h"
+#include "tests/support/SelectionFixture.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {

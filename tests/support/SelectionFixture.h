@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/DriveBrowser.h"
+#include "app/BrowserDialog.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ControlIds.h"

@@ -1,4 +1,2 @@
 // Not built: what the layer check must refuse.
-#include "platform/ui/Window.h"
-
 bool Crossed(int mode) { return mode == OneFile; }

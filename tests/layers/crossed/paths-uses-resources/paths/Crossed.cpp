@@ -1,0 +1,2 @@
+// Not built: what the layer check must refuse.
+#include "resources/ControlIds.h"
