@@ -130,7 +130,7 @@ void DirectoryFiles::Plan(const FileTable& table, unsigned entryCount, const cha
   const bool everyFile = !readers_->ChoosesReaders() || readers_->ReadingFromDevice() || readAhead_ != nullptr;
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord* slot = table.slots[k];
-    if (!everyFile && slot->size < kSmallestFileAhead) continue;
+    if (slot->keptAsStored || (!everyFile && slot->size < kSmallestFileAhead)) continue;
     if (skippedName == nullptr || std::strcmp(slot->name, skippedName) != 0) planned_.push_back(slot);
   }
   if (readAhead_ != nullptr) {
@@ -239,7 +239,7 @@ bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) con
 }
 
 void DirectoryFiles::ReadAhead(const FileRecord& slot) const {
-  if (readers_ != nullptr || !readingFromDisk || !directory_->IsOpen() || nextName_ == slot.listedName) return;
+  if (slot.keptAsStored || readers_ != nullptr || !readingFromDisk || !directory_->IsOpen() || nextName_ == slot.listedName) return;
   nextName_ = slot.listedName;
   if (OpenSlot(next_, slot)) next_.ReadAheadWhole();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
+#include "platform/files/InstalledDrives.h"
 #include "platform/files/PathWalk.h"
 #include "platform/system/StringCompare.h"
 
@@ -27,6 +28,8 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
   }
   if (listed || name.empty()) {
     reached->directory = OpenDriveDirectory(path, &reached->failure, &reached->realPath);
+    // A path of the path list that is not there (or is no directory) is not an empty one.
+    if (listed && !reached->directory && reached->failure != OpenFailure::Failed) reached->failure = OpenFailure::Failed;
   } else {
     // A subdirectory: found by its real name in its parent's listing.
     Level& parent = levels_.back();
@@ -55,23 +58,39 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
       return true;
     }
     // Another file system below a checked directory is another drive, or none.
-    if (matches[0]->identity.device != parent.directory->Identity().device) return false;
+    if (matches[0]->identity.device != parent.directory->Identity().device) {
+      TellMountPoint(reporter, path, matches[0]->identity.device);
+      return false;
+    }
     // Opened ahead, it is the directory the files read ahead came from, whatever took its name since.
     if (ahead_ != nullptr) reached->directory = ahead_->OpenedChild(*parent.directory, matches[0]->name, reporter);
     if (!reached->directory) {
       reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
     }
     if (reached->directory && reached->directory->Identity().device != parent.directory->Identity().device) {
+      TellMountPoint(reporter, path, reached->directory->Identity().device);
       reached->directory.reset();
       return false;
     }
     if (reached->directory) reached->realPath = parent.realPath + matches[0]->name + "/";
+  }
+  if (reached->directory && IsUnmountedMountPoint(reached->realPath)) {
+    // The drive mounted here when it was last checked is not mounted now: what lies under its
+    // mount point is not the drive, and the drive's stored data stays.
+    reached->directory.reset();
+    reached->failure = OpenFailure::Failed;
   }
   if (reached->directory) {
     levels_.push_back(Level{path, reached->directory, reached->realPath, {}, {}, false});
     entered_ = true;
   }
   return true;
+}
+
+void DirectoryWalk::TellMountPoint(Reporter& reporter, const std::string& path, uint64_t device) {
+  // A pseudo file system or an image mount holds no files of a disk: it is left out unnamed.
+  if (DeviceHasNoDrive(device)) return;
+  if (mountPointsTold_.insert(path).second) ReportJoined(reporter, ResultErrors, kMountPointNotChecked, path.c_str(), "");
 }
 
 void DirectoryWalk::Listed(std::vector<DirectoryEntry> entries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -7,6 +8,10 @@
 
 #include "engine/ReadDirectory.h"
 #include "platform/files/DirectoryHandle.h"
+
+/// Start of the Errors entry for a mount point below a checked directory: the walk does not
+/// enter another file system, and the stored data under the mount point's path is kept.
+inline constexpr char kMountPointNotChecked[] = "Mount point not checked - ";
 
 class DirectoryAhead;
 class Reporter;
@@ -27,7 +32,10 @@ class DirectoryWalk {
 
   /// Reaches the directory of path, the path just taken. False when the walk does not enter it
   /// at all: a twin directory (each twin named in the Errors list once) or a directory on
-  /// another file system than its parent; otherwise *reached tells what there is.
+  /// another file system than its parent (named once, unless that file system has no drive);
+  /// otherwise *reached tells what there is. A path of the path list that is missing or no
+  /// directory, and a directory that is the mount point of a remembered drive not mounted now,
+  /// are reached as existing but unreadable (OpenFailure::Failed).
   bool Enter(Reporter& reporter, const std::string& path, ReachedDirectory* reached);
   /// The entries of the directory last entered, from its listing, for its subdirectories.
   void Listed(std::vector<DirectoryEntry> entries);
@@ -46,6 +54,9 @@ class DirectoryWalk {
   DirectoryAhead* ahead_;
   std::vector<Level> levels_;
   std::unordered_set<std::string> listed_;
+  void TellMountPoint(Reporter& reporter, const std::string& path, uint64_t device);
+
   std::unordered_set<std::string> twinsTold_;
+  std::unordered_set<std::string> mountPointsTold_;
   bool entered_ = false;  // the last Enter opened a directory
 };

@@ -18,7 +18,7 @@ class EveryPathStore : public RecordStore {
   StoreNames NamesIn(const char* path, const DirectoryHandle* directory) const override;
   void ReachPath(const char* path) override;
   PathStoredData FindStoredData(const char* path, const DirectoryScan& scan) override;
-  void KeepStoredData(const char*, const PathStoredData&) override {}
+  void KeepStoredData(const char*) override {}
   bool OpenRecords(const char* path, uint32_t* count) override;
   StoredLine ReadRecord(StoredRecord* record) override;
   void CloseRecords() override;

@@ -20,4 +20,7 @@ struct FileRecord {
   uint64_t fullSize;    ///< the whole size in bytes, for the statistics (size keeps the low 32 bits)
   /// Device and inode the listing showed for a plain file: the file read must be that one.
   FileIdentity listedIdentity;
+  /// Stands for names the listing holds more than once in different case: no file is read for
+  /// it, and its stored record, when there is one, is kept as it is.
+  bool keptAsStored = false;
 };

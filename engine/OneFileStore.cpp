@@ -85,9 +85,9 @@ PathStoredData OneFileStore::FindStoredData(const char* path, const DirectorySca
   return state;
 }
 
-void OneFileStore::KeepStoredData(const char* path, const PathStoredData& state) {
+void OneFileStore::KeepStoredData(const char* path) {
   unreadable_.emplace_back(path);
-  if (!state.old) return;
+  if (!FindStoredData(path, DirectoryScan()).old) return;
   reader_.sectionPending = 1;
   CopySection(reporter_, reader_, temporary_.File());
 }

@@ -24,7 +24,7 @@ class OneFileStore : public RecordStore {
   StoreNames NamesIn(const char* path, const DirectoryHandle* directory) const override;
   void ReachPath(const char* path) override;
   PathStoredData FindStoredData(const char* path, const DirectoryScan& scan) override;
-  void KeepStoredData(const char* path, const PathStoredData& state) override;
+  void KeepStoredData(const char* path) override;
   bool OpenRecords(const char* path, uint32_t* count) override;
   StoredLine ReadRecord(StoredRecord* record) override;
   void CloseRecords() override {}

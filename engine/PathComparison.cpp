@@ -150,7 +150,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
     if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
       slot.name[0] = '\0';
-    } else if (!ChecksumSlot(run, path, files, slot, names)) {
+    } else if (slot.keptAsStored || !ChecksumSlot(run, path, files, slot, names)) {
       slot.name[0] = '\0';
       --count;
       --run.counters.added;
@@ -209,7 +209,7 @@ bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan
     if (slot != nullptr && needChecksum) {
       needChecksum = false;
       if (tableIndex + 1 < scan.entryCount) files.ReadAhead(*table.slots[tableIndex + 1]);
-      slotReadable = ChecksumSlot(run, path, files, *slot, names);
+      slotReadable = !slot->keptAsStored && ChecksumSlot(run, path, files, *slot, names);
     }
 
     const bool haveStored = storedIndex < storedCount && !needRecord;

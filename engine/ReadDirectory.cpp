@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/FileTable.h"
 #include "engine/Reporter.h"
@@ -36,6 +37,22 @@ bool IsCheckedFile(const DirectoryHandle& directory, const DirectoryEntry& entry
     return false;
   }
   return true;
+}
+
+// A slot that stands for twins of the lower-cased name: nothing of theirs is read or stored.
+void KeepAsStored(FileRecord& slot, const std::string& lower) {
+  std::memcpy(slot.name, lower.c_str(), lower.size() + 1);
+  slot.listedName[0] = '\0';
+  slot.throughLink = false;
+  slot.listedIdentity = FileIdentity{};
+  slot.time = 0;
+  slot.date = 0;
+  slot.size = 0;
+  slot.fullSize = 0;
+  slot.checksum = 0;
+  slot.crc = 0;
+  slot.crcValid = 0;
+  slot.keptAsStored = true;
 }
 
 }  // namespace
@@ -100,6 +117,17 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) ++fileNames[LowerCasedAZ(entry.name)];
   }
 
+  // Taken for the whole directory, the part read would have the rest listed as deleted and
+  // their records dropped: the directory is handled as one that cannot be read.
+  auto nextSlot = [&]() -> FileRecord* {
+    if (scan.entryCount == table.allocatedCount && !AllocateNextRecord(table)) {
+      ReportPath(reporter, "Out of memory reading directory - ", path);
+      scan.unreadable = true;
+      return nullptr;
+    }
+    return table.slots[scan.entryCount];
+  };
+  std::unordered_set<std::string> twinsKept;
   std::string leftoverTemporary;
   for (const DirectoryEntry& entry : listed.entries) {
     if (entry.name[0] == '.' || entry.name.size() > kLongestName) continue;
@@ -123,18 +151,20 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     }
     if (fileNames[lower] > 1) {
       ReportUnstorableName(reporter, path, entry.name.c_str());
+      // Neither twin is read, and the stored record of their name stays as it is.
+      if (!twinsKept.insert(lower).second) continue;
+      FileRecord* kept = nextSlot();
+      if (kept == nullptr) break;
+      KeepAsStored(*kept, lower);
+      ++scan.entryCount;
       continue;
     }
 
-    if (scan.entryCount == table.allocatedCount && !AllocateNextRecord(table)) {
-      // Taken for the whole directory, the part read would have the rest listed as deleted and
-      // their records dropped: the directory is handled as one that cannot be read.
-      ReportPath(reporter, "Out of memory reading directory - ", path);
-      scan.unreadable = true;
-      break;
-    }
+    FileRecord* slot = nextSlot();
+    if (slot == nullptr) break;
     const bool throughLink = entry.kind == EntryKind::SymbolicLink;
-    FileRecord& record = *table.slots[scan.entryCount];
+    FileRecord& record = *slot;
+    record.keptAsStored = false;
     std::memcpy(record.name, lower.c_str(), lower.size() + 1);
     std::memcpy(record.listedName, entry.name.c_str(), entry.name.size() + 1);
     record.throughLink = throughLink;

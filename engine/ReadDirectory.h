@@ -53,7 +53,8 @@ DirectoryListing ListReachedDirectory(const ReachedDirectory& reached);
 
 /// The same for a directory the walk has opened; everything is read through its descriptor.
 /// Files whose lower-cased names are equal (twins, which a record cannot tell apart) are not
-/// taken and each is named in the Errors list as a name that cannot be stored; a symbolic link
+/// read: each is named in the Errors list as a name that cannot be stored, and one slot of their
+/// lower-cased name, marked keptAsStored, keeps the stored record of that name; a symbolic link
 /// is taken only when it leads to a regular file of the link's owner. When listing is given,
 /// it receives the directory's entries.
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,

@@ -54,9 +54,10 @@ class RecordStore {
   virtual void ReachPath(const char* path) = 0;
   /// Whether path, whose directory has been read into scan, has stored data.
   virtual PathStoredData FindStoredData(const char* path, const DirectoryScan& scan) = 0;
-  /// The directory of path exists but could not be read: its stored data, and that of the paths
-  /// below it, is kept as it is.
-  virtual void KeepStoredData(const char* path, const PathStoredData& state) = 0;
+  /// The directory of path exists but could not be read, or the walk does not enter it (a twin,
+  /// another file system): its stored data, and that of the paths below it, is kept as it is.
+  /// path is the path last reached.
+  virtual void KeepStoredData(const char* path) = 0;
 
   /// Opens the stored records of path for the comparison and gives their count. False when they
   /// cannot be read (told in the Errors list): the path is then neither compared nor rewritten.

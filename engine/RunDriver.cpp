@@ -31,11 +31,11 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
   scan.readAhead = std::move(readAhead);
   walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
-  const PathStoredData state = store.FindStoredData(current.c_str(), scan);
   if (scan.unreadable) {
-    store.KeepStoredData(current.c_str(), state);
+    store.KeepStoredData(current.c_str());
     return false;
   }
+  const PathStoredData state = store.FindStoredData(current.c_str(), scan);
   if (!state.old) {
     if (scan.entryCount == 0) return false;
     reporter.Report(ResultNew, (current + "*.*").c_str(), scan.realPath.empty() ? nullptr : scan.realPath.c_str());
@@ -45,6 +45,25 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
   }
   reporter.SetStatus(("Updating old path " + current).c_str());
   return CompareOldPath(run, current.c_str(), scan, state);
+}
+
+// A directory the walk does not enter (a twin, another file system) keeps its stored data and
+// that of the tree below it, which is not taken either.
+void KeepUnentered(const RunContext& run, const std::string& current) {
+  run.store.ReachPath(current.c_str());
+  run.store.KeepStoredData(current.c_str());
+}
+
+// Only the run's own listing of a directory it holds open, read whole, gives its subdirectories:
+// what is below a directory it could not read is not taken, so that its stored data is kept.
+void ExpandFromOwnListing(PathQueue& paths, const std::string& current, const ReachedDirectory& reached,
+                          const DirectoryListing& listed) {
+  static const DirectoryListing kNothing;
+  if (reached.directory != nullptr && !listed.incomplete) {
+    paths.Expand(current.c_str(), reached.directory, listed);
+  } else {
+    paths.Expand(current.c_str(), Directory(), kNothing);
+  }
 }
 
 }  // namespace
@@ -83,14 +102,16 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
 
     std::string current;
     if (!paths.TakeNext(&current)) continue;
-    // A directory the walk does not enter (a twin, another file system) is not expanded either.
     ReachedDirectory reached;
-    if (!walk.Enter(reporter, current, &reached)) continue;
+    if (!walk.Enter(reporter, current, &reached)) {
+      KeepUnentered(run, current);
+      continue;
+    }
     // Listed once: the expansion and the check take their entries from the same listing.
     std::shared_ptr<FilesReadAhead> readAhead;
     DirectoryListing listed = run.ahead != nullptr ? run.ahead->ListingOf(current, reached, reporter, &readAhead)
                                                    : ListReachedDirectory(reached);
-    if (recursive) paths.Expand(current.c_str(), reached.directory, listed);
+    if (recursive) ExpandFromOwnListing(paths, current, reached, listed);
     if (CheckPath(run, current, reached, std::move(listed), std::move(readAhead), walk)) break;
   }
 

@@ -194,6 +194,13 @@ bool DriveTable::IsUnmounted(char letter) const {
                      [letter](const DriveLetter& entry) { return entry.letter == letter; });
 }
 
+bool DriveTable::IsUnmountedMountPoint(const std::string& realDirectory) const {
+  if (realDirectory.empty() || realDirectory[0] != '/') return false;
+  const std::string directory = NormalizeRealPath(realDirectory);
+  return std::any_of(unmounted_.begin(), unmounted_.end(),
+                     [&directory](const DriveLetter& entry) { return entry.mountPoint == directory; });
+}
+
 std::vector<DriveLetter> DriveTable::Assignment() const {
   std::vector<DriveLetter> taken = unmounted_;
   for (const Drive& drive : drives_) {

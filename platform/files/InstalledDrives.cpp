@@ -84,3 +84,7 @@ bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity) {
 }
 
 bool DeviceHasNoDrive(uint64_t device) { return CurrentDriveTable()->DeviceHasNoDrive(device); }
+
+bool IsUnmountedMountPoint(const std::string& realDirectory) {
+  return CurrentDriveTable()->IsUnmountedMountPoint(realDirectory);
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/files/DriveTable.h"
@@ -34,3 +35,6 @@ char GetCurrentDriveLetter();
 bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity);
 /// Whether device belongs to no drive of the installed table (see DriveTable::DeviceHasNoDrive).
 bool DeviceHasNoDrive(uint64_t device);
+/// Whether realDirectory is the mount point of a remembered drive of the installed table that
+/// is not mounted now (see DriveTable::IsUnmountedMountPoint).
+bool IsUnmountedMountPoint(const std::string& realDirectory);

@@ -175,20 +175,21 @@ TEST_F(RunDriverTest, SectionsOfPathsNoLongerCheckedAreListedOnceAndDropped) {
   SetPathList({"c:\\data\\", "c:\\gone\\", "c:\\last\\"});
   Run();
   // The subdirectory a\ vanishes from the tree, the directory of c:\gone\ vanishes while the
-  // path stays listed, and c:\last\ is taken off the list.
+  // path stays listed, and c:\last\ is taken off the list. A listed path that is not there is
+  // told and keeps its data: a mistyped or unmounted path is not a deleted tree.
   std::filesystem::remove_all(root.Path() / "data/a");
   std::filesystem::remove_all(root.Path() / "gone");
   SetPathList({"c:\\data\\", "c:\\gone\\"});
   Run();
-  EXPECT_EQ(List(ResultDeleted),
-            (Texts{"c:\\data\\a\\*.*", "c:\\gone\\x.txt", "c:\\last\\*.*"}));
+  EXPECT_EQ(List(ResultDeleted), (Texts{"c:\\data\\a\\*.*", "c:\\last\\*.*"}));
+  EXPECT_EQ(List(ResultErrors), Texts{"Can't read directory - c:\\gone\\"});
   EXPECT_TRUE(List(ResultNew).empty());
-  EXPECT_EQ(counters.deleted, 1u);
+  EXPECT_EQ(counters.deleted, 0u);
   EXPECT_EQ(counters.correct, 2u);
   EXPECT_EQ(Combined(), "korvelin1.5\r\n"
                         "\t1\tc:\\data\\\r\n" + Record("top.txt", "top") +
                         "\t1\tc:\\data\\c\\\r\n" + Record("three.txt", "333") +
-                        "\t0\tc:\\gone\\\r\n");
+                        "\t1\tc:\\gone\\\r\n" + Record("x.txt", "x"));
   EXPECT_EQ(FinalStatus(), "Done");
 }
 

@@ -34,7 +34,7 @@ class MemoryStore : public RecordStore {
     state.old = records.count(path) != 0;
     return state;
   }
-  void KeepStoredData(const char* path, const PathStoredData&) override { kept.emplace_back(path); }
+  void KeepStoredData(const char* path) override { kept.emplace_back(path); }
   bool OpenRecords(const char* path, uint32_t* count) override {
     open_ = &records[path];
     next_ = 0;

@@ -205,45 +205,65 @@ TEST_P(HostileTreeTest, NamesThatARecordLineCannotHoldAreToldAndEveryOtherNameRo
   ExpectStoredDataReadsBack(errors);
 }
 
-// Twins, files or directories whose names differ only in case, over three runs: they appear,
-// one goes away, it comes back. A twin is never checked, each is told on every run, and the
-// file left alone shows as New, never as Bad or Changed.
+// Twins, files or directories whose names differ only in case: they appear, they go away, they
+// come back and the first of each goes. A twin is never checked and each is told on every run;
+// meanwhile the stored record or the stored tree of their name is kept as it was, and whatever
+// is left alone afterwards is compared with it.
 TEST_P(HostileTreeTest, NamesThatDifferOnlyInCaseAreToldAndNeverMixedUp) {
   const fs::path tree = check.Tree();
   WriteBytes(tree / "Readme.txt", "first");
   WriteBytes(tree / "Photos" / "a.jpg", "a");
+  WriteBytes(tree / "Photos" / "deep" / "d.jpg", "d");
   WriteBytes(tree / "plain" / "p", "p");
   check.WriteProfile({check.TreePath()}, true);
   Run();
   const std::string path = check.TreePath();
   const auto before = StoredNames(path + "plain\\");
+  const StoredState stored = check.Stored();
   // The twins appear, the file's twin with other bytes of the same size.
   WriteBytes(tree / "README.TXT", "other");
   WriteBytes(tree / "PHOTOS" / "b.jpg", "b");
   Run();
   const Texts twins = {"File name can't be stored - " + path + "PHOTOS", "File name can't be stored - " + path + "Photos",
                        "File name can't be stored - " + path + "README.TXT", "File name can't be stored - " + path + "Readme.txt"};
-  EXPECT_EQ(Report("ERR"), twins);
-  EXPECT_EQ(Report("BAD"), Texts{});
-  EXPECT_EQ(Report("CHG"), Texts{});
-  EXPECT_EQ(StoredNames(path).count("readme.txt"), 0u);
-  EXPECT_EQ(StoredNames(path + "plain\\"), before);
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) Run();
+    EXPECT_EQ(Report("ERR"), twins);  // on every run
+    for (const char* extension : {"NEW", "DEL", "CHG", "BAD"}) EXPECT_EQ(Report(extension), Texts{}) << extension;
+    EXPECT_EQ(check.Stored(), stored);
+    EXPECT_EQ(StoredNames(path).count("readme.txt"), 1u);
+    if (check.OneFile()) {  // check files: the stored state above holds Photos/KORVELIN.CHK
+      EXPECT_EQ(StoredNames(path + "photos\\"), (std::multiset<std::string>{"a.jpg"}));
+      EXPECT_EQ(StoredNames(path + "photos\\deep\\"), (std::multiset<std::string>{"d.jpg"}));
+    }
+    EXPECT_EQ(StoredNames(path + "plain\\"), before);
+  }
+  // The newcomers go away: what is left is what was stored, and is found correct.
+  fs::remove(tree / "README.TXT");
+  fs::remove_all(tree / "PHOTOS");
+  ExpectStoredDataReadsBack({});
+  EXPECT_EQ(check.Stored(), stored);
+
+  // They come back, and this time the first ones go: what is left is compared with the data
+  // kept for their names.
+  MakeFile(tree / "README.TXT", 5);
+  WriteBytes(tree / "PHOTOS" / "b.jpg", "b");
   Run();
-  EXPECT_EQ(Report("ERR"), twins);  // on every run
-  // One of each goes away: what is left is checked again, and is new.
+  EXPECT_EQ(Report("ERR"), twins);
   fs::remove(tree / "Readme.txt");
   fs::remove_all(tree / "Photos");
   Run();
   EXPECT_EQ(Report("ERR"), Texts{});
   EXPECT_EQ(Report("BAD"), Texts{});
-  EXPECT_EQ(Report("CHG"), Texts{});
+  EXPECT_EQ(Report("CHG"), Texts{path + "readme.txt"});
   if (check.OneFile()) {
-    EXPECT_EQ(Report("NEW"), (Texts{path + "photos\\*.*", path + "readme.txt"}));
+    EXPECT_EQ(Report("NEW"), Texts{path + "photos\\b.jpg"});
+    EXPECT_EQ(Report("DEL"), (Texts{path + "photos\\a.jpg", path + "photos\\deep\\*.*"}));
     EXPECT_EQ(StoredNames(path + "photos\\"), (std::multiset<std::string>{"b.jpg"}));
   } else {
-    // The check file that had nothing left to describe went with the twins' run: the directory
-    // is new again.
-    EXPECT_EQ(Report("NEW"), (Texts{path + "*.*", path + "photos\\*.*"}));
+    // The check files went with their directory; the one left had none.
+    EXPECT_EQ(Report("NEW"), Texts{path + "photos\\*.*"});
+    EXPECT_EQ(Report("DEL"), Texts{});
     EXPECT_TRUE(fs::exists(tree / "PHOTOS" / "KORVELIN.CHK"));
   }
   EXPECT_EQ(StoredNames(path).count("readme.txt"), 1u);
@@ -732,7 +752,7 @@ TEST_P(HostileTreeTest, AFileSystemMountedInsideTheTreeIsNotEntered) {
   ASSERT_TRUE(outcome.exited) << outcome.Describe();
   const std::string path = check.TreePath();
   EXPECT_EQ(Report("NEW"), (Texts{path + "*.*", path + "sub\\*.*"})) << outcome.Describe();
-  EXPECT_EQ(Report("ERR"), Texts{});
+  EXPECT_EQ(Report("ERR"), Texts{"Mount point not checked - " + path + "mnt\\"});
   if (check.OneFile()) {
     const std::string combined = ReadBytes(check.Work() / check.CombinedName());
     EXPECT_EQ(combined.find("mnt\\"), std::string::npos) << combined;
