@@ -1,5 +1,7 @@
 #include "store/DriveLetters.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,24 +43,24 @@ bool EndsWithAZ(const std::string& name, const char* suffix) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Marks the drive letter of a path list line ("x:\...") or of a combined file's section head
-// ("\tcount\tx:\...").
-void MarkLetterOfLine(const char* line, bool used[26]) {
+// The drive-form path of a path list line ("x:\...") or of a combined file's section head
+// ("\tcount\tx:\..."), or null when the line holds none.
+const char* PathOfLine(const char* line) {
   const char* path = line;
   if (*path == '\t') {
     ++path;
     while (*path >= '0' && *path <= '9') ++path;
-    if (*path != '\t') return;
+    if (*path != '\t') return nullptr;
     ++path;
   }
-  if (IsLetter(path[0]) && path[1] == ':' && path[2] == '\\') used[(path[0] | 0x20) - 'a'] = true;
+  return IsLetter(path[0]) && path[1] == ':' && path[2] == '\\' ? path : nullptr;
 }
 
-// The drive letters named by the path lists and combined files in workDirectory. A line longer
-// than the buffer is read in pieces, and a piece may look like a path: that only keeps a letter
-// taken that could have been given away.
-std::vector<bool> LettersOfSavedPaths(const std::string& workDirectory) {
-  bool used[26] = {};
+// Calls visit with every drive-form path that the path lists and combined files in workDirectory
+// name. A line longer than the buffer is read in pieces, and a piece may look like a path: that
+// only keeps a letter taken that could have been given away. False when one of the files cannot
+// be read: it may name any path.
+bool VisitSavedPaths(const std::string& workDirectory, const std::function<void(const char* path)>& visit) {
   std::vector<std::string> names;
   FindFile search;
   FindData found{};
@@ -72,14 +74,70 @@ std::vector<bool> LettersOfSavedPaths(const std::string& workDirectory) {
   search.Close();
   for (const std::string& name : names) {
     TextFile file;
-    if (!file.Open((workDirectory + name).c_str(), TextMode::Read)) {
-      // A stored file that cannot be read may name any drive.
-      return std::vector<bool>(26, true);
-    }
+    if (!file.Open((workDirectory + name).c_str(), TextMode::Read)) return false;
     char line[1024];
-    while (file.ReadLine(line, sizeof line)) MarkLetterOfLine(line, used);
+    while (file.ReadLine(line, sizeof line)) {
+      if (const char* path = PathOfLine(line)) visit(path);
+    }
   }
-  return std::vector<bool>(used, used + 26);
+  return true;
+}
+
+// The drive letters named by the path lists and combined files in workDirectory.
+std::vector<bool> LettersOfSavedPaths(const std::string& workDirectory) {
+  std::vector<bool> used(26, false);
+  if (!VisitSavedPaths(workDirectory, [&used](const char* path) { used[static_cast<size_t>((path[0] | 0x20) - 'a')] = true; })) {
+    // A stored file that cannot be read may name any drive.
+    return std::vector<bool>(26, true);
+  }
+  return used;
+}
+
+bool IsMountedNow(const DriveTable& table, const std::string& mountPoint) {
+  const std::string point = NormalizeRealPath(mountPoint);
+  for (const Drive& drive : table.Drives()) {
+    if (NormalizeRealPath(drive.mountPoint) == point) return true;
+  }
+  return false;
+}
+
+// The remembered letters without the drives a mount made for a while: a letter whose mount point
+// is not mounted now is kept only while a path list or combined file in workDirectory names a
+// path on it, by its letter or through the drive its mount point lies on now ("c:\mnt\disk\..."),
+// so that the drive's stored data is known as the drive's and not taken for its mount point's
+// directory.
+std::vector<DriveLetter> LettersStillNamed(const std::vector<DriveLetter>& remembered, const std::string& workDirectory) {
+  const std::shared_ptr<const DriveTable> table = CurrentDriveTable();
+  std::vector<DriveLetter> unmounted;
+  for (const DriveLetter& letter : remembered) {
+    if (!IsMountedNow(*table, letter.mountPoint)) unmounted.push_back(letter);
+  }
+  if (unmounted.empty()) return remembered;
+  // Each unmounted letter's own prefix ("d:\") and the one through the drive holding its mount point.
+  std::vector<std::string> prefixes;
+  for (const DriveLetter& letter : unmounted) {
+    std::string through;
+    if (!DrivePathOfRealDirectory(*table, letter.mountPoint, &through)) through.clear();
+    prefixes.push_back(through);
+  }
+  std::vector<bool> named(unmounted.size(), false);
+  const bool readable = VisitSavedPaths(workDirectory, [&](const char* path) {
+    std::string text = LowerCasedAZ(path);
+    if (text.back() != '\\') text += '\\';
+    for (size_t i = 0; i < unmounted.size(); ++i) {
+      const bool byLetter = text[0] == unmounted[i].letter;
+      const bool through = !prefixes[i].empty() && text.compare(0, prefixes[i].size(), prefixes[i]) == 0;
+      if (byLetter || through) named[i] = true;
+    }
+  });
+  if (!readable) return remembered;
+  std::vector<DriveLetter> kept;
+  for (const DriveLetter& letter : remembered) {
+    bool forgotten = false;
+    for (size_t i = 0; i < unmounted.size(); ++i) forgotten = forgotten || (unmounted[i].letter == letter.letter && !named[i]);
+    if (!forgotten) kept.push_back(letter);
+  }
+  return kept;
 }
 
 bool Storable(const std::string& mountPoint) {
@@ -96,7 +154,7 @@ bool Storable(const std::string& mountPoint) {
 void InstallRememberedDriveLetters(const char* workDirectory) {
   const std::string directory = workDirectory;
   DriveLetterMemory memory;
-  memory.letters = ReadRememberedLetters(SettingsPath(workDirectory));
+  memory.letters = LettersStillNamed(ReadRememberedLetters(SettingsPath(workDirectory)), directory);
   std::vector<bool> used;
   bool scanned = false;
   memory.usedBySavedPath = [&](char letter) {
@@ -111,8 +169,18 @@ void InstallRememberedDriveLetters(const char* workDirectory) {
 bool SaveDriveLetters(const char* workDirectory) {
   const std::string settingsPath = SettingsPath(workDirectory);
   std::vector<DriveLetter> remembered = ReadRememberedLetters(settingsPath);
+  const std::vector<DriveLetter> assignment = CurrentDriveTable()->Assignment();
   bool written = true;
-  for (const DriveLetter& letter : CurrentDriveTable()->Assignment()) {
+  // A letter no longer taken (its mount gone and no stored path on it) is forgotten: the key
+  // stays, empty, so that the rest of the file keeps its bytes.
+  for (const DriveLetter& old : remembered) {
+    bool taken = false;
+    for (const DriveLetter& letter : assignment) taken = taken || letter.letter == old.letter;
+    if (taken) continue;
+    written = WritePrivateProfileString(kDriveLettersSection, LetterKey(old.letter).c_str(), "", settingsPath.c_str()) &&
+              written;
+  }
+  for (const DriveLetter& letter : assignment) {
     if (!Storable(letter.mountPoint)) continue;
     bool same = false;
     for (const DriveLetter& old : remembered) {

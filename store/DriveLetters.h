@@ -8,13 +8,15 @@ inline constexpr char kDriveLettersSection[] = "Drives";
 
 /// Letters the mounts of the installed drive table again with the letters remembered in the
 /// settings file of workDirectory (a drive-form directory, ending in a backslash) and installs
-/// the result. A letter of a
-/// mount point that is not mounted now goes to a new mount only when no letter is free and no
-/// path list or combined file in workDirectory names a path on it.
+/// the result. A remembered letter whose mount point is not mounted now is kept only while a path
+/// list or combined file in workDirectory names a path on it, by the letter or through the drive
+/// its mount point lies on now; a mount that came and went leaves no letter behind. A kept letter
+/// goes to a new mount only when no letter is free and no such file names a path by it.
 void InstallRememberedDriveLetters(const char* workDirectory);
 
 /// Writes the letters of the installed drive table into the settings file of workDirectory,
-/// touching the file only where a letter is new or stands for another mount point. A mount
+/// touching the file only where a letter is new, stands for another mount point or is no longer
+/// taken (then its key is left empty, which remembers nothing). A mount
 /// point that a settings line cannot hold (a control character, a blank at either end) is not
 /// remembered. Answers whether every needed write succeeded.
 bool SaveDriveLetters(const char* workDirectory);

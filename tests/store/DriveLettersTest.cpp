@@ -87,4 +87,42 @@ TEST_F(DriveLettersTest, OnlyLettersNoPathListOrCombinedFileNamesAreGivenToNewMo
   EXPECT_EQ(MapDrivePath("d:\\data\\", &real), MapResult::DriveNotMounted);
 }
 
+// A mount that came and went leaves no letter behind; a letter stays while a stored path names
+// the drive, by its letter or through the directory of its mount point.
+TEST_F(DriveLettersTest, ALetterOfADriveNotMountedNowStaysOnlyWhileAStoredPathNamesIt) {
+  const struct {
+    char letter;
+    const char* mountPoint;
+    bool kept;
+  } cases[] = {
+      {'d', "gone/disk", true},    // named through c:, below its mount point
+      {'e', "gone/letter", true},  // named by its letter in a combined file
+      {'f', "gone/above", false},  // only a path above its mount point is named
+      {'g', "gone/none", false},   // named nowhere
+      {'h', "here", true},         // mounted now
+  };
+  std::string remembered = "[Drives]\n";
+  for (const auto& c : cases) {
+    fs::create_directories(Point(c.mountPoint));
+    remembered += std::string(1, c.letter) + "=" + Point(c.mountPoint) + "\n";
+  }
+  root.WriteFile("work/korvelin.ini", remembered);
+  root.WriteFile("work/KORVELIN.PTH", "Recursive\n2\nc:\\GONE\\Disk\\sub\nc:\\gone\n");
+  root.WriteFile("work/Nightly.ALL", "korvelin1.5\n\t0\tE:\\x\\\n");
+  UseMounts({"here"});
+  InstallRememberedDriveLetters("c:\\work\\");
+  ASSERT_TRUE(SaveDriveLetters("c:\\work\\"));
+  const std::string settings = root.ReadFile("work/korvelin.ini");
+  for (const auto& c : cases) {
+    const std::string line = std::string(1, c.letter) + "=" + Point(c.mountPoint) + "\n";
+    EXPECT_EQ(settings.find(line) != std::string::npos, c.kept) << c.letter << "\n" << settings;
+    EXPECT_EQ(IsUnmountedMountPoint(Point(c.mountPoint)), c.kept && c.letter != 'h') << c.letter;
+  }
+  // A forgotten letter goes to the next new mount.
+  UseMounts({"here", "new"});
+  InstallRememberedDriveLetters("c:\\work\\");
+  EXPECT_EQ(MountPointOf('f'), Point("new"));
+  EXPECT_EQ(MountPointOf('h'), Point("here"));
+}
+
 }  // namespace
