@@ -1,5 +1,6 @@
 #include "store/DriveLetters.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,10 +58,12 @@ const char* PathOfLine(const char* line) {
 }
 
 // Calls visit with every drive-form path that the path lists and combined files in workDirectory
-// name. A line longer than the buffer is read in pieces, and a piece may look like a path: that
-// only keeps a letter taken that could have been given away. False when one of the files cannot
-// be read: it may name any path.
-bool VisitSavedPaths(const std::string& workDirectory, const std::function<void(const char* path)>& visit) {
+// name, and whether a path list names it (rather than a combined file's section head). A line
+// longer than the buffer is read in pieces, and a piece may look like a path: that only keeps a
+// letter taken that could have been given away. False when one of the files cannot be read: it
+// may name any path.
+bool VisitSavedPaths(const std::string& workDirectory,
+                     const std::function<void(const char* path, bool inPathList)>& visit) {
   std::vector<std::string> names;
   FindFile search;
   FindData found{};
@@ -75,9 +78,11 @@ bool VisitSavedPaths(const std::string& workDirectory, const std::function<void(
   for (const std::string& name : names) {
     TextFile file;
     if (!file.Open((workDirectory + name).c_str(), TextMode::Read)) return false;
+    const bool pathList = EndsWithAZ(name, ".PTH");
     char line[1024];
     while (file.ReadLine(line, sizeof line)) {
-      if (const char* path = PathOfLine(line)) visit(path);
+      line[std::strcspn(line, "\r\n")] = '\0';
+      if (const char* path = PathOfLine(line)) visit(path, pathList);
     }
   }
   return true;
@@ -86,7 +91,7 @@ bool VisitSavedPaths(const std::string& workDirectory, const std::function<void(
 // The drive letters named by the path lists and combined files in workDirectory.
 std::vector<bool> LettersOfSavedPaths(const std::string& workDirectory) {
   std::vector<bool> used(26, false);
-  if (!VisitSavedPaths(workDirectory, [&used](const char* path) { used[static_cast<size_t>((path[0] | 0x20) - 'a')] = true; })) {
+  if (!VisitSavedPaths(workDirectory, [&used](const char* path, bool) { used[static_cast<size_t>((path[0] | 0x20) - 'a')] = true; })) {
     // A stored file that cannot be read may name any drive.
     return std::vector<bool>(26, true);
   }
@@ -103,9 +108,10 @@ bool IsMountedNow(const DriveTable& table, const std::string& mountPoint) {
 
 // The remembered letters without the drives a mount made for a while: a letter whose mount point
 // is not mounted now is kept only while a path list or combined file in workDirectory names a
-// path on it, by its letter or through the drive its mount point lies on now ("c:\mnt\disk\..."),
-// so that the drive's stored data is known as the drive's and not taken for its mount point's
-// directory.
+// path by it, or a path list names a path at or below its mount point through the drive that
+// holds the mount point now ("c:\mnt\disk\..."), so that the drive's stored data is known as the
+// drive's and not taken for its mount point's directory. A combined file's sections below a mount
+// point that was not listed itself were never the drive's: the walk does not enter it.
 std::vector<DriveLetter> LettersStillNamed(const std::vector<DriveLetter>& remembered, const std::string& workDirectory) {
   const std::shared_ptr<const DriveTable> table = CurrentDriveTable();
   std::vector<DriveLetter> unmounted;
@@ -121,12 +127,13 @@ std::vector<DriveLetter> LettersStillNamed(const std::vector<DriveLetter>& remem
     prefixes.push_back(through);
   }
   std::vector<bool> named(unmounted.size(), false);
-  const bool readable = VisitSavedPaths(workDirectory, [&](const char* path) {
+  const bool readable = VisitSavedPaths(workDirectory, [&](const char* path, bool inPathList) {
     std::string text = LowerCasedAZ(path);
     if (text.back() != '\\') text += '\\';
     for (size_t i = 0; i < unmounted.size(); ++i) {
       const bool byLetter = text[0] == unmounted[i].letter;
-      const bool through = !prefixes[i].empty() && text.compare(0, prefixes[i].size(), prefixes[i]) == 0;
+      const bool through =
+          inPathList && !prefixes[i].empty() && text.compare(0, prefixes[i].size(), prefixes[i]) == 0;
       if (byLetter || through) named[i] = true;
     }
   });

@@ -9,8 +9,9 @@ inline constexpr char kDriveLettersSection[] = "Drives";
 /// Letters the mounts of the installed drive table again with the letters remembered in the
 /// settings file of workDirectory (a drive-form directory, ending in a backslash) and installs
 /// the result. A remembered letter whose mount point is not mounted now is kept only while a path
-/// list or combined file in workDirectory names a path on it, by the letter or through the drive
-/// its mount point lies on now; a mount that came and went leaves no letter behind. A kept letter
+/// list or combined file in workDirectory names a path by the letter, or a path list names one at
+/// or below its mount point through the drive that holds it now; a mount that came and went
+/// leaves no letter behind. A kept letter
 /// goes to a new mount only when no letter is free and no such file names a path by it.
 void InstallRememberedDriveLetters(const char* workDirectory);
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -8,27 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/PrivateMountTable.h"
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Gives this test process a mount table of its own, so that the mounts it makes are seen by the
-// runs it starts and by nothing else. Answers why that is impossible, or "".
-std::string PrivateMountTable() {
-  if (geteuid() != 0) return "mounting needs root";
-  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string("making / private: ") + std::strerror(errno);
-  }
-  return "";
-}
-
-bool MountTmpfs(const fs::path& point) {
-  return mount("korvelin-test", point.c_str(), "tmpfs", 0, "size=1m") == 0;
-}
 
 class DriveLettersTest : public ::testing::Test {
  protected:

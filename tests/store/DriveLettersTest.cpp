@@ -100,6 +100,7 @@ TEST_F(DriveLettersTest, ALetterOfADriveNotMountedNowStaysOnlyWhileAStoredPathNa
       {'f', "gone/above", false},  // only a path above its mount point is named
       {'g', "gone/none", false},   // named nowhere
       {'h', "here", true},         // mounted now
+      {'i', "gone/section", false},  // only a combined file's section below its mount point
   };
   std::string remembered = "[Drives]\n";
   for (const auto& c : cases) {
@@ -108,7 +109,7 @@ TEST_F(DriveLettersTest, ALetterOfADriveNotMountedNowStaysOnlyWhileAStoredPathNa
   }
   root.WriteFile("work/korvelin.ini", remembered);
   root.WriteFile("work/KORVELIN.PTH", "Recursive\n2\nc:\\GONE\\Disk\\sub\nc:\\gone\n");
-  root.WriteFile("work/Nightly.ALL", "korvelin1.5\n\t0\tE:\\x\\\n");
+  root.WriteFile("work/Nightly.ALL", "korvelin1.5\n\t0\tE:\\x\\\n\t0\tc:\\gone\\section\\x\\\n");
   UseMounts({"here"});
   InstallRememberedDriveLetters("c:\\work\\");
   ASSERT_TRUE(SaveDriveLetters("c:\\work\\"));
