@@ -113,6 +113,18 @@ TEST_P(KeptStoredDataTest, FewDescriptorsLoseNoFileAndNoStoredData) {
   Run();
   ExpectOnly({});
   EXPECT_EQ(check.Stored(), stored);
+  // One file after another, the run itself holds a descriptor for each level of the tree it is
+  // in and one for the file it reads: 24 are enough to check everything.
+  check.SetReaders(1);
+  check.WriteProfile({check.TreePath()}, true);
+  for (int limit : {24, 32}) {
+    SCOPED_TRACE("one reader, descriptors: " + std::to_string(limit));
+    ProgramRun run;
+    run.executable = WithDescriptorLimit(limit);
+    EXPECT_EQ(Run(run).exitCode, 0);
+    ExpectOnly({});
+    EXPECT_EQ(check.Stored(), stored);
+  }
 }
 
 // A path of the path list that is not there is told, and its stored data stays for the day it
