@@ -88,8 +88,13 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
 }
 
 void DirectoryWalk::TellMountPoint(Reporter& reporter, const std::string& path, uint64_t device) {
-  // A pseudo file system or an image mount holds no files of a disk: it is left out unnamed.
+  // A pseudo file system or an image mount holds no files of a disk: it is left out unnamed. So
+  // is a drive whose root the path list names: it is checked as a path of its own.
   if (DeviceHasNoDrive(device)) return;
+  const std::shared_ptr<const DriveTable> table = CurrentDriveTable();
+  for (const Drive& drive : table->Drives()) {
+    if (drive.device == device && listed_.count(std::string(1, drive.letter) + ":\\") != 0) return;
+  }
   if (mountPointsTold_.insert(path).second) ReportJoined(reporter, ResultErrors, kMountPointNotChecked, path.c_str(), "");
 }
 

@@ -32,7 +32,8 @@ class DirectoryWalk {
 
   /// Reaches the directory of path, the path just taken. False when the walk does not enter it
   /// at all: a twin directory (each twin named in the Errors list once) or a directory on
-  /// another file system than its parent (named once, unless that file system has no drive);
+  /// another file system than its parent (named once, unless that file system has no drive or
+  /// the path list names its drive's root);
   /// otherwise *reached tells what there is. A path of the path list that is missing or no
   /// directory, and a directory that is the mount point of a remembered drive not mounted now,
   /// are reached as existing but unreadable (OpenFailure::Failed).

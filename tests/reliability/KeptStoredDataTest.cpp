@@ -189,6 +189,26 @@ TEST_P(KeptStoredDataTest, AFileSystemMountedAndUnmountedBelowAListedPathKeepsTh
   EXPECT_FALSE(RemembersLetterFor(tree / "sub")) << ReadBytes(check.Work() / "korvelin.ini");
 }
 
+// A mount point whose drive's root the path list names too is checked there: it is passed over
+// without a word below the other listed path.
+TEST_P(KeptStoredDataTest, AMountPointWhoseDriveIsListedItselfIsNotNamed) {
+  const std::string impossible = PrivateMountTable();
+  if (!impossible.empty()) GTEST_SKIP() << impossible;
+  const fs::path tree = check.Tree();
+  MakeFile(tree / "top", 3);
+  fs::create_directories(tree / "sub");
+  ASSERT_TRUE(MountTmpfs(tree / "sub")) << std::strerror(errno);
+  MakeFile(tree / "sub" / "on-tmpfs", 7);
+  const std::string drive = DriveFormOf(tree / "sub");
+  ASSERT_EQ(drive.substr(1), ":\\");
+  const std::string path = check.TreePath();
+  check.WriteProfile({path, drive}, true);
+  EXPECT_EQ(Run().exitCode, 0);
+  EXPECT_EQ(Report("ERR"), Texts{});
+  EXPECT_EQ(Report("NEW"), (Texts{path + "*.*", drive + "*.*"}));
+  umount((tree / "sub").c_str());
+}
+
 // A drive named through the drive its mount point lies on (c:\...\tree\, not by its own letter)
 // and not mounted when the run comes: the directory under its mount point is not the drive, so
 // it is told and the drive's data kept until the drive is back.
