@@ -61,6 +61,41 @@ TEST_F(ReadDirectoryTest, TakesPlainFilesWithLowerCasedNamesTimesAndSizes) {
   EXPECT_TRUE(AllEntries().empty());
 }
 
+// Files whose names differ only in case are told, none of them is read, and one slot of their
+// shared name stands for the stored record to keep; a name with three spellings is one slot too.
+TEST_F(ReadDirectoryTest, CaseTwinsAreToldAndLeaveOneSlotThatKeepsTheStoredRecord) {
+  Write("d/Twin.txt", "1");
+  Write("d/twin.txt", "22");
+  Write("d/a", "a");
+  Write("d/TRIPLE", "x");
+  Write("d/Triple", "y");
+  Write("d/triple", "z");
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
+  EXPECT_FALSE(scan.unreadable);
+  ASSERT_EQ(scan.entryCount, 3u);
+  SortFileTable(Table(), scan.entryCount);
+  const struct {
+    const char* name;
+    bool kept;
+  } expected[] = {{"a", false}, {"triple", true}, {"twin.txt", true}};
+  for (unsigned k = 0; k < scan.entryCount; ++k) {
+    const FileRecord& slot = *Table().slots[k];
+    EXPECT_STREQ(slot.name, expected[k].name);
+    EXPECT_EQ(slot.keptAsStored, expected[k].kept) << slot.name;
+    if (expected[k].kept) {
+      EXPECT_STREQ(slot.listedName, "") << "a twin would be read under its listed name";
+      EXPECT_EQ(slot.size, 0u);
+    }
+  }
+  std::vector<std::string> told = AllEntries();
+  std::sort(told.begin(), told.end());
+  std::vector<std::string> expectedErrors;
+  for (const char* name : {"TRIPLE", "Triple", "Twin.txt", "triple", "twin.txt"}) {
+    expectedErrors.push_back("4:File name can't be stored - " + DrivePath("d") + name);  // 4: the Errors list
+  }
+  EXPECT_EQ(told, expectedErrors);
+}
+
 TEST_F(ReadDirectoryTest, LeavesOutHiddenEntriesDirectoriesAndSpecialFiles) {
   Write("d/seen.txt", "x");
   Write("d/.hidden", "x");
