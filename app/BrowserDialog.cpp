@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ProgramTexts.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"
@@ -27,6 +28,12 @@ bool SetBrowsePath(MainDialogState& dialog, const std::string& text) {
   return true;
 }
 
+// The browser's own listings tell in the status line whether the directory could be read.
+void ShowBrowseStatus(MainDialogState& dialog, const SubdirectoryListing& listing) {
+  if (dialog.view == nullptr) return;
+  dialog.view->SetStatusText(listing.unreadable ? kUnreadableDirectoryCaption : kSelectionCaption);
+}
+
 }  // namespace
 
 void FillDriveSelector(MainDialogState& dialog) {
@@ -40,7 +47,7 @@ void FillDriveSelector(MainDialogState& dialog) {
       break;
     }
   }
-  FillDirectoryList(dialog, dialog.BrowsePath);
+  ShowBrowseStatus(dialog, FillDirectoryList(dialog, dialog.BrowsePath));
 }
 
 SubdirectoryListing FillDirectoryList(MainDialogState& dialog, const char* path) {
@@ -73,8 +80,12 @@ void ChangeDrive(MainDialogState& dialog) {
   // A drive whose current directory is unknown (gone since start-up) or too long for a path is
   // browsed at its root.
   if (GetDriveCurrentDirectory(letter, directory, sizeof directory)) browse += directory;
+  const std::string before = dialog.BrowsePath;
   if (!SetBrowsePath(dialog, browse)) SetBrowsePath(dialog, root);
-  FillDirectoryList(dialog, dialog.BrowsePath);
+  // The drive chosen again while the browser shows its current directory goes to its root: a
+  // way out of a directory that cannot be read, and a quick way up.
+  if (before == dialog.BrowsePath) SetBrowsePath(dialog, root);
+  ShowBrowseStatus(dialog, FillDirectoryList(dialog, dialog.BrowsePath));
 }
 
 void ChangeDirectory(MainDialogState& dialog) {
@@ -102,5 +113,5 @@ void ChangeDirectory(MainDialogState& dialog) {
     }
     std::memcpy(dialog.BrowsePath, path.c_str(), path.size() + 1);
   }
-  FillDirectoryList(dialog, dialog.BrowsePath);
+  ShowBrowseStatus(dialog, FillDirectoryList(dialog, dialog.BrowsePath));
 }

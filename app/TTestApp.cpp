@@ -3,6 +3,7 @@
 #include "app/StopSignals.h"
 #include "app/TTestDialog.h"
 #include "app/TTestWindow.h"
+#include "core/ProgramTexts.h"
 #include "platform/ui/WindowConstants.h"
 #include "resources/MainDialogTemplate.h"
 
@@ -12,7 +13,7 @@ TTestApp::~TTestApp() = default;
 
 void TTestApp::InitMainWindow() {
   auto* dialog = new TTestDialog(nullptr, kMainDialogName, process_);
-  auto* frame = new TTestWindow(nullptr, "Select Paths To Check", dialog, true);
+  auto* frame = new TTestWindow(nullptr, kSelectionCaption, dialog, true);
   frame->Attr.Style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
   SetMainWindow(frame);
   frame->SetIcon(kMainDialogName);

@@ -21,30 +21,36 @@ constexpr unsigned kListingMask = kAttributeDirectory | kAttributeSystem;
 // Capacity of the volume label buffer, terminator included.
 constexpr size_t kLabelCapacity = 255;
 
-// The text after the drive letter and colon of a `DriveSelector` entry.
+// Where a drive is mounted, after a blank; "" when that is not known.
+std::string MountPointText(const char* root) {
+  char mountPoint[kPathCapacity];
+  if (!GetDriveMountPoint(root, mountPoint, sizeof mountPoint)) return std::string();
+  return std::string(" ") + mountPoint;
+}
+
+// The text after the drive letter and colon of a `DriveSelector` entry. Letters may move from
+// one machine to the next and two drives may be of one type: a drive without a label is told
+// by where it is mounted, after its type where it has one.
 std::string DriveEntryRest(const char* root) {
   switch (GetDriveType(root)) {
     case DriveType::Fixed: {
-      // Letters may move from one machine to the next: a disk without a label is told by where
-      // it is mounted.
       char label[kLabelCapacity];
       if (GetVolumeLabel(root, label, sizeof label) && label[0] != '\0') {
         return std::string(" ") + label;
       }
-      char mountPoint[kPathCapacity];
-      if (GetDriveMountPoint(root, mountPoint, sizeof mountPoint)) {
-        return std::string(" ") + mountPoint;
-      }
-      return " ";
+      const std::string mountPoint = MountPointText(root);
+      return mountPoint.empty() ? " " : mountPoint;
     }
     case DriveType::Remote:
-      return " NETWORK";
+      return " NETWORK" + MountPointText(root);
     case DriveType::CdRom:
-      return " CD-ROM";
+      return " CD-ROM" + MountPointText(root);
     case DriveType::RamDisk:
-      return " RAMDISK";
-    default:
-      return " ";
+      return " RAMDISK" + MountPointText(root);
+    default: {
+      const std::string mountPoint = MountPointText(root);
+      return mountPoint.empty() ? " " : mountPoint;
+    }
   }
 }
 
@@ -80,9 +86,13 @@ std::string ListedText(const FoundEntry& found, bool driveRoot, bool twin) {
 
 // The entries of the directory list for path from found, the entries a search of it reported in
 // their order. Every entry is seen before any is listed: a file may be the twin of a directory.
-SubdirectoryListing ListedEntries(const char* path, const std::vector<FoundEntry>& found) {
+SubdirectoryListing ListedEntries(const char* path, const std::vector<FoundEntry>& found,
+                                  bool unreadable) {
   SubdirectoryListing listing;
+  listing.unreadable = unreadable;
   const bool driveRoot = IsDriveRoot(path);
+  // A directory that could not be read still has a way back up.
+  if (unreadable && !driveRoot) listing.entries.push_back(kParentEntry);
   std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
   for (const FoundEntry& entry : found) ++spellings[LowerCasedAZ(entry.name)];
   for (const FoundEntry& entry : found) {
@@ -174,12 +184,13 @@ SubdirectoryListing ListSubdirectories(const char* path) {
   FindData data{};
   // Only names and kinds are listed, so the status of each plain file need not be read.
   std::vector<FoundEntry> found;
-  for (bool more = search.First(pattern.c_str(), kListingMask, &data, FindDetail::NamesAndKinds);
-       more; more = search.Next(&data)) {
+  const bool searched = search.First(pattern.c_str(), kListingMask, &data, FindDetail::NamesAndKinds);
+  for (bool more = searched; more; more = search.Next(&data)) {
     found.push_back(FoundEntry{data.name, (data.attributes & kAttributeDirectory) != 0,
                                (data.attributes & kAttributeHidden) != 0});
   }
-  return ListedEntries(path, found);
+  // Outside a drive root a search that can read the directory finds "." and ".." at least.
+  return ListedEntries(path, found, !searched && (!IsDriveRoot(path) || search.Unreadable()));
 }
 
 SubdirectoryListing ListSubdirectoriesFrom(const char* path, const Directory& directory,
@@ -188,7 +199,7 @@ SubdirectoryListing ListSubdirectoriesFrom(const char* path, const Directory& di
   if (directory && listed.incomplete) return ListSubdirectories(path);
   std::vector<FoundEntry> found;
   if (directory) found = FoundInListing(*directory, listed, IsDriveRoot(path));
-  return ListedEntries(path, found);
+  return ListedEntries(path, found, !directory);
 }
 
 std::string FirstCaseTwinDirectory(const char* path) {

@@ -23,6 +23,9 @@ struct SubdirectoryListing {
   /// whose name lower-cased equals theirs. They are listed under their real names; a path text
   /// cannot tell them apart, so they are never put into the path list.
   std::vector<std::string> twinEntries;
+  /// Whether the directory could not be listed (it cannot be read, or is not there): the
+  /// entries are then only the parent entry (none at a drive root).
+  bool unreadable = false;
   /// Whether entry is one of twinEntries.
   bool IsTwin(const std::string& entry) const;
 };
@@ -50,15 +53,15 @@ std::string BrowsePathOf(std::string text);
 /// The entries that list path's visible subdirectories, as [name] (A-Z lower-cased; a
 /// subdirectory with a case twin keeps its real name and is named in twinEntries too), preceded
 /// by the parent entry " <..>" unless path is a drive root. A directory that cannot be read gives
-/// no entries. So when path is not a drive root and can be read, entry 0 is the parent entry and
-/// every further entry a subdirectory; at a drive root every entry is a subdirectory (see
-/// SubdirectoryPath).
+/// no subdirectory, but still the parent entry, so that the user can go back. So when path is
+/// not a drive root, entry 0 is the parent entry and every further entry a subdirectory; at a
+/// drive root every entry is a subdirectory (see SubdirectoryPath).
 SubdirectoryListing ListSubdirectories(const char* path);
 
 /// The same from a listing already made of path's directory (listed, through directory), so
 /// that the directory is not searched again: the entries are what ListSubdirectories would give
-/// for it. When directory is null (the directory is not there, or cannot be opened) there are
-/// none; when the listing stopped short, path is searched after all.
+/// for it. When directory is null (the directory is not there, or cannot be opened) there is only
+/// the parent entry; when the listing stopped short, path is searched after all.
 SubdirectoryListing ListSubdirectoriesFrom(const char* path, const Directory& directory,
                                            const DirectoryListing& listed);
 

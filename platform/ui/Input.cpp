@@ -41,7 +41,8 @@ char MnemonicOf(const std::string& text) {
 }
 }  // namespace
 
-void ClickControl(TDialog& dialog, int id) {
+namespace {
+void Click(TDialog& dialog, int id, bool takesFocus) {
   Control* control = dialog.FindControl(id);
   if (!Accepts(dialog, control)) return;
   switch (control->kind) {
@@ -61,9 +62,56 @@ void ClickControl(TDialog& dialog, int id) {
   }
   if (control->kind == ControlKind::PushButton || control->kind == ControlKind::CheckBox ||
       control->kind == ControlKind::AutoCheckBox || control->kind == ControlKind::AutoRadioButton) {
-    if (control->style & kStyleTabStop) dialog.SetFocusItem(id);
+    if (takesFocus && (control->style & kStyleTabStop)) dialog.SetFocusItem(id);
   }
   Post(dialog, id, kNotifyClicked);
+}
+
+// The text type-ahead compares with: the whole entry, the name of a "[name]" entry, or the
+// rest of a drive-form path after its drive.
+bool MatchesTyped(const std::string& entry, const std::string& typed) {
+  const auto startsAt = [&](size_t offset) {
+    if (entry.size() < offset + typed.size()) return false;
+    for (size_t i = 0; i < typed.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(entry[offset + i])) !=
+          std::tolower(static_cast<unsigned char>(typed[i]))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (startsAt(0)) return true;
+  if (!entry.empty() && entry[0] == '[' && startsAt(1)) return true;
+  return entry.size() > 3 && entry[1] == ':' && entry[2] == '\\' && startsAt(3);
+}
+}  // namespace
+
+void ClickControl(TDialog& dialog, int id) { Click(dialog, id, true); }
+
+void PressListEntry(TDialog& dialog, int id, int index, bool secondOfDouble) {
+  if (secondOfDouble) return;
+  const Control* control = dialog.FindControl(id);
+  if (control == nullptr || control->kind != ControlKind::ListBox) return;
+  if (control->selection == index) return;  // Choosing the selected entry changes nothing.
+  ChooseListEntry(dialog, id, index);
+}
+
+int TypeAheadEntry(const TDialog& dialog, int id, int from, const std::string& typed) {
+  const Control* control = dialog.FindControl(id);
+  if (control == nullptr || !control->IsList() || typed.empty()) return -1;
+  const size_t count = control->entries.Size();
+  if (count == 0) return -1;
+  // A letter, or the same letter again and again, steps on to the next entry with that letter;
+  // a longer text narrows the search from the marked entry on.
+  const bool repeated = typed.find_first_not_of(typed[0]) == std::string::npos;
+  const std::string wanted = repeated ? typed.substr(0, 1) : typed;
+  size_t start = from < 0 || static_cast<size_t>(from) >= count ? 0 : static_cast<size_t>(from);
+  if (repeated && from >= 0) start = (start + 1) % count;
+  for (size_t step = 0; step < count; ++step) {
+    const size_t index = (start + step) % count;
+    if (MatchesTyped(control->entries.At(index), wanted)) return static_cast<int>(index);
+  }
+  return -1;
 }
 
 void ChooseListEntry(TDialog& dialog, int id, int index) {
@@ -102,7 +150,7 @@ bool PressMnemonic(TDialog& dialog, char letter) {
     if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Icon) continue;
     if (!control.visible || !control.enabled) continue;
     if (MnemonicOf(control.text) != wanted) continue;
-    ClickControl(dialog, control.id);
+    Click(dialog, control.id, control.kind != ControlKind::PushButton);
     return true;
   }
   return false;

@@ -48,12 +48,23 @@ INSTANTIATE_TEST_SUITE_P(
                       // A disk without a label shows where it is mounted.
                       DriveEntryCase{"ext4", "", true, "d: /mnt/second"},
                       DriveEntryCase{"xfs", "DATA", false, "d: /mnt/second"},
-                      DriveEntryCase{"nfs4", "ignored", true, "d: NETWORK"},
-                      DriveEntryCase{"cifs", "", false, "d: NETWORK"},
-                      DriveEntryCase{"iso9660", "DISC", true, "d: CD-ROM"},
-                      DriveEntryCase{"udf", "", false, "d: CD-ROM"},
-                      DriveEntryCase{"tmpfs", "", false, "d: RAMDISK"},
-                      DriveEntryCase{"ramfs", "", false, "d: RAMDISK"}));
+                      // Drives of one type are told apart by where they are mounted.
+                      DriveEntryCase{"nfs4", "ignored", true, "d: NETWORK /mnt/second"},
+                      DriveEntryCase{"cifs", "", false, "d: NETWORK /mnt/second"},
+                      DriveEntryCase{"iso9660", "DISC", true, "d: CD-ROM /mnt/second"},
+                      DriveEntryCase{"udf", "", false, "d: CD-ROM /mnt/second"},
+                      DriveEntryCase{"tmpfs", "", false, "d: RAMDISK /mnt/second"},
+                      DriveEntryCase{"ramfs", "", false, "d: RAMDISK /mnt/second"}));
+
+TEST_F(SelectionTest, TwoDrivesOfOneTypeWithoutLabelsShowWhereEachIsMounted) {
+  UseDrives({MountEntry{"/mnt/a", "tmpfs", "", false}, MountEntry{"/run/user/0", "tmpfs", "", false},
+             MountEntry{"/srv/share", "nfs4", "", false}},
+            "");
+  Browse("c:\\");
+  FillDriveSelector(main);
+  EXPECT_EQ(main.Entries(kIdDriveSelector),
+            (Entries{"c: KORVELIN", "d: RAMDISK /mnt/a", "e: RAMDISK /run/user/0", "f: NETWORK /srv/share"}));
+}
 
 TEST_F(SelectionTest, LabelTooLongForItsBufferShowsTheMountPointAndATooLongOneALoneBlank) {
   const std::string longPoint = "/mnt/" + std::string(260, 'p');
@@ -75,7 +86,7 @@ TEST_F(SelectionTest, DriveSelectorSelectsTheDriveOfTheBrowsedPathAndListsIt) {
   Browse("c:\\work\\");
   FillDriveSelector(main);
   // Drives are lettered in the order of their mount points.
-  EXPECT_EQ(main.Entries(kIdDriveSelector), (Entries{"c: KORVELIN", "d: RAMDISK", "e: B"}));
+  EXPECT_EQ(main.Entries(kIdDriveSelector), (Entries{"c: KORVELIN", "d: RAMDISK /mnt/a", "e: B"}));
   EXPECT_EQ(main.window->GetSelIndex(kIdDriveSelector), 0);
   EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\work\\");
   EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[sub]"}));
@@ -132,11 +143,14 @@ TEST_F(DirectoryListTest, UpperCaseDirectoriesAreFoundThroughTheirLowerCasePath)
   EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
 }
 
-TEST_F(DirectoryListTest, MissingDirectoryGivesAnEmptyListButShowsThePath) {
+TEST_F(DirectoryListTest, MissingDirectoryListsOnlyTheParentEntryAndShowsThePath) {
   Browse("c:\\tree\\");
-  Browse("c:\\missing\\");
-  EXPECT_TRUE(DirectoryList().empty());
+  std::snprintf(main.BrowsePath, sizeof main.BrowsePath, "c:\\missing\\");
+  const SubdirectoryListing listing = FillDirectoryList(main, main.BrowsePath);
+  EXPECT_TRUE(listing.unreadable);
+  EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
   EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\missing\\");
+  EXPECT_FALSE(FillDirectoryList(main, "c:\\tree\\").unreadable);
 }
 
 TEST_F(DirectoryListTest, RefillingClearsTheSelection) {
@@ -245,6 +259,16 @@ TEST_F(ChangeDriveTest, ChoosingADriveShowsItsCurrentDirectory) {
   EXPECT_STREQ(main.BrowsePath, "c:\\work\\sub\\");
   EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[deeper]"}));
   EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\work\\sub\\");
+}
+
+TEST_F(ChangeDriveTest, ChoosingTheBrowsedDriveAgainAtItsCurrentDirectoryGoesToItsRoot) {
+  // The browser starts at c:'s current directory; choosing c: again leads to the root, and
+  // once more back to the current directory.
+  ChooseDrive(0);
+  EXPECT_STREQ(main.BrowsePath, "c:\\");
+  EXPECT_EQ(DirectoryList(), (Entries{"[other]", "[work]"}));
+  ChooseDrive(0);
+  EXPECT_STREQ(main.BrowsePath, "c:\\work\\sub\\");
 }
 
 TEST_F(ChangeDriveTest, DriveThatIsNotReadyGivesAnEmptyList) {
@@ -445,7 +469,7 @@ TEST_F(ListedDirectoryTest, AListingShowsWhatASearchOfTheDirectoryShows) {
                                  "[pipe]", "[plain]", "[target]", "[vis]"}));
   EXPECT_EQ(shown.twins, (Entries{"[Mixed]", "[SUB]", "[Sub]", "[Twin]"}));
   EXPECT_EQ(FromListing("c:\\").list.front(), "[data]");
-  EXPECT_EQ(FromListing("c:\\missing\\"), (Shown{"c:\\missing\\", {}, {}}));
+  EXPECT_EQ(FromListing("c:\\missing\\"), (Shown{"c:\\missing\\", {" <..>"}, {}}));
 }
 
 TEST_F(ListedDirectoryTest, TheListComesFromTheListingNotFromTheDiskAsItIsNow) {
@@ -456,14 +480,41 @@ TEST_F(ListedDirectoryTest, TheListComesFromTheListingNotFromTheDiskAsItIsNow) {
   MakeDirectories({"data/late", "data/Early"});
   FillDirectoryListFrom(main, "c:\\data\\", directory, listed);
   EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[early]"}));
-  // The directory not reached: nothing, not even the parent entry, as a search that fails.
+  // The directory not reached: only the parent entry, as a search that fails.
   FillDirectoryListFrom(main, "c:\\data\\", Directory(), DirectoryListing{});
-  EXPECT_EQ(DirectoryList(), Entries{});
+  EXPECT_EQ(DirectoryList(), Entries{" <..>"});
   EXPECT_EQ(main.window->ItemText(kIdBrowsePath), "c:\\data\\");
 }
 
+// A directory the browser cannot read (as its user, not root) is no trap: the parent entry is
+// there, the status line says why the list is empty, and going up shows the list again.
+TEST_F(SelectionTest, AnUnreadableDirectoryKeepsTheWayBackAndSaysItCannotBeRead) {
+  namespace fs = std::filesystem;
+  MakeDirectories({"tree/locked/inside", "tree/open"});
+  for (const auto& entry : fs::recursive_directory_iterator(root.Path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+  ASSERT_EQ(lchown(root.Path().c_str(), 65534, 65534), 0);
+  fs::permissions(root.Path() / "tree/locked", fs::perms::none);
+  {
+    Unprivileged unprivileged;
+    ASSERT_TRUE(unprivileged.Holds());
+    Browse("c:\\tree\\");
+    ChooseDirectory(main, "[locked]");
+    EXPECT_STREQ(main.BrowsePath, "c:\\tree\\locked\\");
+    EXPECT_EQ(DirectoryList(), (Entries{" <..>"}));
+    ASSERT_FALSE(main.statusTexts.empty());
+    EXPECT_EQ(main.statusTexts.back(), "Can't read directory");
+    ChooseDirectory(main, " <..>");
+    EXPECT_STREQ(main.BrowsePath, "c:\\tree\\");
+    EXPECT_EQ(main.statusTexts.back(), "Select Paths To Check");
+    EXPECT_EQ(DirectoryList(), (Entries{" <..>", "[locked]", "[open]"}));
+  }
+  fs::permissions(root.Path() / "tree/locked", fs::perms::owner_all);
+}
+
 // Directories the run reaches but cannot list whole show what a search shows: closed ones
-// nothing, and so on.
+// only the way back up, and so on.
 TEST_F(ListedDirectoryTest, DirectoriesThatCannotBeListedWholeShowWhatASearchShows) {
   namespace fs = std::filesystem;
   for (const char* name : {"closed", "listonly", "searchonly", "open"}) MakeDirectories({std::string("data/") + name + "/sub"});
@@ -481,7 +532,7 @@ TEST_F(ListedDirectoryTest, DirectoriesThatCannotBeListedWholeShowWhatASearchSho
       const std::string path = std::string("c:\\data\\") + name + "\\";
       const Shown searched = Searched(path);
       EXPECT_EQ(FromListing(path), searched) << path;
-      EXPECT_EQ(searched.list, std::string(name) == "open" ? (Entries{" <..>", "[sub]"}) : Entries{}) << path;
+      EXPECT_EQ(searched.list, std::string(name) == "open" ? (Entries{" <..>", "[sub]"}) : Entries{" <..>"}) << path;
     }
   }
   for (const char* name : {"closed", "listonly", "searchonly"}) {

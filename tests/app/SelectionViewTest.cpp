@@ -130,7 +130,7 @@ TEST_F(SelectionViewTest, ChoosingAnotherDrive) {
   TemporaryDirectory second;
   std::filesystem::create_directories(second.Path() / "Backup");
   auto program = Start({}, {MountEntry{second.Path().string(), "tmpfs", "", false}});
-  EXPECT_EQ(ListOf(*program, kIdDriveSelector), (Entries{"c: KORVELIN", "d: RAMDISK"}));
+  EXPECT_EQ(ListOf(*program, kIdDriveSelector), (Entries{"c: KORVELIN", "d: RAMDISK " + second.Path().string()}));
   program->Choose(kIdDriveSelector, 1);
   EXPECT_STREQ(program->Main().BrowsePath, "d:\\");
   EXPECT_EQ(ListOf(*program, kIdDirectoryList), (Entries{"[backup]"}));

@@ -38,6 +38,7 @@ struct ListingCase {
   const char* path;
   Entries entries;
   Entries twins;
+  bool unreadable = false;
 };
 
 TEST_F(BrowsedEntriesTest, ListsVisibleSubdirectoriesLowerCasedWithTwinsUnderTheirRealNames) {
@@ -48,9 +49,9 @@ TEST_F(BrowsedEntriesTest, ListsVisibleSubdirectoriesLowerCasedWithTwinsUnderThe
       {"c:\\tree\\alpha\\inner\\", {" <..>"}, {}},
       // A drive root has no parent entry.
       {"c:\\", {"[tree]"}, {}},
-      // A directory that cannot be read lists nothing, not even the parent entry.
-      {"c:\\missing\\", {}, {}},
-      {"c:\\tree\\plain.txt\\", {}, {}},
+      // A directory that cannot be read lists only the way back up.
+      {"c:\\missing\\", {" <..>"}, {}, true},
+      {"c:\\tree\\plain.txt\\", {" <..>"}, {}, true},
   };
   for (const ListingCase& c : cases) {
     SubdirectoryListing searched = ListSubdirectories(c.path);
@@ -58,6 +59,7 @@ TEST_F(BrowsedEntriesTest, ListsVisibleSubdirectoriesLowerCasedWithTwinsUnderThe
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, c.entries) << c.path;
     EXPECT_EQ(searched.twinEntries, c.twins) << c.path;
+    EXPECT_EQ(searched.unreadable, c.unreadable) << c.path;
     for (const std::string& entry : searched.entries) {
       EXPECT_EQ(searched.IsTwin(entry), std::find(c.twins.begin(), c.twins.end(), entry) != c.twins.end())
           << c.path << entry;
@@ -69,11 +71,12 @@ TEST_F(BrowsedEntriesTest, ListsVisibleSubdirectoriesLowerCasedWithTwinsUnderThe
     const SubdirectoryListing fromListing = ListSubdirectoriesFrom(c.path, directory, listed);
     EXPECT_EQ(fromListing.entries, searched.entries) << c.path;
     EXPECT_EQ(fromListing.twinEntries, searched.twinEntries) << c.path;
+    EXPECT_EQ(fromListing.unreadable, searched.unreadable) << c.path;
   }
 }
 
 TEST_F(BrowsedEntriesTest, DriveEntriesSayWhatEachDriveIs) {
-  EXPECT_EQ(DriveSelectorEntries(), (Entries{"c: KORVELIN", "d: NETWORK", "e: RAMDISK"}));
+  EXPECT_EQ(DriveSelectorEntries(), (Entries{"c: KORVELIN", "d: NETWORK /mnt/network", "e: RAMDISK /mnt/ram"}));
 }
 
 TEST_F(BrowsedEntriesTest, FirstCaseTwinDirectoryNamesTheFirstDirectoryThatHasATwin) {

@@ -1,5 +1,6 @@
 #include "platform/renderers/qt/LayerListView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,7 +23,13 @@ QItemSelectionModel::SelectionFlags LayerListView::selectionCommand(const QModel
       }
     }
     if (choosesOnKeys_ && event->type() == QEvent::KeyPress) return QItemSelectionModel::NoUpdate;
+    // Presses reach the layer through onEntryPress, one per click.
+    if (choosesOnKeys_ && onEntryPress && event->type() != QEvent::KeyPress) {
+      return QItemSelectionModel::NoUpdate;
+    }
   }
+  // Type-ahead (no event) only moves the mark in a list whose choice acts.
+  if (event == nullptr && choosesOnKeys_) return QItemSelectionModel::NoUpdate;
   return QListView::selectionCommand(index, event);
 }
 
@@ -78,5 +85,63 @@ void LayerListView::contextMenuEvent(QContextMenuEvent* event) {
   QModelIndex at = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos())
                                                                : currentIndex();
   onContextMenu(at.isValid() ? at.row() : -1, event->globalPos());
+  event->accept();
+}
+
+void LayerListView::MarkRow(int row) {
+  if (model() == nullptr || row < 0 || row >= model()->rowCount()) return;
+  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+  scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+  viewport()->update();
+}
+
+void LayerListView::keyboardSearch(const QString& search) {
+  if (!choosesOnKeys_ || !typeAhead) {
+    QListView::keyboardSearch(search);
+    return;
+  }
+  // Letters typed within the platform's interval make one text, as in any list.
+  if (!typing_.isValid() || typing_.elapsed() > QApplication::keyboardInputInterval()) typed_.clear();
+  typing_.start();
+  typed_ += search.toStdString();
+  const int from = currentIndex().isValid() ? currentIndex().row() : -1;
+  int row = typeAhead(from, typed_);
+  if (row < 0 && typed_.size() > search.toStdString().size()) {
+    // A text that matches nothing starts again from what was just typed.
+    typed_ = search.toStdString();
+    row = typeAhead(from, typed_);
+  }
+  MarkRow(row);
+}
+
+void LayerListView::mousePressEvent(QMouseEvent* event) {
+  QListView::mousePressEvent(event);
+  if (!choosesOnKeys_ || !onEntryPress || event->button() != Qt::LeftButton) return;
+  // A press soon after the last one and near it is the second of a double click, whether the
+  // platform reports it as a press or as a double click.
+  const QPoint where = event->position().toPoint();
+  const quint64 when = event->timestamp();
+  const bool second = pressedBefore_ && when >= lastPressTime_ &&
+                      when - lastPressTime_ < static_cast<quint64>(QApplication::doubleClickInterval()) &&
+                      (where - lastPressAt_).manhattanLength() < QApplication::startDragDistance();
+  pressedBefore_ = true;
+  lastPressTime_ = when;
+  lastPressAt_ = where;
+  const QModelIndex at = indexAt(where);
+  if (!at.isValid()) return;
+  if (!second) MarkRow(at.row());
+  onEntryPress(at.row(), second);
+}
+
+void LayerListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!choosesOnKeys_ || !onEntryPress) {
+    QListView::mouseDoubleClickEvent(event);
+    return;
+  }
+  // The first press has chosen; the list may have changed under the pointer since.
+  if (event->button() == Qt::LeftButton) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid()) onEntryPress(at.row(), true);
+  }
   event->accept();
 }

@@ -184,6 +184,15 @@ QWidget* QtRenderer::NewListBox(WindowView& view, size_t index) {
     ListSelectionChosen(*raw->dialog, index, row);
     MarkDirty(*raw, index);
   };
+  if (list->ChoosesOnKeys()) {
+    list->onEntryPress = [this, raw, index](int row, bool secondOfDouble) {
+      PressListEntry(*raw->dialog, raw->dialog->Controls()[index].id, row, secondOfDouble);
+      MarkDirty(*raw, index);
+    };
+    list->typeAhead = [raw, index](int from, const std::string& typed) {
+      return TypeAheadEntry(*raw->dialog, raw->dialog->Controls()[index].id, from, typed);
+    };
+  }
   if (control.style & kStyleCopyable) {
     list->onCopy = [this, raw, index] { CopySelectedEntry(*raw->dialog, index); };
     list->onContextMenu = [this, raw, index](int row, const QPoint& at) {
@@ -203,7 +212,8 @@ QWidget* QtRenderer::NewDropDownList(WindowView& view, size_t index) {
   WindowView* raw = &view;
   QObject::connect(combo, &QComboBox::activated, combo, [this, raw, index](int row) {
     if (applying_ > 0) return;
-    ListSelectionChosen(*raw->dialog, index, row);
+    // Choosing the entry shown again is a choice too (the drive selector goes to the root).
+    ChooseListEntry(*raw->dialog, raw->dialog->Controls()[index].id, row);
     MarkDirty(*raw, index);
   });
   return combo;
@@ -288,6 +298,10 @@ bool QtRenderer::ApplyListBox(const Control& control, ControlView& shown, bool e
     // A list chosen from the keys keeps its focus mark where the user moved it.
     auto* layerList = static_cast<LayerListView*>(list);
     if (!layerList->ChoosesOnKeys() && list->currentIndex().isValid()) selectionModel->clear();
+    // A list refilled while it has the focus (a directory entered) shows its mark at once.
+    if (layerList->ChoosesOnKeys() && list->hasFocus() && !list->currentIndex().isValid()) {
+      layerList->MarkRow(0);
+    }
     shown.shownSelection = -1;
   }
   if (grew) {

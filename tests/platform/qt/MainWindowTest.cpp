@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -317,6 +318,94 @@ TEST_F(MainWindowTest, InTheDirectoryListSpaceEntersTheMarkedDirectory) {
        [&] { browsed = Main().ItemText(kIdBrowsePath); }});
   std::filesystem::current_path(before);
   EXPECT_TRUE(browsed.ends_with("bravo\\")) << browsed;
+}
+
+// A double click as the platforms deliver it: a press and a release, then the second press
+// either as a press or as a double click, and its release.
+void DoubleClick(QListView* list, QPoint at) {
+  QWidget* viewport = list->viewport();
+  const QPoint global = viewport->mapToGlobal(at);
+  const auto send = [&](QEvent::Type type, ulong time) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(viewport, &event);
+  };
+  static ulong time = 1000000;
+  time += 10000;
+  send(QEvent::MouseButtonPress, time);
+  send(QEvent::MouseButtonRelease, time + 40);
+  send(QEvent::MouseButtonPress, time + 120);
+  send(QEvent::MouseButtonDblClick, time + 120);
+  send(QEvent::MouseButtonRelease, time + 160);
+}
+
+// Typed letters only move the mark, in both lists whose choice acts; a double click acts once.
+TEST_F(MainWindowTest, TypedLettersAndDoubleClicksInThePathListLeaveItWholeOrRemoveOnePath) {
+  std::vector<std::string> afterTyping, afterDoubleClick;
+  std::vector<int> marks;
+  auto entries = [&] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Main().GetCount(kIdPathList); ++i) texts.push_back(Main().GetText(kIdPathList, i));
+    return texts;
+  };
+  Drive({[&] {
+         for (const char* path : {"c:\\alpha\\", "c:\\bravo\\", "c:\\charlie\\", "c:\\delta\\"}) {
+           Main().AddString(kIdPathList, path);
+         }
+         renderer.Synchronize();
+         renderer.WindowWidget(Frame())->activateWindow();
+         Widget(kIdPathList)->setFocus(Qt::TabFocusReason);
+         auto* list = static_cast<QListView*>(Widget(kIdPathList));
+         // Every path starts with "c:"; "c" steps through them, "d" finds delta by its name.
+         for (const char* typed : {"c", "c", "[", "d", "x"}) {
+           QTest::keyClicks(list, typed);
+           QTest::qWait(QApplication::keyboardInputInterval() + 50);
+           marks.push_back(list->currentIndex().row());
+         }
+         afterTyping = entries();
+         QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+         DoubleClick(list, at);
+       },
+       [&] {
+         renderer.Synchronize();
+         afterDoubleClick = entries();
+       }});
+  EXPECT_EQ(marks, (std::vector<int>{1, 2, 2, 3, 3}));
+  EXPECT_EQ(afterTyping.size(), 4u);
+  EXPECT_EQ(afterDoubleClick, (std::vector<std::string>{"c:\\alpha\\", "c:\\charlie\\", "c:\\delta\\"}));
+}
+
+TEST_F(MainWindowTest, TypedLettersAndDoubleClicksInTheDirectoryListEnterOneLevelAtMost) {
+  std::filesystem::create_directories(root.Path() / "alpha/inner/deep");
+  std::filesystem::create_directories(root.Path() / "bravo/sub");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root.Path());
+  std::string browsedAfterTyping, browsedAfterDoubleClick, start, marked;
+  Drive({[&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         Widget(kIdDirectoryList)->setFocus(Qt::TabFocusReason);
+         auto* list = static_cast<QListView*>(Widget(kIdDirectoryList));
+         start = Main().ItemText(kIdBrowsePath);
+         QTest::keyClicks(list, "[b");
+         marked = Main().GetText(kIdDirectoryList, list->currentIndex().row());
+         browsedAfterTyping = Main().ItemText(kIdBrowsePath);
+         int alpha = -1;
+         for (int i = 0; i < Main().GetCount(kIdDirectoryList); ++i) {
+           if (Main().GetText(kIdDirectoryList, i) == "[alpha]") alpha = i;
+         }
+         ASSERT_GE(alpha, 0);
+         QPoint at = list->visualRect(list->model()->index(alpha, 0)).center();
+         DoubleClick(list, at);
+       },
+       [&] {
+         renderer.Synchronize();
+         browsedAfterDoubleClick = Main().ItemText(kIdBrowsePath);
+       }});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(browsedAfterTyping, start);
+  EXPECT_EQ(marked, "[bravo]");
+  EXPECT_EQ(browsedAfterDoubleClick, start + "alpha\\");
 }
 
 // ---- copying results ------------------------------------------------------------------------

@@ -129,4 +129,68 @@ TEST_F(InputTest, MnemonicsClickTheMarkedControlInEitherCase) {
   EXPECT_EQ(Deliver([](RecordingDialog& d) { PressMnemonic(d, 'q'); }), Commands{});
 }
 
+TEST_F(InputTest, AMnemonicOfAPushButtonLeavesTheFocusWhereItWasOthersTakeIt) {
+  dialog.SetFocusItem(kTestSortedList);
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressMnemonic(d, 'g'); }),
+            (Commands{{kTestButton, kNotifyClicked}}));
+  EXPECT_EQ(dialog.FocusedItem(), kTestSortedList);
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressMnemonic(d, 'm'); }),
+            (Commands{{kTestCheck, kNotifyClicked}}));
+  EXPECT_EQ(dialog.FocusedItem(), kTestCheck);
+  // A click on the button itself takes the focus, as a click does.
+  Deliver([](RecordingDialog& d) { ClickControl(d, kTestButton); });
+  EXPECT_EQ(dialog.FocusedItem(), kTestButton);
+}
+
+TEST_F(InputTest, APressChoosesAnEntryOnceAndTheSecondPressOfADoubleClickNothing) {
+  for (const char* text : {"alpha", "bravo", "charlie"}) dialog.AddString(kTestSortedList, text);
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressListEntry(d, kTestSortedList, 1, false); }),
+            (Commands{{kTestSortedList, kNotifySelectionChanged}}));
+  EXPECT_EQ(dialog.GetSelIndex(kTestSortedList), 1);
+  // The second press of the double click, wherever it lands, and the selected entry again.
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressListEntry(d, kTestSortedList, 2, true); }), Commands{});
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressListEntry(d, kTestSortedList, 1, false); }), Commands{});
+  EXPECT_EQ(dialog.GetSelIndex(kTestSortedList), 1);
+  EXPECT_EQ(Deliver([](RecordingDialog& d) { PressListEntry(d, kTestSortedList, 7, false); }), Commands{});
+}
+
+struct TypeAheadCase {
+  const char* typed;
+  int from;
+  int expected;
+};
+
+class TypeAheadTest : public InputTest, public ::testing::WithParamInterface<TypeAheadCase> {};
+
+// Entries as the three lists of the main window have them: bracketed names, the parent
+// entry and drive-form paths.
+TEST_P(TypeAheadTest, MovesTheMarkToTheMatchingEntryAndChoosesNothing) {
+  for (const char* text : {" <..>", "[bravo]", "[Beta]", "[charlie]", "c:\\alpha\\", "c:\\cab\\",
+                           "d:\\"}) {
+    dialog.AddString(kTestPlainList, text);
+  }
+  const TypeAheadCase& typed = GetParam();
+  EXPECT_EQ(TypeAheadEntry(dialog, kTestPlainList, typed.from, typed.typed), typed.expected)
+      << typed.typed << " from " << typed.from;
+  EXPECT_EQ(dialog.GetSelIndex(kTestPlainList), LB_ERR);
+  EXPECT_EQ(dialog.GetCount(kTestPlainList), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TypeAheadTest,
+    ::testing::Values(TypeAheadCase{"b", -1, 1},        // the name in brackets
+                      TypeAheadCase{"B", 1, 2},         // the next with that letter, any case
+                      TypeAheadCase{"bb", 1, 2},        // the same letter again steps on
+                      TypeAheadCase{"bbb", 2, 1},       // round to the start
+                      TypeAheadCase{"be", 1, 2},        // a longer text narrows from the mark
+                      TypeAheadCase{"br", 1, 1},        // the marked entry itself still matches
+                      TypeAheadCase{"[c", -1, 3},       // the whole text
+                      TypeAheadCase{"a", -1, 4},        // a path's first name after its drive
+                      TypeAheadCase{"c", 3, 4},         // a path's drive letter or its name
+                      TypeAheadCase{"ca", 4, 5},
+                      TypeAheadCase{"d:", -1, 6},
+                      TypeAheadCase{" <", 5, 0},
+                      TypeAheadCase{"x", 2, -1},        // nothing matches: the mark stays
+                      TypeAheadCase{"", 0, -1}));
+
 }  // namespace
