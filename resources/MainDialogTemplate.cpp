@@ -84,8 +84,35 @@ constexpr std::array<KeyboardGroup, sizeof...(I)> Groups(std::index_sequence<I..
   return {KeyboardGroup(kOrder[I], kOrder[I][1] != 0 ? 2 : 1)...};
 }
 constexpr auto kKeyboardOrder = Groups(std::make_index_sequence<std::size(kOrder)>());
+
+// What a screen reader calls the controls that show no text of their own: the lists by the
+// labels above or beside them, the click targets over the labels of the result lists by what a
+// click does, the information button over the icon by what it opens.
+const ControlName kNames[] = {
+    {kIdAboutButton, "About Korvelin"},
+    {kIdDirectoryList, "Directories"},
+    {kIdPathList, "List of Paths To Check"},
+    {kIdNewList, "New Files"},
+    {kIdDeletedList, "Deleted Files"},
+    {kIdChangedList, "Changed Files"},
+    {kIdBadList, "Bad Files"},
+    {kIdErrorsList, "Errors"},
+    {kIdNewLabelButton, "Enlarge or restore New Files"},
+    {kIdDeletedLabelButton, "Enlarge or restore Deleted Files"},
+    {kIdChangedLabelButton, "Enlarge or restore Changed Files"},
+    {kIdBadLabelButton, "Enlarge or restore Bad Files"},
+    {kIdErrorsLabelButton, "Enlarge or restore Errors"},
+    {kIdIcon, "Korvelin"},
+};
+
+// Keys of the desktop's habits: F1 for the help, Ctrl+Q to quit (or to close after a run).
+const ControlShortcut kShortcuts[] = {
+    {"F1", kIdHelp},
+    {"Ctrl+Q", kIdQuit},
+    {"Ctrl+Q", kIdClose},
+};
 }  // namespace
 
 const DialogTemplate kMainDialogTemplate = {
     kMainDialogName, "", 0, 0, 391, 263, kDialogChild | kDialogBorder, "MS Sans Serif", 8,
-    kControls, kKeyboardOrder};
+    kControls, kKeyboardOrder, kNames, kShortcuts};

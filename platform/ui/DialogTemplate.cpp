@@ -26,3 +26,10 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
   }
   return nullptr;
 }
+
+const char* AccessibleNameOf(const DialogTemplate& dialogTemplate, int id) {
+  for (const ControlName& named : dialogTemplate.accessibleNames) {
+    if (named.id == id) return named.name;
+  }
+  return nullptr;
+}

@@ -58,6 +58,20 @@ enum DialogStyle : unsigned {
 /// in which the arrow keys move between them.
 using KeyboardGroup = std::span<const int>;
 
+/// The name a screen reader gives a control whose own text does not name it (a list, a click
+/// target over a label or an icon).
+struct ControlName {
+  int id;
+  const char* name;
+};
+
+/// A key that clicks a control, written as "F1" or "Ctrl+Q" (modifiers Ctrl, Alt, Shift before
+/// the key, joined by "+").
+struct ControlShortcut {
+  const char* keys;
+  int id;
+};
+
 /// A dialog template: the dialog's frame and its controls in template order, which is also the
 /// stacking order and, unless the template gives a keyboard order, the tab order.
 struct DialogTemplate {
@@ -71,7 +85,14 @@ struct DialogTemplate {
   /// The order in which Tab and Shift+Tab move through the groups of controls (hidden and
   /// disabled ones are passed over); empty: the tab stops in template order.
   std::span<const KeyboardGroup> keyboardOrder = {};
+  /// Names for assistive technologies of the controls that need one.
+  std::span<const ControlName> accessibleNames = {};
+  /// Keys that click a control; of several controls for one key the first visible, enabled one.
+  std::span<const ControlShortcut> shortcuts = {};
 };
+
+/// The accessible name a template gives control id, or nullptr.
+const char* AccessibleNameOf(const DialogTemplate& dialogTemplate, int id);
 
 /// Makes the program's templates known to the layer; dialogs are then created by name.
 void InstallDialogTemplates(std::span<const DialogTemplate* const> templates);

@@ -156,6 +156,17 @@ bool PressMnemonic(TDialog& dialog, char letter) {
   return false;
 }
 
+bool PressShortcut(TDialog& dialog, const std::string& keys) {
+  for (const ControlShortcut& shortcut : dialog.Template().shortcuts) {
+    if (keys != shortcut.keys) continue;
+    const Control* control = dialog.FindControl(shortcut.id);
+    if (!Accepts(dialog, control)) continue;
+    Click(dialog, shortcut.id, false);
+    return true;
+  }
+  return false;
+}
+
 void RequestClose(TWindow& window) {
   if (!window.IsWindow()) return;
   if (EventLoop* loop = CurrentEventLoop()) loop->PostCloseRequest(&window);

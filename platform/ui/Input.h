@@ -33,5 +33,8 @@ void PressEscape(TDialog& dialog);
 /// on from there (Alt+A adds the browsed path and the directory list keeps the focus); other
 /// controls take it, as a click gives it. Answers whether one was found.
 bool PressMnemonic(TDialog& dialog, char letter);
+/// A key of the dialog template's shortcuts ("F1", "Ctrl+Q"): clicks the first visible, enabled
+/// control it names, leaving the focus where it was. Answers whether one was clicked.
+bool PressShortcut(TDialog& dialog, const std::string& keys);
 /// A close request from outside the program for a frame window or a dialog.
 void RequestClose(TWindow& window);

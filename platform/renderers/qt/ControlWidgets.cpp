@@ -9,6 +9,16 @@ void LayerWindow::closeEvent(QCloseEvent* event) {
   if (onCloseRequest) onCloseRequest();
 }
 
+bool LayerWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // Activation gives the focus back with a reason that hides its mark; it is shown again.
+  if (isWindow() && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
+  }
+  return handled;
+}
+
 void InvisibleButton::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
   QPainter painter(this);

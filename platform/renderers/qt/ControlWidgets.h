@@ -41,7 +41,8 @@ class InvisibleButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override;
 };
 
-/// A window whose close button asks the layer instead of closing.
+/// A window whose close button asks the layer instead of closing, and whose keyboard focus is
+/// drawn from the moment it is active (not only once the user has pressed Tab).
 class LayerWindow : public QWidget {
  public:
   LayerWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
@@ -51,4 +52,5 @@ class LayerWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 };

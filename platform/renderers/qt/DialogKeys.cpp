@@ -1,10 +1,12 @@
 #include "platform/renderers/qt/DialogKeys.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QVariant>
 #include <QWidget>
 
 #include <span>
+#include <string>
 
 #include "platform/renderers/qt/LayerListView.h"
 #include "platform/ui/Control.h"
@@ -23,17 +25,47 @@ bool ListTakes(QObject* object, const QKeyEvent& key) {
 DialogKeys::DialogKeys(TDialog& dialog, const int& applying, QObject* parent)
     : QObject(parent), dialog_(dialog), applying_(applying) {}
 
+namespace {
+// The key as the templates write their shortcuts ("F1", "Ctrl+Q"); "" for a lone modifier.
+std::string ShortcutText(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.key() == 0 || key.key() == Qt::Key_unknown || key.key() == Qt::Key_Control ||
+      key.key() == Qt::Key_Shift || key.key() == Qt::Key_Alt || key.key() == Qt::Key_Meta) {
+    return std::string();
+  }
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key.key())))
+      .toString(QKeySequence::PortableText)
+      .toStdString();
+}
+
+bool IsShortcut(const TDialog& dialog, const QKeyEvent& key) {
+  if (dialog.Template().shortcuts.empty()) return false;
+  const std::string text = ShortcutText(key);
+  for (const ControlShortcut& shortcut : dialog.Template().shortcuts) {
+    if (text == shortcut.keys) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool DialogKeys::eventFilter(QObject* object, QEvent* event) {
   switch (event->type()) {
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
       // Taken before any shortcut of Qt's own (a button's mnemonic) can act.
-      if (Answers(*static_cast<QKeyEvent*>(event)) && !ListTakes(object, *static_cast<QKeyEvent*>(event))) {
+      const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
+      if (IsShortcut(dialog_, key) || (Answers(key) && !ListTakes(object, key))) {
         event->accept();
         return true;
       }
       return false;
+    }
     case QEvent::KeyPress: {
       const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
+      if (IsShortcut(dialog_, key)) {
+        PressShortcut(dialog_, ShortcutText(key));
+        if (onInput) onInput();
+        return true;
+      }
       if (MoveInKeyboardOrder(object, key)) {
         if (onInput) onInput();
         return true;

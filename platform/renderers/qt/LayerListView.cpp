@@ -40,6 +40,15 @@ void LayerListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Shift+F10 opens the context menu, as the menu key does.
+  if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier && onContextMenu) {
+    const QRect mark = visualRect(currentIndex());
+    const QPoint at = mark.isValid() ? mark.center() : QPoint(0, 0);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    contextMenuEvent(&menu);
+    event->accept();
+    return;
+  }
   if (choosesOnKeys_ && modifiers == Qt::NoModifier) {
     const int key = event->key();
     const bool chooses = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||

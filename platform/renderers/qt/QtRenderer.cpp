@@ -273,6 +273,8 @@ void QtRenderer::WindowShown(TWindow& window) {
   if (view == nullptr) return;
   Synchronize();
   if (view->topLevel) {
+    // The focus is shown from the start, not only once the user has pressed Tab.
+    view->widget->setAttribute(Qt::WA_KeyboardFocusChange);
     view->widget->show();
     view->widget->raise();
     view->widget->activateWindow();
@@ -428,7 +430,9 @@ void QtRenderer::ApplyFocus(WindowView& view) {
   if (focused == nullptr || !focused->visible || !focused->enabled) return;
   QWidget* widget = view.controls[static_cast<size_t>(focused - view.dialog->Controls().data())].widget;
   if (widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
-    widget->setFocus(Qt::OtherFocusReason);
+    // As from the keyboard, so that the focus is drawn.
+    widget->setFocus(Qt::TabFocusReason);
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   }
 }
 

@@ -67,6 +67,9 @@ void QtRenderer::BuildControls(WindowView& view) {
     widget->setProperty(kControlIndexProperty, QVariant::fromValue<qulonglong>(i));
     widget->installEventFilter(view.filter);
     widget->setFocusPolicy(FocusPolicyOf(view.dialog->Template(), controls[i]));
+    if (const char* name = AccessibleNameOf(view.dialog->Template(), controls[i].id)) {
+      widget->setAccessibleName(QString::fromUtf8(name));
+    }
     widget->setVisible(false);
     view.controls[i].widget = widget;
     MarkDirty(view, i);
@@ -110,8 +113,10 @@ QWidget* QtRenderer::NewPushButton(WindowView& view, size_t index) {
 QWidget* QtRenderer::NewMarkButton(WindowView& view, size_t index) {
   QAbstractButton* button = nullptr;
   if (view.dialog->Controls()[index].kind == ControlKind::AutoRadioButton) {
+    // Auto-exclusive, so that a screen reader announces a radio button; the layer alone
+    // checks and unchecks it (see ApplyButton).
     auto* radio = new LayerRadioButton(view.widget);
-    radio->setAutoExclusive(false);
+    radio->setAutoExclusive(true);
     button = radio;
   } else {
     button = new LayerCheckBox(view.widget);
@@ -262,7 +267,14 @@ void QtRenderer::ApplyButton(const Control& control, ControlView& shown) {
   }
   if (IsCheckable(control.kind)) {
     button->setCheckable(true);
-    button->setChecked(control.check != 0);
+    if (button->isChecked() != (control.check != 0)) {
+      // Qt would uncheck the other radio buttons of the dialog, of every group, and refuse to
+      // uncheck the last checked one; the layer has set each mark already.
+      const bool exclusive = button->autoExclusive();
+      button->setAutoExclusive(false);
+      button->setChecked(control.check != 0);
+      button->setAutoExclusive(exclusive);
+    }
   }
 }
 
@@ -329,6 +341,8 @@ void QtRenderer::ApplyPlacementAndFocus(const TDialog& dialog, const Control& co
   if (widget->isHidden() == control.visible) widget->setVisible(control.visible);
   if (dialog.FocusedItem() == control.id && control.visible && control.enabled &&
       widget->focusPolicy() != Qt::NoFocus && !widget->hasFocus()) {
-    widget->setFocus(Qt::OtherFocusReason);
+    // As from the keyboard, so that the focus is drawn.
+    widget->setFocus(Qt::TabFocusReason);
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   }
 }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -406,6 +408,158 @@ TEST_F(MainWindowTest, TypedLettersAndDoubleClicksInTheDirectoryListEnterOneLeve
   EXPECT_EQ(browsedAfterTyping, start);
   EXPECT_EQ(marked, "[bravo]");
   EXPECT_EQ(browsedAfterDoubleClick, start + "alpha\\");
+}
+
+// ---- what a screen reader and a keyboard user get ------------------------------------------
+
+struct AccessibleCase {
+  int id;
+  QAccessible::Role role;
+  const char* name;
+};
+
+// The role and name a screen reader announces for each visible control.
+void ExpectAccessible(MainWindowTest& test, const std::vector<AccessibleCase>& cases) {
+  for (const AccessibleCase& expected : cases) {
+    QWidget* widget = test.Widget(expected.id);
+    ASSERT_NE(widget, nullptr) << expected.id;
+    EXPECT_TRUE(widget->isVisible()) << expected.id;
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(shown, nullptr) << expected.id;
+    EXPECT_EQ(shown->role(), expected.role) << expected.id;
+    EXPECT_EQ(shown->text(QAccessible::Name).toStdString(), expected.name) << expected.id;
+  }
+}
+
+TEST_F(MainWindowTest, EveryControlHasTheRoleAndNameAScreenReaderAnnounces) {
+  using A = QAccessible;
+  std::vector<bool> marks;
+  Drive({[&] {
+           ExpectAccessible(*this, {{kIdAboutButton, A::Button, "About Korvelin"},
+                                    {kIdAddPath, A::Button, "Add Path"},
+                                    {kIdBegin, A::Button, "Begin"},
+                                    {kIdHelp, A::Button, "Help"},
+                                    {kIdQuit, A::Button, "Quit"},
+                                    {kIdPathList, A::List, "List of Paths To Check"},
+                                    {kIdDirectoryList, A::List, "Directories"},
+                                    // A drop-down list is named by the entry it shows.
+                                    {kIdDriveSelector, A::ComboBox, "c: KORVELIN"},
+                                    {kIdSavePaths, A::CheckBox, "Save Paths"},
+                                    {kIdRecursive, A::CheckBox, "Recursive"},
+                                    {kIdEveryPath, A::RadioButton, "Every Path"},
+                                    {kIdOneFile, A::RadioButton, "One File"},
+                                    {kIdAdvancedOptions, A::Button, "Advanced Options"}});
+           ClickThrough(kIdOneFile);
+         },
+         [&] {
+           renderer.Synchronize();
+           // The layer checks one and unchecks the other; the widgets show both marks.
+           marks = {static_cast<QAbstractButton*>(Widget(kIdOneFile))->isChecked(),
+                    static_cast<QAbstractButton*>(Widget(kIdEveryPath))->isChecked()};
+           ClickThrough(kIdEveryPath);
+         },
+         [&] {
+           renderer.Synchronize();
+           marks.push_back(static_cast<QAbstractButton*>(Widget(kIdOneFile))->isChecked());
+           marks.push_back(static_cast<QAbstractButton*>(Widget(kIdEveryPath))->isChecked());
+           ClickThrough(kIdBegin);
+         },
+         [&] {
+           renderer.Synchronize();
+           ExpectAccessible(*this, {{kIdNewList, A::List, "New Files"},
+                                    {kIdDeletedList, A::List, "Deleted Files"},
+                                    {kIdChangedList, A::List, "Changed Files"},
+                                    {kIdBadList, A::List, "Bad Files"},
+                                    {kIdErrorsList, A::List, "Errors"},
+                                    {kIdNewLabelButton, A::Button, "Enlarge or restore New Files"},
+                                    {kIdDeletedLabelButton, A::Button, "Enlarge or restore Deleted Files"},
+                                    {kIdChangedLabelButton, A::Button, "Enlarge or restore Changed Files"},
+                                    {kIdBadLabelButton, A::Button, "Enlarge or restore Bad Files"},
+                                    {kIdErrorsLabelButton, A::Button, "Enlarge or restore Errors"},
+                                    {kIdClose, A::Button, "Close"}});
+         }});
+  EXPECT_EQ(marks, (std::vector<bool>{true, false, false, true}));
+}
+
+TEST_F(MainWindowTest, TheFocusIsShownFromTheStartInTheWindowAndTheOptionsAndAfterEnteringADirectory) {
+  std::filesystem::create_directories(root.Path() / "alpha/inner");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root.Path());
+  std::vector<bool> shown;
+  int focusAfterAltA = 0;
+  int markAfterEntering = -1;
+  Drive({[&] {
+         QWidget* window = renderer.WindowWidget(Frame());
+         shown.push_back(window->testAttribute(Qt::WA_KeyboardFocusChange));
+         shown.push_back(window->focusWidget() == Widget(kIdDriveSelector));
+         ClickThrough(kIdAdvancedOptions);
+       },
+       [&] {
+         TDialog* options = renderer.ActiveModal();
+         ASSERT_NE(options, nullptr);
+         QWidget* window = renderer.WindowWidget(*options);
+         shown.push_back(window->testAttribute(Qt::WA_KeyboardFocusChange));
+         shown.push_back(window->focusWidget() != nullptr && window->focusWidget()->hasFocus());
+         QTest::keyClick(window, Qt::Key_Escape);
+       },
+       [&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(renderer.WindowWidget(Frame())));
+         Widget(kIdDirectoryList)->setFocus(Qt::TabFocusReason);
+         auto* list = static_cast<QListView*>(Widget(kIdDirectoryList));
+         for (int i = 0; i < Main().GetCount(kIdDirectoryList); ++i) {
+           if (Main().GetText(kIdDirectoryList, i) == "[alpha]") list->setCurrentIndex(list->model()->index(i, 0));
+         }
+         QTest::keyClick(list, Qt::Key_Space);
+       },
+       [&] {
+         renderer.Synchronize();
+         // The list refilled for alpha has its mark at once, without another key.
+         markAfterEntering = static_cast<QListView*>(Widget(kIdDirectoryList))->currentIndex().row();
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+       },
+       [&] {
+         renderer.Synchronize();
+         // Add Path has added the path; the user goes on in the directory list.
+         focusAfterAltA = Main().FocusedItem();
+       }});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(shown, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(markAfterEntering, 0);
+  EXPECT_EQ(focusAfterAltA, kIdDirectoryList);
+}
+
+TEST_F(MainWindowTest, F1OpensTheHelpShiftF10TheMenuOfAResultAndCtrlQQuits) {
+  std::string modalName;
+  int menus = 0;
+  root.WriteFile("data/file.txt", "x");
+  std::string data;
+  ASSERT_TRUE(DrivePathOfRealDirectory(*CurrentDriveTable(), (root.Path() / "data").string(), &data));
+  renderer.onEntryMenu = [&](QMenu&) { ++menus; };
+  Drive({[&] {
+         renderer.WindowWidget(Frame())->activateWindow();
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+       },
+       [&] {
+         TDialog* modal = renderer.ActiveModal();
+         ASSERT_NE(modal, nullptr);
+         modalName = modal->Template().name;
+         QTest::keyClick(renderer.WindowWidget(*modal), Qt::Key_Escape);
+       },
+       [&] {
+         Main().AddString(kIdPathList, data.c_str());
+         ClickThrough(kIdBegin);
+       },
+       [&] {
+         renderer.Synchronize();
+         ASSERT_EQ(Main().GetCount(kIdNewList), 1);
+         Widget(kIdNewList)->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(Widget(kIdNewList), Qt::Key_F10, Qt::ShiftModifier);
+         QTest::keyClick(Widget(kIdNewList), Qt::Key_Q, Qt::ControlModifier);
+       }});
+  EXPECT_EQ(modalName, "INFO");
+  EXPECT_EQ(menus, 1);
+  EXPECT_FALSE(closedByTest);  // Ctrl+Q pressed Close after the run
 }
 
 // ---- copying results ------------------------------------------------------------------------

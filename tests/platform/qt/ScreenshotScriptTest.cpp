@@ -52,9 +52,10 @@ TEST(ScreenshotScriptTest, StepsAreDeliveredThenTheWindowIsDrawnAndClosed) {
     application.Run();
   }
   SetRenderer(nullptr);
+  // Alt+G presses Go and leaves the focus on Mark, so Enter sends the OK command.
   EXPECT_EQ(commands, (Commands{{kQtCheck, kNotifyClicked},
                                 {kQtButton, kNotifyClicked},
-                                {kQtButton, kNotifyClicked}}));  // Enter: the focused Go
+                                {IDOK, kNotifyClicked}}));
   QImage drawn(QString::fromStdString(image));
   ASSERT_FALSE(drawn.isNull());
   // The client area with a caption bar above it and a one-pixel edge.
