@@ -22,7 +22,8 @@ SubdirectoryListing FillDirectoryListFrom(MainDialogState& dialog, const char* p
                                           const DirectoryListing& listed);
 
 /// Handler of a selection change in `DriveSelector`: browses the chosen drive's current
-/// directory. Does nothing while `Busy` is set.
+/// directory, or its root when the browser is there already (the drive chosen again). Shows in
+/// the status line when the directory cannot be read. Does nothing while `Busy` is set.
 void ChangeDrive(MainDialogState& dialog);
 
 /// Handler of a selection change in `DirectoryList`: goes up for the parent entry, otherwise

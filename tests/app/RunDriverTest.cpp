@@ -534,8 +534,9 @@ TEST_F(RunDriverTest, ARecursiveRunOverDirectoriesThatCannotBeReadWholeTellsEach
   EXPECT_EQ(List(ResultErrors),
             (Texts{"Can't read directory - c:\\data\\closed\\", "Can't read directory - c:\\data\\listonly\\",
                    "Can't read directory - c:\\data\\searchonly\\"}));
-  // The last directory taken, c:\data\searchonly\, shows nothing, as a search of it does.
-  EXPECT_EQ(dialog.Entries(kIdDirectoryList), Texts{});
+  // The last directory taken, c:\data\searchonly\, shows only the way back up, as a search of
+  // it does.
+  EXPECT_EQ(dialog.Entries(kIdDirectoryList), Texts{" <..>"});
   EXPECT_EQ(counters.pathsChecked, 6u);
 }
 
