@@ -74,7 +74,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
     }
     if (reached->directory) reached->realPath = parent.realPath + matches[0]->name + "/";
   }
-  if (reached->directory && IsUnmountedMountPoint(reached->realPath)) {
+  if (reached->directory && LiesOnUnmountedDrive(reached->realPath)) {
     // The drive mounted here when it was last checked is not mounted now: what lies under its
     // mount point is not the drive, and the drive's stored data stays.
     reached->directory.reset();

@@ -35,8 +35,8 @@ class DirectoryWalk {
   /// another file system than its parent (named once, unless that file system has no drive or
   /// the path list names its drive's root);
   /// otherwise *reached tells what there is. A path of the path list that is missing or no
-  /// directory, and a directory that is the mount point of a remembered drive not mounted now,
-  /// are reached as existing but unreadable (OpenFailure::Failed).
+  /// directory, and a directory at or below the mount point of a remembered drive not mounted
+  /// now, are reached as existing but unreadable (OpenFailure::Failed).
   bool Enter(Reporter& reporter, const std::string& path, ReachedDirectory* reached);
   /// The entries of the directory last entered, from its listing, for its subdirectories.
   void Listed(std::vector<DirectoryEntry> entries);

@@ -194,11 +194,19 @@ bool DriveTable::IsUnmounted(char letter) const {
                      [letter](const DriveLetter& entry) { return entry.letter == letter; });
 }
 
-bool DriveTable::IsUnmountedMountPoint(const std::string& realDirectory) const {
+bool DriveTable::LiesOnUnmountedDrive(const std::string& realDirectory) const {
   if (realDirectory.empty() || realDirectory[0] != '/') return false;
   const std::string directory = NormalizeRealPath(realDirectory);
-  return std::any_of(unmounted_.begin(), unmounted_.end(),
-                     [&directory](const DriveLetter& entry) { return entry.mountPoint == directory; });
+  // The mount point that holds the directory most closely, mounted now or remembered.
+  size_t unmounted = 0;
+  for (const DriveLetter& entry : unmounted_) {
+    if (HoldsPath(entry.mountPoint, directory)) unmounted = std::max(unmounted, entry.mountPoint.size());
+  }
+  if (unmounted == 0) return false;
+  for (const Drive& drive : drives_) {
+    if (HoldsPath(drive.mountPoint, directory) && drive.mountPoint.size() > unmounted) return false;
+  }
+  return true;
 }
 
 std::vector<DriveLetter> DriveTable::Assignment() const {

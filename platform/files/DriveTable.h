@@ -44,9 +44,9 @@ class DriveTable {
   const Drive* Find(char letter) const;
   /// Whether letter (either case) stands for a remembered mount point that is not mounted now.
   bool IsUnmounted(char letter) const;
-  /// Whether realDirectory is the mount point of a remembered drive that is not mounted now:
-  /// the directory under it is not the drive's root.
-  bool IsUnmountedMountPoint(const std::string& realDirectory) const;
+  /// Whether realDirectory lies at or below the mount point of a remembered drive that is not
+  /// mounted now (and on no drive mounted deeper): what is there is not the drive's.
+  bool LiesOnUnmountedDrive(const std::string& realDirectory) const;
   /// The remembered drives that are not mounted now, in ascending letter order.
   const std::vector<DriveLetter>& Unmounted() const { return unmounted_; }
   /// The letters d to z that are taken, mounted or not, in ascending order: what is remembered

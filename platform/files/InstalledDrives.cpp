@@ -85,6 +85,6 @@ bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity) {
 
 bool DeviceHasNoDrive(uint64_t device) { return CurrentDriveTable()->DeviceHasNoDrive(device); }
 
-bool IsUnmountedMountPoint(const std::string& realDirectory) {
-  return CurrentDriveTable()->IsUnmountedMountPoint(realDirectory);
+bool LiesOnUnmountedDrive(const std::string& realDirectory) {
+  return CurrentDriveTable()->LiesOnUnmountedDrive(realDirectory);
 }

@@ -35,6 +35,6 @@ char GetCurrentDriveLetter();
 bool GetDriveCurrentDirectory(char letter, char* buffer, size_t capacity);
 /// Whether device belongs to no drive of the installed table (see DriveTable::DeviceHasNoDrive).
 bool DeviceHasNoDrive(uint64_t device);
-/// Whether realDirectory is the mount point of a remembered drive of the installed table that
-/// is not mounted now (see DriveTable::IsUnmountedMountPoint).
-bool IsUnmountedMountPoint(const std::string& realDirectory);
+/// Whether realDirectory lies on a remembered drive of the installed table that is not mounted
+/// now (see DriveTable::LiesOnUnmountedDrive).
+bool LiesOnUnmountedDrive(const std::string& realDirectory);

@@ -117,7 +117,8 @@ TEST_F(DriveLettersTest, ALetterOfADriveNotMountedNowStaysOnlyWhileAStoredPathNa
   for (const auto& c : cases) {
     const std::string line = std::string(1, c.letter) + "=" + Point(c.mountPoint) + "\n";
     EXPECT_EQ(settings.find(line) != std::string::npos, c.kept) << c.letter << "\n" << settings;
-    EXPECT_EQ(IsUnmountedMountPoint(Point(c.mountPoint)), c.kept && c.letter != 'h') << c.letter;
+    EXPECT_EQ(LiesOnUnmountedDrive(Point(c.mountPoint)), c.kept && c.letter != 'h') << c.letter;
+    EXPECT_EQ(LiesOnUnmountedDrive(Point(c.mountPoint) + "/below/"), c.kept && c.letter != 'h') << c.letter;
   }
   // A forgotten letter goes to the next new mount.
   UseMounts({"here", "new"});

@@ -312,6 +312,24 @@ TEST(DriveLetterMemoryTest, LettersOfUnmountedDrivesNoStoredPathUsesGoToNewMount
   EXPECT_EQ(21u, kept.Drives().size());
 }
 
+// What lies at or below the mount point of a remembered drive that is not mounted now is not the
+// drive's, unless a drive mounted now holds it more closely.
+TEST(DriveLetterMemoryTest, DirectoriesUnderTheMountPointOfAnUnmountedDriveAreKnown) {
+  DriveLetterMemory memory;
+  memory.letters = {{'d', "/mnt/data"}, {'e', "/mnt/here"}, {'f', "/srv/away/"}};
+  const DriveTable table = DriveTable::FromMounts(
+      {{"/", "ext4", "", false}, {"/mnt/here", "ext4", "", false}, {"/mnt/data/inner", "ext4", "", false}}, "/", memory);
+  const struct {
+    const char* directory;
+    bool unmounted;
+  } cases[] = {
+      {"/mnt/data", true},        {"/mnt/data/", true},         {"/mnt//data/sub/", true}, {"/srv/away", true},
+      {"/mnt/data/inner", false}, {"/mnt/data/inner/x", false}, {"/mnt/database", false},  {"/mnt", false},
+      {"/mnt/here/x", false},     {"/", false},                 {"", false},               {"mnt/data", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table.LiesOnUnmountedDrive(c.directory), c.unmounted) << c.directory;
+}
+
 TEST(DriveLetterMemoryTest, ReletteringKeepsTheMountsAndTheWorkingDirectory) {
   const DriveTable first = DriveTable::FromMounts(
       {{"/", "ext4", "", false}, {"/mnt/a", "ext4", "", false}, {"/mnt/b", "ext4", "", false}},
