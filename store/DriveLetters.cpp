@@ -1,5 +1,6 @@
 #include "store/DriveLetters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,12 +59,12 @@ const char* PathOfLine(const char* line) {
 }
 
 // Calls visit with every drive-form path that the path lists and combined files in workDirectory
-// name, and whether a path list names it (rather than a combined file's section head). A line
-// longer than the buffer is read in pieces, and a piece may look like a path: that only keeps a
-// letter taken that could have been given away. False when one of the files cannot be read: it
-// may name any path.
+// name, the path lists first, and whether a path list names it (rather than a combined file's
+// section head), until visit answers false. A line longer than the buffer is read in pieces, and
+// a piece may look like a path: that only keeps a letter taken that could have been given away.
+// False when one of the files cannot be read: it may name any path.
 bool VisitSavedPaths(const std::string& workDirectory,
-                     const std::function<void(const char* path, bool inPathList)>& visit) {
+                     const std::function<bool(const char* path, bool inPathList)>& visit) {
   std::vector<std::string> names;
   FindFile search;
   FindData found{};
@@ -75,6 +76,8 @@ bool VisitSavedPaths(const std::string& workDirectory,
     if (EndsWithAZ(name, ".PTH") || EndsWithAZ(name, ".ALL")) names.push_back(name);
   }
   search.Close();
+  // The path lists are short; the combined files are read only when they are still needed.
+  std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return EndsWithAZ(name, ".PTH"); });
   for (const std::string& name : names) {
     TextFile file;
     if (!file.Open((workDirectory + name).c_str(), TextMode::Read)) return false;
@@ -82,7 +85,8 @@ bool VisitSavedPaths(const std::string& workDirectory,
     char line[1024];
     while (file.ReadLine(line, sizeof line)) {
       line[std::strcspn(line, "\r\n")] = '\0';
-      if (const char* path = PathOfLine(line)) visit(path, pathList);
+      const char* path = PathOfLine(line);
+      if (path != nullptr && !visit(path, pathList)) return true;
     }
   }
   return true;
@@ -91,7 +95,10 @@ bool VisitSavedPaths(const std::string& workDirectory,
 // The drive letters named by the path lists and combined files in workDirectory.
 std::vector<bool> LettersOfSavedPaths(const std::string& workDirectory) {
   std::vector<bool> used(26, false);
-  if (!VisitSavedPaths(workDirectory, [&used](const char* path, bool) { used[static_cast<size_t>((path[0] | 0x20) - 'a')] = true; })) {
+  if (!VisitSavedPaths(workDirectory, [&used](const char* path, bool) {
+        used[static_cast<size_t>((path[0] | 0x20) - 'a')] = true;
+        return true;
+      })) {
     // A stored file that cannot be read may name any drive.
     return std::vector<bool>(26, true);
   }
@@ -136,6 +143,7 @@ std::vector<DriveLetter> LettersStillNamed(const std::vector<DriveLetter>& remem
           inPathList && !prefixes[i].empty() && text.compare(0, prefixes[i].size(), prefixes[i]) == 0;
       if (byLetter || through) named[i] = true;
     }
+    return std::find(named.begin(), named.end(), false) != named.end();
   });
   if (!readable) return remembered;
   std::vector<DriveLetter> kept;
