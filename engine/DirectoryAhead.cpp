@@ -9,13 +9,13 @@
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
 #include "platform/files/PathWalk.h"
+#include "platform/files/StorableNames.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/system/OpenFileLimit.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
 
-constexpr size_t kLongestName = kNameCapacity - 1;
 // Idle listers are woken when at least this many directories wait to be listed.
 constexpr size_t kListersWokenTogether = 16;
 // The lister reads a directory's files itself when they come from the cache, are each smaller
@@ -24,16 +24,6 @@ constexpr size_t kListersWokenTogether = 16;
 // thread to read them all.
 constexpr uint64_t kReadHereSize = 256 * 1024;
 constexpr size_t kMostFilesReadHere = 16;
-
-// Names a record or a path of the path list can hold: what the run itself would take.
-bool UsableName(const std::string& name) {
-  if (name.empty() || name[0] == '.' || name.size() > kLongestName) return false;
-  for (const char c : name) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '\\') return false;
-  }
-  return true;
-}
 
 // The plain files the run will read in a directory so listed, sorted as the run sorts them, and
 // its subdirectories in the order the path list takes them. Names the run leaves out (twins,
@@ -53,7 +43,7 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedFiles;
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedDirectories;
   for (const DirectoryEntry& entry : entries) {
-    if (!UsableName(entry.name)) continue;
+    if (!IsLookedAtName(entry.name) || !IsStorableDirectoryName(entry.name)) continue;
     std::string lower = LowerCasedAZ(entry.name);
     if (entry.kind == EntryKind::RegularFile) {
       if (fileSpellings[lower] > 1 || lower == kCheckFileTemporaryListedName || lower == kCombinedTemporaryListedName) {

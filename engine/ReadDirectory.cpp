@@ -11,13 +11,13 @@
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathWalk.h"
+#include "platform/files/StorableNames.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
 
-constexpr size_t kLongestName = kNameCapacity - 1;
-
-bool HoldsLineEnd(const char* name) { return std::strpbrk(name, "\r\n") != nullptr; }
+static_assert(sizeof(FileRecord{}.name) > kLongestName && sizeof(FileRecord{}.listedName) > kLongestName,
+              "a record holds every name that is looked at");
 
 void ReportPath(Reporter& reporter, const char* message, const char* path) {
   ReportJoined(reporter, ResultErrors, message, path, "");
@@ -130,7 +130,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   std::unordered_set<std::string> twinsKept;
   std::string leftoverTemporary;
   for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.name[0] == '.' || entry.name.size() > kLongestName) continue;
+    if (!IsLookedAtName(entry.name)) continue;
     LinkTarget target;
     bool otherOwner = false;
     if (!IsCheckedFile(directory, entry, &target, &otherOwner)) {
@@ -138,7 +138,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       continue;
     }
     const std::string lower = LowerCasedAZ(entry.name);
-    if (HoldsLineEnd(lower.c_str())) {
+    if (!IsStorableFileName(lower)) {
       ReportUnstorableName(reporter, path, lower.c_str());
       continue;
     }

@@ -12,6 +12,7 @@
 #include "platform/files/FileAttributes.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
+#include "platform/files/StorableNames.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -54,16 +55,6 @@ std::string DriveEntryRest(const char* root) {
   }
 }
 
-// A backslash would split the name into two path components and a control character such as
-// a line feed would split a line of the path list file: such names cannot stand in a path and
-// are not listed.
-bool RepresentableName(const char* name) {
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c) {
-    if (*c == '\\' || *c < 0x20 || *c == 0x7f) return false;
-  }
-  return true;
-}
-
 // One entry a directory search reports, as far as the list needs it.
 struct FoundEntry {
   std::string name;
@@ -75,7 +66,7 @@ struct FoundEntry {
 // name, which is the only thing that tells it from its siblings.
 std::string ListedText(const FoundEntry& found, bool driveRoot, bool twin) {
   if (found.hidden || !found.directory) return std::string();
-  if (!RepresentableName(found.name.c_str())) return std::string();
+  if (!IsStorableDirectoryName(found.name)) return std::string();
   std::string text = "[" + found.name;
   if (!twin) LowerCaseAZ(text.data());
   text += ']';
@@ -119,9 +110,7 @@ std::vector<FoundEntry> FoundInListing(const DirectoryHandle& directory, const D
     found.push_back(FoundEntry{".", true, false});
     found.push_back(FoundEntry{"..", true, false});
   }
-  const auto reported = [](const DirectoryEntry& entry) {
-    return !entry.name.empty() && entry.name[0] != '.' && entry.name.size() < sizeof(FindData{}.name);
-  };
+  const auto reported = [](const DirectoryEntry& entry) { return IsLookedAtName(entry.name); };
   std::set<std::string> directoryNames;  // lower-cased
   for (const DirectoryEntry& entry : listed.entries) {
     if (entry.kind == EntryKind::Directory && reported(entry)) directoryNames.insert(LowerCasedAZ(entry.name));

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr unsigned kMaskedAttributes = kAttributeHidden | kAttributeSystem | kAttributeDirectory;
-constexpr size_t kLongestName = 255;
 
 // Errors that mean an entry or a directory is simply not there (any more): everything else is
 // a failure to read what is there.

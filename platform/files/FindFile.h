@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/StorableNames.h"
 #include "platform/system/SystemTime.h"
 
 /// One entry found by FindFile.
 struct FindData {
-  char name[256];       ///< Name as on disk.
+  char name[kLongestName + 1];  ///< Name as on disk.
   unsigned attributes;  ///< kAttribute... bits.
   uint32_t size;        ///< Low 32 bits of the size in bytes.
   uint64_t fullSize;    ///< The whole size in bytes.
