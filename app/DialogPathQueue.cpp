@@ -36,7 +36,3 @@ void DialogPathQueue::Expand(const char* path, const Directory& directory, const
   std::snprintf(dialog_.BrowsePath, sizeof dialog_.BrowsePath, "%s", path);
   ExpandCurrentPath(dialog_, directory, listed);
 }
-
-void DialogPathQueue::Insert(const char* path, const std::vector<std::string>& subdirectories) {
-  InsertSubdirectories(dialog_, path, subdirectories);
-}

@@ -14,7 +14,6 @@ class DialogPathQueue : public PathQueue {
   std::string PathAt(size_t index) const override;
   bool TakeNext(std::string* path) override;
   void Expand(const char* path, const Directory& directory, const DirectoryListing& listed) override;
-  void Insert(const char* path, const std::vector<std::string>& subdirectories) override;
 
  private:
   MainDialogState& dialog_;

@@ -19,12 +19,10 @@ class PathQueue {
   /// Takes the next path out of the queue into *path. False when that path cannot be checked
   /// (told in the Errors list); it is gone from the queue all the same.
   virtual bool TakeNext(std::string* path) = 0;
-  /// Inserts the subdirectories of path, the one just taken, (see Insert) from listed, the
-  /// listing of its directory the run made through directory (null when the run did not reach
-  /// it), so that the directory is not listed again.
+  /// Inserts the subdirectories of path, the one just taken, from listed, the listing of its
+  /// directory the run made through directory (null when the run did not reach it), so that the
+  /// directory is not listed again: in their listed order, each where the queue's order puts it,
+  /// so that they are taken before every path that does not begin with path. A failed insertion
+  /// goes to the Errors list and ends the insertion.
   virtual void Expand(const char* path, const Directory& directory, const DirectoryListing& listed) = 0;
-  /// Inserts subdirectories of path, in their listed order, each where the queue's order puts
-  /// it, so that they are taken before every path that does not begin with path. A failed
-  /// insertion goes to the Errors list and ends the insertion.
-  virtual void Insert(const char* path, const std::vector<std::string>& subdirectories) = 0;
 };

@@ -45,10 +45,6 @@ bool FuzzPathQueue::TakeNext(std::string* path) {
   return true;
 }
 
-void FuzzPathQueue::Insert(const char*, const std::vector<std::string>& subdirectories) {
-  for (const std::string& subdirectory : subdirectories) Add(subdirectory);
-}
-
 void FuzzPathQueue::Add(const std::string& path) {
   paths_.insert(std::upper_bound(paths_.begin(), paths_.end(), path), path);
 }

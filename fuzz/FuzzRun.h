@@ -20,7 +20,6 @@ class FuzzPathQueue : public PathQueue {
   std::string PathAt(size_t index) const override { return paths_.at(index); }
   bool TakeNext(std::string* path) override;
   void Expand(const char*, const Directory&, const DirectoryListing&) override {}
-  void Insert(const char* path, const std::vector<std::string>& subdirectories) override;
   /// Adds a drive-form path where its order puts it.
   void Add(const std::string& path);
 

@@ -12,6 +12,7 @@
 
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/DriveFile.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/PrivateProfileText.h"
@@ -86,12 +87,9 @@ bool ReadOpenFile(int fd, std::string* bytes, FileVersion* version) {
 SharedText ReadText(const char* drivePath) {
   std::string name;
   OpenFailure failure = OpenFailure::None;
-  const Directory directory = OpenParentOfDrivePath(drivePath, &name, &failure);
+  const Directory directory = OpenParentOfDriveFile(drivePath, &name, &failure);
   const SharedText none = std::make_shared<const PrivateProfileText>(std::string());
   if (!directory) return failure == OpenFailure::Missing ? none : nullptr;
-  bool ambiguous = false;
-  name = FindNameIn(*directory, name, &ambiguous);
-  if (ambiguous) return nullptr;
 
   ReadCache& cache = Cache();
   struct stat status {};

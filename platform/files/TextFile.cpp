@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/DriveFile.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
@@ -35,18 +36,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::Open(const char* drivePath, TextMode mode) {
   Close();
   std::string name;
-  const Directory directory = OpenParentOfDrivePath(drivePath, &name);
-  if (!directory) return false;
-  bool ambiguous = false;
-  name = FindNameIn(*directory, name, &ambiguous);
-  if (ambiguous) return false;
-  return OpenAt(*directory, name.c_str(), mode);
-}
-
-bool TextFile::OpenReal(const std::string& realPath, TextMode mode) {
-  Close();
-  std::string name;
-  const Directory directory = OpenParentOfRealPath(realPath, &name);
+  const Directory directory = OpenParentOfDriveFile(drivePath, &name);
   return directory && OpenAt(*directory, name.c_str(), mode);
 }
 

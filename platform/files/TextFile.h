@@ -26,8 +26,6 @@ class TextFile {
   /// when it is the only such name; a new file gets the name as given). The directory is
   /// reached as OpenParentOfDrivePath does, the file as OpenAt opens it.
   bool Open(const char* drivePath, TextMode mode);
-  /// Opens a file by its real path, its directory reached as OpenRealDirectory does.
-  bool OpenReal(const std::string& realPath, TextMode mode);
   /// Opens the file name of an open directory: only a regular file, never through a link,
   /// never blocking on a pipe or device put in its place (reading as OpenRegularFileAt,
   /// writing as OpenForWritingAt: a new file gets mode 0600, an existing one keeps its mode).

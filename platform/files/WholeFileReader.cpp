@@ -10,6 +10,7 @@
 #include <atomic>
 #include <climits>
 
+#include "platform/files/DriveFile.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
 
@@ -34,11 +35,8 @@ WholeFileReader::~WholeFileReader() { Close(); }
 bool WholeFileReader::Open(const char* drivePath) {
   Close();
   std::string name;
-  const Directory directory = OpenParentOfDrivePath(drivePath, &name);
-  if (!directory) return false;
-  bool ambiguous = false;
-  name = FindNameIn(*directory, name, &ambiguous);
-  return !ambiguous && OpenAt(*directory, name.c_str(), 0);
+  const Directory directory = OpenParentOfDriveFile(drivePath, &name);
+  return directory && OpenAt(*directory, name.c_str(), 0);
 }
 
 bool WholeFileReader::OpenReal(const std::string& realPath) {

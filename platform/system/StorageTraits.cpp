@@ -50,12 +50,6 @@ DeviceKind DeviceKindOfOpenFile(int fd) {
   return DeviceKindOf(static_cast<uint64_t>(status.st_dev));
 }
 
-DeviceKind DeviceKindOfPath(const std::string& path) {
-  uint64_t device = 0;
-  if (!DeviceOfPath(path, &device)) return DeviceKind::Unknown;
-  return DeviceKindOf(device);
-}
-
 bool DeviceOfPath(const std::string& path, uint64_t* device) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return false;

@@ -30,9 +30,6 @@ DeviceKind DeviceKindOf(uint64_t device);
 /// The same for the device that holds the open file descriptor.
 DeviceKind DeviceKindOfOpenFile(int fd);
 
-/// The same for the device that holds a path (followed through links).
-DeviceKind DeviceKindOfPath(const std::string& path);
-
 /// The number of the device that holds a path (followed through links); false when the path
 /// cannot be looked at.
 bool DeviceOfPath(const std::string& path, uint64_t* device);

@@ -270,15 +270,6 @@ int TDialog::SetItemFilePath(int id, int index, const char* path) {
   return 0;
 }
 
-std::string TDialog::ItemFilePath(int id, int index) const {
-  const Control* control = FindControl(id);
-  if (control == nullptr || !control->IsList() || index < 0 ||
-      static_cast<size_t>(index) >= control->entries.Size()) {
-    return std::string();
-  }
-  return control->entries.FilePath(static_cast<size_t>(index));
-}
-
 int TDialog::GetSelIndex(int id) const {
   const Control* control = FindControl(id);
   if (control == nullptr || !control->IsList() || control->selection < 0) return LB_ERR;

@@ -68,8 +68,6 @@ class TDialog : public TWindow {
   /// Records the file system path of what entry index is about (nullptr or empty: none), for
   /// the user to copy or open. Returns LB_ERR on a bad index, otherwise 0.
   int SetItemFilePath(int id, int index, const char* path);
-  /// The file system path recorded for entry index, or an empty text.
-  std::string ItemFilePath(int id, int index) const;
   /// Selected entry, or LB_ERR when none.
   int GetSelIndex(int id) const;
   /// Selects entry index (-1 clears); the entry is scrolled into view. Returns LB_ERR on a bad index.

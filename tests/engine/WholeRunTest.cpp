@@ -121,7 +121,7 @@ class VectorQueue : public PathQueue {
     std::sort(subdirectories.begin(), subdirectories.end());
     Insert(path, subdirectories);
   }
-  void Insert(const char*, const Lines& subdirectories) override {
+  void Insert(const char*, const Lines& subdirectories) {
     for (const std::string& subdirectory : subdirectories) {
       paths_.insert(std::upper_bound(paths_.begin(), paths_.end(), subdirectory), subdirectory);
     }

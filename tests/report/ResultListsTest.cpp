@@ -7,6 +7,7 @@
 
 #include "platform/ui/WindowConstants.h"
 #include "resources/ControlIds.h"
+#include "tests/support/ListItems.h"
 #include "tests/support/MainDialogFixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(ResultListsTest, EveryListHoldsAHundredThousandEntriesAndThenIsFull) {
     for (int k = 0; k < kResultListCapacity; ++k) AddResultEntry(dialog, category, "entry", "/real/entry");
   }
   EXPECT_EQ(dialog.Dialog().GetCount(kIdBadList), kResultListCapacity);
-  EXPECT_EQ(dialog.Dialog().ItemFilePath(kIdBadList, kResultListCapacity - 1), "/real/entry");
+  EXPECT_EQ(ItemFilePath(dialog.Dialog(), kIdBadList, kResultListCapacity - 1), "/real/entry");
   EXPECT_EQ(dialog.StopRequested, 0);
 
   // A full file list says so where the Errors list has no room either: nothing is added, the run

@@ -12,6 +12,7 @@
 #include "platform/files/TextFile.h"
 #include "platform/system/TestHooks.h"
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/FileShortcuts.h"
 
 namespace {
 

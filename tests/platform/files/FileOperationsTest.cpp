@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/FileShortcuts.h"
 
 namespace {
 

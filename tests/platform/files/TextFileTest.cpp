@@ -10,6 +10,7 @@
 
 #include "platform/files/FailureInjection.h"
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/FileShortcuts.h"
 
 namespace {
 
@@ -151,8 +152,8 @@ TEST_F(TextFileTest, OnlyRegularFilesAreOpenedAndNeverThroughALink) {
       EXPECT_FALSE(file.Open(path, mode)) << path << " mode " << static_cast<int>(mode);
     }
   }
-  EXPECT_FALSE(file.OpenReal("/dev/full", TextMode::Write));
-  EXPECT_FALSE(file.OpenReal("/dev/zero", TextMode::Read));
+  EXPECT_FALSE(OpenRealTextFile(file, "/dev/full", TextMode::Write));
+  EXPECT_FALSE(OpenRealTextFile(file, "/dev/zero", TextMode::Read));
   EXPECT_EQ("target\n", ReadBytes("target.txt"));
   EXPECT_TRUE(std::filesystem::is_symlink(Real("link.txt")));
   EXPECT_TRUE(std::filesystem::is_fifo(Real("pipe.txt")));
