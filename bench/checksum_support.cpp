@@ -2,9 +2,12 @@
 
 #include <emmintrin.h>
 #include <sched.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/FileTable.h"
@@ -93,4 +96,31 @@ void PinToOneProcessor() {
     sched_setaffinity(0, sizeof one, &one);
     return;
   }
+}
+
+BestTimes::BestTimes() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+void BestTimes::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.iterations == 0) continue;
+    const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+    const std::string name = run.run_name.function_name;
+    if (best.count(name) == 0 || seconds < best[name]) best[name] = seconds;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+long FlagValue(int* argc, char** argv, const char* flag, long fallback) {
+  const size_t length = std::strlen(flag);
+  long value = fallback;
+  int kept = 1;
+  for (int k = 1; k < *argc; ++k) {
+    if (std::strncmp(argv[k], flag, length) == 0 && argv[k][length] == '=') {
+      value = std::strtol(argv[k] + length + 1, nullptr, 10);
+    } else {
+      argv[kept++] = argv[k];
+    }
+  }
+  *argc = kept;
+  return value;
 }

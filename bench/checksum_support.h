@@ -4,9 +4,13 @@
 // drive c:, the process values a run has, and the reference kernels the program is measured
 // against.
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/MainDialogState.h"
 
@@ -46,3 +50,16 @@ void KeepValue(uint64_t value);
 
 /// Pins the process to one processor, so that the ratios compare single-core throughput.
 void PinToOneProcessor();
+
+/// A console reporter that also keeps the best time per iteration of every benchmark name.
+class BestTimes : public benchmark::ConsoleReporter {
+ public:
+  BestTimes();
+  void ReportRuns(const std::vector<Run>& runs) override;
+  /// Seconds per iteration, best of the repetitions, by benchmark name.
+  std::map<std::string, double> best;
+};
+
+/// The value of a "--flag=value" argument (fallback when there is none), which is taken out of
+/// argv so that the benchmark library does not see it.
+long FlagValue(int* argc, char** argv, const char* flag, long fallback);

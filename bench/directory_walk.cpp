@@ -147,35 +147,6 @@ uint64_t EngineWalk(const Tree& tree, BenchRun& run) {
   return result;
 }
 
-class BestTimes : public benchmark::ConsoleReporter {
- public:
-  BestTimes() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations == 0) continue;
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      const std::string name = run.run_name.function_name;
-      if (best.count(name) == 0 || seconds < best[name]) best[name] = seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> best;
-};
-
-long FlagValue(int* argc, char** argv, const char* flag, long fallback) {
-  const size_t length = std::strlen(flag);
-  long value = fallback;
-  int kept = 1;
-  for (int k = 1; k < *argc; ++k) {
-    if (std::strncmp(argv[k], flag, length) == 0 && argv[k][length] == '=') {
-      value = std::strtol(argv[k] + length + 1, nullptr, 10);
-    } else {
-      argv[kept++] = argv[k];
-    }
-  }
-  *argc = kept;
-  return value;
-}
 
 }  // namespace
 

@@ -61,12 +61,6 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& di
   return true;
 }
 
-StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record) {
-  char line[kRecordLineCapacity];
-  if (!file.ReadLine(line, sizeof line)) return StoredLine::Missing;
-  return ParseRecordLine(line, form, record) ? StoredLine::Good : StoredLine::Bad;
-}
-
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   // The line number is printed as the 32-bit program's int.
   const std::string text = "KORVELIN bad line " + std::to_string(static_cast<int32_t>(recordIndex + 3u)) + " path " + path;

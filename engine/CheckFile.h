@@ -35,9 +35,6 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head
 /// null directory reaches it by path).
 bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head);
 
-/// Reads the next record line (at most 355 characters) of a check file or section and parses it.
-StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record);
-
 /// Adds "KORVELIN bad line %d path %s" for the record of index recordIndex to the Errors list.
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path);
 

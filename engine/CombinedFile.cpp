@@ -107,12 +107,7 @@ bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& tempo
       continue;
     }
     FileRecord& record = records.emplace_back();
-    record.time = stored.time;
-    record.date = stored.date;
-    record.size = stored.size;
-    record.checksum = stored.checksum;
-    record.crc = stored.crc;
-    record.crcValid = static_cast<uint8_t>(stored.crcValid != 0);
+    TakeStoredFields(record, stored);
     std::memcpy(record.name, stored.name, sizeof record.name);
   }
   bool written = WriteSectionHead(temporary, static_cast<uint32_t>(records.size()), path.c_str());

@@ -47,14 +47,7 @@ bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles&
 }
 
 // An unreadable file with a stored record keeps that record unchanged.
-void KeepStoredRecord(FileRecord& slot, const StoredRecord& stored) {
-  slot.size = stored.size;
-  slot.date = stored.date;
-  slot.time = stored.time;
-  slot.checksum = stored.checksum;
-  slot.crc = stored.crc;
-  slot.crcValid = static_cast<uint8_t>(stored.crcValid != 0);
-}
+void KeepStoredRecord(FileRecord& slot, const StoredRecord& stored) { TakeStoredFields(slot, stored); }
 
 void CountFinding(Reporter& reporter, RunCounters& counters, PairFinding finding, const char* path,
                   const FileRecord& slot, RealNames& names) {

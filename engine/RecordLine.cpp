@@ -271,3 +271,18 @@ void RemoveLineEnd(char* text) {
   const size_t length = std::strlen(text);
   if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
 }
+
+StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record) {
+  char line[kRecordLineCapacity];
+  if (!file.ReadLine(line, sizeof line)) return StoredLine::Missing;
+  return ParseRecordLine(line, form, record) ? StoredLine::Good : StoredLine::Bad;
+}
+
+void TakeStoredFields(FileRecord& record, const StoredRecord& stored) {
+  record.size = stored.size;
+  record.date = stored.date;
+  record.time = stored.time;
+  record.checksum = stored.checksum;
+  record.crc = stored.crc;
+  record.crcValid = static_cast<uint8_t>(stored.crcValid != 0);
+}

@@ -5,6 +5,7 @@
 
 #include "core/ProgramTypes.h"
 #include "engine/FileRecord.h"
+#include "engine/LineReader.h"
 
 class TextFile;
 
@@ -46,6 +47,13 @@ bool WriteRecordLine(TextFile& file, const FileRecord& record);
 
 /// Parses one stored record line of the given form into record; false when the line is bad.
 bool ParseRecordLine(const char* line, RecordForm form, StoredRecord* record);
+
+/// Reads the next record line (at most 355 characters) of a check file or section and parses it.
+StoredLine ReadStoredRecord(LineReader& file, RecordForm form, StoredRecord* record);
+
+/// Gives record the stored size, date, time, checksum and CRC (with whether it is valid) of
+/// stored; the names are left as they are.
+void TakeStoredFields(FileRecord& record, const StoredRecord& stored);
 
 /// Splits line at its first tab: the characters before it go to field (cut to fieldCapacity - 1)
 /// and the characters after it move to the start of line; without a tab the whole line is the

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -28,6 +26,7 @@
 #include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"
 #include "tests/support/ExpansionTree.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/Unprivileged.h"
@@ -312,18 +311,11 @@ TEST_F(RunDriverTest, AFullDiskKeepsTheOldCombinedFileAndRemovesTheTemporary) {
   const std::string old = Combined();
   for (int i = 0; i < 200; ++i) Write("data/many/file" + std::to_string(i) + ".txt", "new");
   SetPathList({"c:\\data\\"});
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit limited = saved;
-  limited.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  Run();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    const FileSizeLimit limit(2048);
+    ASSERT_TRUE(limit.Active());
+    Run();
+  }
   EXPECT_EQ(MessageTexts(), Texts{"Error writing KORVELIN.TMP - old data kept"});
   EXPECT_EQ(Combined(), old);
   EXPECT_FALSE(root.Exists("work/KORVELIN.TMP"));

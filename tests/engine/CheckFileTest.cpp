@@ -1,7 +1,5 @@
 #include "engine/CheckFile.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include "engine/ReadDirectory.h"
 #include "platform/files/AtomicReplace.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -115,17 +114,12 @@ TEST_F(CheckFileTest, ATemporaryThatCannotBeCreatedLeavesTheOldFile) {
 TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
   Write("d/KORVELIN.CHK", "old content");
   // The file size limit makes writes past 1000 bytes fail, as a full disk would.
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit limit{}, saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  limit = saved;
-  limit.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const bool written = WriteCheckFile(1, std::string(5000, 'x') + "\n");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  bool written = true;
+  {
+    const FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    written = WriteCheckFile(1, std::string(5000, 'x') + "\n");
+  }
 
   EXPECT_FALSE(written);
   EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");

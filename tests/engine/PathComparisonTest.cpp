@@ -1,7 +1,5 @@
 #include "engine/PathComparison.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +18,7 @@
 #include "platform/files/FindFile.h"
 #include "platform/system/StringCompare.h"
 #include "platform/system/TestHooks.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -514,17 +513,11 @@ TEST_F(PathComparisonTest, AFailingRewriteLeavesTheOldCheckFileIntact) {
   const std::string before = Read("d/KORVELIN.CHK");
   const DirectoryScan scan = Scan("d");
 
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  CompareScanned("c:\\d\\", scan);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    const FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    CompareScanned("c:\\d\\", scan);
+  }
 
   EXPECT_EQ(Entries(ResultNew).size(), 40u);
   EXPECT_EQ(Entries(ResultErrors), (Lines{"Can't write to KORVELIN.CHK - c:\\d\\"}));

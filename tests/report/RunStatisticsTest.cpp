@@ -1,9 +1,7 @@
 #include "report/RunStatistics.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "platform/system/SystemTime.h"
 #include "platform/system/TestHooks.h"
 #include "resources/ControlIds.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MainDialogFixture.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -277,18 +276,11 @@ TEST_F(RunStatisticsTest, ALogFullInTheMiddleOfTheBlockKeepsWhatWasWrittenBefore
   // The file may grow to just past the header and the first line: the second line fails.
   const size_t header = std::string("Korvelin Run Finished: 2024.03.09 14:05:07\r\n").size();
   const rlim_t limit = earlier.size() + header + kLines[0].size() + 2 + 10;
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit limited = saved;
-  limited.rlim_cur = limit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ShowRunStatistics(dialog, counters, classic);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    const FileSizeLimit sizeLimit(limit);
+    ASSERT_TRUE(sizeLimit.Active());
+    ShowRunStatistics(dialog, counters, classic);
+  }
 
   ASSERT_EQ(dialog.MessageBoxes().size(), 1u);
   EXPECT_EQ(dialog.MessageBoxes()[0].text, "Error writing to KORVELIN.log");

@@ -1,8 +1,6 @@
 #include "platform/files/AtomicReplace.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "tests/platform/files/TemporaryDrive.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -72,21 +71,17 @@ TEST_F(AtomicReplaceTest, AbandonAndDestructionLeaveTheTargetAlone) {
 TEST_F(AtomicReplaceTest, FailedWriteKeepsTheOldVersion) {
   WriteBytes("KORVELIN.CHK", "old version\r\n");
   // A file size limit makes every write past it fail, also for root.
-  struct rlimit saved {};
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 1000;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-
-  ReplacementFile replacement;
-  bool begun = replacement.Begin("c:\\KORVELIN.CHK", "KORVELIN.CHK.TMP");
-  std::string line(100, 'z');
-  for (int i = 0; begun && i < 100; ++i) replacement.File().Printf("%s\n", line.c_str());
-  bool committed = begun && replacement.Commit();
-
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  bool begun = false;
+  bool committed = false;
+  {
+    const FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    ReplacementFile replacement;
+    begun = replacement.Begin("c:\\KORVELIN.CHK", "KORVELIN.CHK.TMP");
+    std::string line(100, 'z');
+    for (int i = 0; begun && i < 100; ++i) replacement.File().Printf("%s\n", line.c_str());
+    committed = begun && replacement.Commit();
+  }
   ASSERT_TRUE(begun);
   EXPECT_FALSE(committed);
   EXPECT_EQ("old version\r\n", ReadBytes("KORVELIN.CHK"));
