@@ -10,9 +10,18 @@ enum class InformationRequest {
   Version,  ///< "--version": the version text
 };
 
-/// Reads whether the first argument is exactly "--help" or "--version". These two words are
-/// options, never profile names; every other first argument names a profile.
+/// Reads whether the first argument is exactly "--help" (or "-h") or "--version".
 InformationRequest ReadInformationRequest(int argc, char* argv[]);
+
+/// What is wrong with the command line, "" when nothing is: the accepted forms are none,
+/// PROFILE, PROFILE -a, and --help, -h or --version alone. A first argument that begins with
+/// "-" is an option, never a profile name; an unknown option, a second argument other than "-a"
+/// and any further argument are refused.
+std::string CommandLineProblem(int argc, char* argv[]);
+
+/// Writes "korvelin: PROBLEM" and the usage text to errors and returns the exit status of a
+/// refused command line, 2.
+int RefuseCommandLine(const std::string& problem, std::FILE* errors);
 
 /// The usage text: the command line, the exit statuses of an unattended run and where the
 /// program keeps its files.

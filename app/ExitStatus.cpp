@@ -8,5 +8,6 @@ int UnattendedExitStatus(const MainDialogState& dialog) {
   const RunOutcome& outcome = dialog.runOutcome;
   if (outcome.couldNotStart || outcome.stoppedEarly || outcome.storeFailed) return kExitStoppedEarly;
   if (dialog.window != nullptr && dialog.window->GetCount(kIdErrorsList) > 0) return kExitFinishedErrors;
+  if (outcome.outputFailed) return kExitFinishedErrors;
   return kExitFinished;
 }

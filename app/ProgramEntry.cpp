@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/ExitStatus.h"
 #include "app/TTestApp.h"
+#include "app/UnattendedMetrics.h"
 #include "app/WorkAreas.h"
 #include "app/WorkDirectoryLock.h"
 #include "core/ProgramTexts.h"
@@ -32,15 +33,24 @@ int OwlMain(int argc, char* argv[]) {
     std::snprintf(workDirectory, sizeof workDirectory, "%*s", kPathCapacity, "");
   }
   char message[1024];
+  // Nobody answers the message boxes of an unattended run: they go to standard error.
+  if (notStarted != 0) SetMessageBoxesUnattended();
   if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message)) {
     ShowMessageBox(nullptr, message, kErrorTitle);
+    if (notStarted != 0 && argc > 1) WriteNotStartedMetrics(argv[1], notStarted);
     return notStarted;
   }
   ReadCommandLine(argc, argv, process);
   // An unattended run holds the working directory from before it reads anything there.
-  if (process.AutoRun && !TakeRunLockAtStart(workDirectory)) return notStarted;
+  if (process.AutoRun && !TakeRunLockAtStart(workDirectory)) {
+    WriteNotStartedMetrics(process.ProfileName, notStarted);
+    return notStarted;
+  }
 
-  if (!AllocateWorkAreas(process)) return notStarted;
+  if (!AllocateWorkAreas(process)) {
+    if (process.AutoRun) WriteNotStartedMetrics(process.ProfileName, notStarted);
+    return notStarted;
+  }
   {
     TTestApp application(process);
     application.Run();

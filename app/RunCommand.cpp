@@ -1,9 +1,12 @@
 #include "app/RunCommand.h"
 
+#include <cstdlib>
+
 #include "app/DialogRun.h"
 #include "app/ExitStatus.h"
 #include "app/PathListDialog.h"
 #include "app/RunNotification.h"
+#include "app/UnattendedFindings.h"
 #include "app/UnattendedMetrics.h"
 #include "app/UnattendedStart.h"
 #include "app/WorkDirectoryLock.h"
@@ -26,8 +29,14 @@ void RunBeginCommand(MainDialogState& dialog) {
     dialog.view->SetStatusText(kStatusStoppedByError);
     dialog.runOutcome.couldNotStart = true;
     dialog.process->exitStatus = UnattendedExitStatus(dialog);
+    WriteNotStartedMetrics(dialog.process->ProfileName, dialog.process->exitStatus, dialog.StorageMode);
     dialog.view->CloseMainDialog();
     return;
+  }
+  UnattendedFindings findings(*dialog.process);
+  if (dialog.process->AutoRun) {
+    findings.Begin(std::getenv(kFindingsFileVariable));
+    dialog.findings = &findings;
   }
   if (dialog.SavePaths) SavePathList(dialog);
   SaveSettings(*dialog.process);
@@ -44,11 +53,18 @@ void RunBeginCommand(MainDialogState& dialog) {
   WriteReportFiles(dialog);
   NotifyRunEnd(dialog, counters, GetTickCount() - counters.startTick);
   --dialog.pumpingLoops;
+  if (dialog.findings == &findings) {
+    dialog.findings = nullptr;
+    if (!findings.Finish()) dialog.runOutcome.outputFailed = true;
+  }
 
   // Abort, a signal and a full Errors list all leave the stop flag set.
   if (dialog.StopRequested) dialog.runOutcome.stoppedEarly = true;
   dialog.process->exitStatus = UnattendedExitStatus(dialog);
-  WriteUnattendedMetrics(dialog, counters);
+  if (!WriteUnattendedMetrics(dialog, counters)) {
+    dialog.runOutcome.outputFailed = true;
+    dialog.process->exitStatus = UnattendedExitStatus(dialog);
+  }
 
   // A stop signal closes the window too once its run is over.
   if (dialog.process->AutoRun || dialog.stopBySignal) dialog.view->CloseMainDialog();

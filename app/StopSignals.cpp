@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/ExitStatus.h"
+#include "app/UnattendedMetrics.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ControlIds.h"
 
@@ -18,5 +19,6 @@ void StopSignalReceived(MainDialogState& dialog, int signal, int count) {
     return;
   }
   dialog.process->exitStatus = UnattendedExitStatus(dialog);
+  if (dialog.process->AutoRun) WriteNotStartedMetrics(dialog.process->ProfileName, dialog.process->exitStatus);
   dialog.view->CloseMainDialog();
 }

@@ -29,10 +29,18 @@ bool CombinedFileHoldsData(const std::string& path) {
 bool UnattendedRunMayStart(MainDialogState& dialog) {
   // The path list's own message has been shown at the start.
   if (dialog.pathListUnusable) return false;
-  if (dialog.StorageMode != OneFile || dialog.window->GetCount(kIdPathList) != 0) return true;
+  // A profile without a path list is most often a misspelt one: nothing is made for it.
+  if (dialog.pathListMissing) {
+    const std::string text = "Can't find " + std::string(dialog.PathFileName) +
+                             " - no profile of that name here, nothing is checked";
+    ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
+    return false;
+  }
+  if (dialog.window->GetCount(kIdPathList) != 0) return true;
   const std::string combined = CombinedFileName(dialog.process->ProfileName);
-  if (!CombinedFileHoldsData(dialog.process->WorkDirectory + combined)) return true;
-  const std::string text = std::string(dialog.PathFileName) + " has no paths to check - " + combined + " is kept";
+  const bool keeps = dialog.StorageMode == OneFile && CombinedFileHoldsData(dialog.process->WorkDirectory + combined);
+  const std::string text = std::string(dialog.PathFileName) + " has no paths to check - " +
+                           (keeps ? combined + " is kept" : std::string("nothing is checked"));
   ShowMessageBox(dialog.window, text.c_str(), kErrorTitle);
   return false;
 }

@@ -46,10 +46,14 @@ int main(int argc, char* argv[]) {
   // message loop takes them.
   PrepareProcessSignals();
   const StandardStreamsAtStart streams = OpenMissingStandardStreams();
-  // "--help" and "--version" are answered before anything else, never with a window.
+  // "--help" and "--version" are answered before anything else, never with a window; a command
+  // line that cannot be meant as written is refused as early.
   if (InformationRequest request = ReadInformationRequest(argc, argv);
-      request != InformationRequest::None) {
+      request != InformationRequest::None && argc == 2) {
     return PrintInformation(request, stdout);
+  }
+  if (const std::string problem = CommandLineProblem(argc, argv); !problem.empty()) {
+    return RefuseCommandLine(problem, stderr);
   }
 #if KORVELIN_HAVE_QT
   // Qt ends the process when it cannot open its display (a stale DISPLAY, ssh without

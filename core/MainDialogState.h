@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FindingSink.h"
 #include "core/ProgramTypes.h"
 #include "core/RunOutcome.h"
 
@@ -54,6 +55,10 @@ struct MainDialogState {
   /// Set when the saved path list could not be read or had an improper format: an unattended run
   /// then does not start.
   bool pathListUnusable = false;
+  /// Set when there was no path list file at all: an unattended run then does not start.
+  bool pathListMissing = false;
+  /// When set, every result entry is handed to it too (an unattended run's findings).
+  FindingSink* findings = nullptr;
   /// How the last run ended; filled in by the run, read for the exit status of an unattended run.
   RunOutcome runOutcome;
 };

@@ -8,4 +8,7 @@ struct RunOutcome {
   bool stoppedEarly = false;
   /// The run's stored data could not be put in place (the combined file, or its temporary).
   bool storeFailed = false;
+  /// A result file of the run (a report file, the log, the metrics or findings file) could not
+  /// be written.
+  bool outputFailed = false;
 };

@@ -13,6 +13,7 @@ namespace {
 
 
 void Report(MainDialogState& dialog, const std::string& text) {
+  dialog.runOutcome.outputFailed = true;
   ShowMessageBox(dialog.window, text.c_str(), kReportOutputTitle);
 }
 

@@ -12,6 +12,7 @@
 
 void AddResultEntry(MainDialogState& dialog, int category, const char* text, const char* realPath) {
   if (category < 0 || category >= kResultCategoryCount) return;
+  if (dialog.findings != nullptr) dialog.findings->Add(category, text, realPath);
   if (dialog.listEnabled[category] == 0) return;
   TDialog& window = *dialog.window;
   const int result = window.GetCount(ResultListIds[category]) >= kResultListCapacity

@@ -42,7 +42,9 @@ std::string MetricsFileName(const std::string& profile) { return "korvelin_" + p
 
 std::string MetricsText(const RunMetrics& metrics) {
   const std::string labels = "profile=\"" + LabelValue(metrics.profile) + "\",mode=\"" +
-                             (metrics.storageMode == OneFile ? "one_file" : "every_path") + "\"";
+                             (metrics.storageMode == OneFile     ? "one_file"
+                              : metrics.storageMode == EveryPath ? "every_path"
+                                                                 : "unknown") + "\"";
   char duration[64];
   std::snprintf(duration, sizeof duration, "%.3f", metrics.durationSeconds);
   std::string text;
@@ -75,4 +77,8 @@ std::string MetricsText(const RunMetrics& metrics) {
 
 bool WriteMetricsFile(const std::string& directory, const RunMetrics& metrics) {
   return ReplaceFileInDirectory(directory, MetricsFileName(metrics.profile), MetricsText(metrics));
+}
+
+bool WriteMetricsFile(int directoryFd, const RunMetrics& metrics) {
+  return ReplaceFileAt(directoryFd, MetricsFileName(metrics.profile), MetricsText(metrics), 0644);
 }

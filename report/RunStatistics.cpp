@@ -73,6 +73,7 @@ class LogFile {
     const std::string text = std::string(message) + LogFileName(process.ProfileName);
     ShowMessageBox(dialog_.window, text.c_str(), kReportOutputTitle);
     process.settings.logfile = 0;
+    dialog_.runOutcome.outputFailed = true;
   }
 
   MainDialogState& dialog_;

@@ -12,6 +12,7 @@ packages=(
   libisal-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core
   libxcb1-dev libwayland-dev xvfb xauth dbus-daemon
+  python3
   "$@"
 )
 

@@ -1,7 +1,24 @@
 #include "platform/ui/MessageBox.h"
 
+#include <atomic>
+#include <cstdio>
+
+#include "platform/system/JournalStream.h"
 #include "platform/ui/Renderer.h"
 
+namespace {
+std::atomic<bool> unattended{false};
+}  // namespace
+
+void SetMessageBoxesUnattended() { unattended = true; }
+
 void ShowMessageBox(TWindow* owner, const char* text, const char* title) {
-  CurrentRenderer().ShowMessageBox(owner, text ? text : "", title ? title : "");
+  Renderer& renderer = CurrentRenderer();
+  if (unattended && renderer.MessageBoxesWait()) {
+    std::fprintf(stderr, "%s%s: %s\n", JournalPrefix(kJournalError, STDERR_FILENO), title ? title : "",
+                 text ? text : "");
+    std::fflush(stderr);
+    return;
+  }
+  renderer.ShowMessageBox(owner, text ? text : "", title ? title : "");
 }

@@ -60,6 +60,8 @@ class Renderer {
   virtual void AwaitInput(TApplication& application, int timeoutMs);
   /// Shows a modal message box with one OK button and returns when it is answered.
   virtual void ShowMessageBox(TWindow* owner, const char* text, const char* title) = 0;
+  /// Whether ShowMessageBox waits for someone to answer it (a window does; headless does not).
+  virtual bool MessageBoxesWait() const { return true; }
   /// Tells the user of something that ended while they were elsewhere: a desktop notification
   /// when owner's window is not the active one; nothing where there is no desktop.
   virtual void NotifyIfInactive(TWindow* /*owner*/, const char* /*summary*/, const char* /*body*/) {}

@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{{"--version", "-a"}, InformationRequest::Version},
                       RequestCase{{"daily", "--help"}, InformationRequest::None},
                       RequestCase{{"--HELP"}, InformationRequest::None},
-                      RequestCase{{"-h"}, InformationRequest::None},
+                      RequestCase{{"-h"}, InformationRequest::Help},
+                      RequestCase{{"-H"}, InformationRequest::None},
                       RequestCase{{"--help "}, InformationRequest::None},
                       RequestCase{{"KORVELIN", "-a"}, InformationRequest::None}));
 

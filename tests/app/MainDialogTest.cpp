@@ -300,7 +300,10 @@ TEST_F(MainDialogTest, AutoRunStartsOnTheIdleCallAfterOneThousandAndClosesThePro
   auto program = StartProgram({"daily", "-a"});
   EXPECT_FALSE(program->Running());
   EXPECT_EQ(program->Waits(), 0);
-  EXPECT_EQ(program->ExitCode(), 0);
+  // Begin ran and refused the profile, which has no path list: that start failed.
+  EXPECT_EQ(program->ExitCode(), 2);
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].text, "Can't find daily.PTH - no profile of that name here, nothing is checked");
 }
 
 TEST_F(MainDialogTest, TheIdleHookStartsAtMostOneRunAndOnlyAfterCount1000) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,11 +106,19 @@ class EndToEndTest : public ::testing::Test {
   std::string DriveForm(const std::string& relative) { return DriveFormOf(root.Path() / relative); }
   std::string Work(const std::string& name) const { return root.ReadFile("work/" + name); }
 
-  // Runs `korvelin profile -a` in work/ and checks that it ended well and quietly.
+  // Runs `korvelin profile -a` in work/ and checks that it ended well, saying on standard error
+  // nothing but its findings (the Bad files by their real paths, the counts of the other lists).
   ProgramOutcome Run(const std::string& profile) {
     ProgramOutcome result = RunProgram({{profile, "-a"}, root.Path() / "work", {}});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError, "");
+    std::istringstream lines(result.standardError);
+    for (std::string line; std::getline(lines, line);) {
+      const bool finding = line.starts_with("Bad: " + root.Path().string() + "/") ||
+                           line.starts_with("Bad (CRC-32 only): " + root.Path().string() + "/") ||
+                           line.starts_with("New entries: ") || line.starts_with("Deleted entries: ") ||
+                           line.starts_with("Changed entries: ");
+      EXPECT_TRUE(finding) << line;
+    }
     return result;
   }
 

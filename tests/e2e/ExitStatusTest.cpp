@@ -69,7 +69,6 @@ TEST_F(ExitStatusTest, AStartWithoutAutoRunEndsWithZero) {
   std::filesystem::create_directory(root.Path() / "work/KORVELIN.TMP");
   // Without a display a start without -a only says that it needs one.
   EXPECT_EQ(Run({"Daily"}).exitCode, 0);
-  EXPECT_EQ(Run({"Daily", "-x"}).exitCode, 0);
   EXPECT_EQ(Run({"bad/name"}).exitCode, 0);
   EXPECT_EQ(Run({"bad/name", "-a"}).exitCode, 2);
 }
@@ -90,8 +89,11 @@ TEST_F(ExitStatusTest, LostStatisticsAreToldAndGiveAtLeastOne) {
     if (c.errors) AddUnstorableName();
     const ProgramOutcome result = RunRedirected(c.redirection);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.redirection;
+    // The Errors entry is said first, among the findings.
+    const std::string finding =
+        c.errors ? "Error: File name can't be stored - " + DriveFormOf(root.Path() / "tree") + "cr?name\n" : "";
     EXPECT_EQ(result.standardError,
-              std::string("korvelin: could not write the final status and statistics to standard output: ") +
+              finding + "korvelin: could not write the final status and statistics to standard output: " +
                   c.cause + "\n")
         << c.redirection;
   }

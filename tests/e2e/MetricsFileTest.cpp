@@ -181,7 +181,7 @@ TEST_F(MetricsFileTest, ALinkInPlaceIsReplacedNotFollowed) {
 }
 
 // Without the variable nothing is written anywhere; with a directory that cannot take the file
-// the run says so and its exit status stays that of the check.
+// the run says so and ends with at least 1, as for any result file it could not write.
 TEST_F(MetricsFileTest, NoVariableNoFileAndAnUnwritableDirectoryIsSaid) {
   ProgramOutcome plain = RunProgram({.arguments = {"Nightly", "-a"}, .workingDirectory = root.Path() / "work", .environment = {}});
   ASSERT_EQ(plain.exitCode, 0) << plain.Describe();
@@ -191,7 +191,7 @@ TEST_F(MetricsFileTest, NoVariableNoFileAndAnUnwritableDirectoryIsSaid) {
   ProgramOutcome result = RunProgram({.arguments = {"Nightly", "-a"},
                                       .workingDirectory = root.Path() / "work",
                                       .environment = {{"KORVELIN_METRICS_DIR", missing}}});
-  EXPECT_EQ(result.exitCode, 0) << result.Describe();
+  EXPECT_EQ(result.exitCode, 1) << result.Describe();
   EXPECT_NE(result.standardError.find("Korvelin Report Output: Can't write to " + missing + "/korvelin_Nightly.prom"),
             std::string::npos)
       << result.standardError;

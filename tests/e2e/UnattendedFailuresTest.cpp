@@ -84,7 +84,8 @@ TEST_F(UnattendedFailuresTest, AReportFileThatCannotBeWrittenLeavesTheOthers) {
   root.WriteFile("work/korvelin.ini", "[Daily]\ntextout=Y\nlogfile=Y\n");
   std::filesystem::create_directory(root.Path() / "work/Daily.NEW");
   std::filesystem::create_directory(root.Path() / "work/Daily.log");
-  ProgramOutcome result = Run();
+  // The files it could not write make the exit status 1.
+  ProgramOutcome result = Run(0, {}, 1);
   EXPECT_EQ(result.standardError,
             "Korvelin Report Output: Can't write to Daily.log\n"
             "Korvelin Report Output: Can't write to Daily.NEW\n");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,7 +85,8 @@ TEST_P(UnattendedPathListTest, AListThatCannotBeUsedStopsTheRunBeforeItWritesAny
 INSTANTIATE_TEST_SUITE_P(
     Lists, UnattendedPathListTest,
     ::testing::Values(
-        ListCase{"Missing", "<none>", 2, "Korvelin Error: Daily.PTH has no paths to check - Daily.ALL is kept\n"},
+        ListCase{"Missing", "<none>", 2,
+                 "Korvelin Error: Can't find Daily.PTH - no profile of that name here, nothing is checked\n"},
         ListCase{"Empty", "", 2, "Korvelin Error: Daily.PTH has no paths to check - Daily.ALL is kept\n"},
         ListCase{"NoPaths", "Recursive One\r\n0\r\n", 2,
                  "Korvelin Error: Daily.PTH has no paths to check - Daily.ALL is kept\n"},
@@ -104,16 +106,49 @@ TEST_F(UnattendedPathListTest, AByteOrderMarkBeforeTheModeLineIsIgnored) {
   EXPECT_EQ(root.ReadFile("work/Daily.ALL"), stored);
 }
 
-// Without stored data there is nothing to lose: an empty list runs as it always did.
-TEST(UnattendedEmptyListTest, AnEmptyListWithoutStoredDataRuns) {
-  TemporaryDirectory root;
-  std::filesystem::create_directories(root.Path() / "work");
-  ProgramRun run;
-  run.arguments = {"Daily", "-a"};
-  run.workingDirectory = root.Path() / "work";
-  const ProgramOutcome outcome = RunProgram(run);
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.Describe();
-  EXPECT_EQ(outcome.OutputLines().at(0), "Done");
+// A misspelt profile (no path list at all) or a path list without paths never passes for a
+// checked profile, whatever the storage mode and with or without stored data: exit status 2,
+// a line that says why, and no file made (no settings section, no path list, no stored data, no
+// log), also with the options that write files switched on for every profile.
+TEST(UnattendedMisconfiguredProfileTest, IsRefusedWithTwoAndWritesNothing) {
+  struct Case {
+    const char* list;  // nullptr: none
+    const char* standardError;
+  };
+  const Case cases[] = {
+      {nullptr, "Korvelin Error: Can't find Nigthly.PTH - no profile of that name here, nothing is checked\n"},
+      {"Recursive\r\n0\r\n", "Korvelin Error: Nigthly.PTH has no paths to check - nothing is checked\n"},
+      {"Recursive One\r\n0\r\n", "Korvelin Error: Nigthly.PTH has no paths to check - nothing is checked\n"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory root;
+    std::filesystem::create_directories(root.Path() / "work");
+    const std::string settings = "[Nightly]\r\ntextout=Y\r\nlogfile=Y\r\n";
+    root.WriteFile("work/korvelin.ini", settings);
+    if (c.list != nullptr) root.WriteFile("work/Nigthly.PTH", c.list);
+    ProgramRun run;
+    run.arguments = {"Nigthly", "-a"};
+    run.workingDirectory = root.Path() / "work";
+    run.environment = {{"KORVELIN_METRICS_DIR", (root.Path() / "work").string()}};
+    const ProgramOutcome outcome = RunProgram(run);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.Describe();
+    EXPECT_EQ(outcome.standardError, c.standardError);
+    EXPECT_EQ(outcome.standardOutput, "Done - Stopped early due to error.\n");
+    EXPECT_EQ(root.ReadFile("work/korvelin.ini"), settings);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() / "work")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"korvelin.ini", "korvelin.lck", "korvelin_Nigthly.prom"};
+    if (c.list != nullptr) expected.insert(expected.begin() + 1, "Nigthly.PTH");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    // The metrics say that this start failed.
+    EXPECT_NE(root.ReadFile("work/korvelin_Nigthly.prom").find("korvelin_run_exit_status{profile=\"Nigthly\""),
+              std::string::npos);
+    EXPECT_NE(root.ReadFile("work/korvelin_Nigthly.prom").find("} 2\n"), std::string::npos);
+  }
 }
 
 }  // namespace

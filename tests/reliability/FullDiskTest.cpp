@@ -29,7 +29,17 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
-// Standard error without the lines of the failure seam itself.
+// A line of the findings an unattended run names on standard error (its Bad and Errors entries
+// and the counts of the other lists), which are not messages.
+bool FindingLine(const std::string& line) {
+  for (const char* start : {"Bad: ", "Bad (CRC-32 only): ", "Error: ", "Error at ", "... ", "New entries: ",
+                            "Deleted entries: ", "Changed entries: "}) {
+    if (line.starts_with(start)) return true;
+  }
+  return false;
+}
+
+// Standard error without the lines of the failure seam itself and without the findings.
 std::string ShownMessages(const std::string& standardError) {
   std::string shown;
   size_t start = 0;
@@ -37,7 +47,7 @@ std::string ShownMessages(const std::string& standardError) {
     size_t end = standardError.find('\n', start);
     if (end == std::string::npos) end = standardError.size();
     const std::string line = standardError.substr(start, end - start);
-    if (line.rfind("korvelin: injected ", 0) != 0 && !line.empty()) shown += line + "\n";
+    if (line.rfind("korvelin: injected ", 0) != 0 && !line.empty() && !FindingLine(line)) shown += line + "\n";
     start = end + 1;
   }
   return shown;
@@ -65,7 +75,7 @@ class FailingDiskTest : public ::testing::TestWithParam<bool> {
     tree->MakeChanges();
     before = check->Stored();
     const ProgramOutcome complete = check->Run();
-    ASSERT_TRUE(complete.exited && complete.standardError.empty()) << complete.Describe();
+    ASSERT_TRUE(complete.exited && ShownMessages(complete.standardError).empty()) << complete.Describe();
     after = check->Stored();
     ASSERT_NE(before, after);
   }
@@ -162,7 +172,7 @@ TEST_P(FullDiskTest, EveryAmountOfFreeSpaceAndInodesKeepsTheOldDataAndShowsTheFa
       const ProgramOutcome outcome = check->Run();
       const std::string where = std::string(what) + " " + std::to_string(free);
       ExpectHandled(outcome, where, false);
-      const bool clean = outcome.standardError.empty() && check->Stored() == after;
+      const bool clean = ShownMessages(outcome.standardError).empty() && check->Stored() == after;
       fileSystem.RemoveFillers();
       ExpectRecovery(where);
       if (HasFailure()) return;

@@ -148,7 +148,7 @@ bool EndsWithStatistics(const std::vector<std::string>& lines) {
   return true;
 }
 
-bool ExitStatusFits(const ProgramOutcome& outcome, const ReportLines& reports, const std::string& profile) {
+bool ExitStatusFits(const ProgramOutcome& outcome, const ReportLines& reports, const std::string& /*profile*/) {
   if (!outcome.exited) return false;
   const std::vector<std::string> lines = outcome.OutputLines();
   const bool stopped = lines.size() >= 6 && lines[lines.size() - 6].starts_with("Done - Stopped early");
@@ -157,11 +157,8 @@ bool ExitStatusFits(const ProgramOutcome& outcome, const ReportLines& reports, c
                            errors.find("Korvelin Error: Error renaming KORVELIN.TMP") != std::string::npos ||
                            errors.find("Korvelin Error: Can't write to KORVELIN.TMP") != std::string::npos;
   if (stopped || storeFailed) return outcome.exitCode == 2;
-  const std::string report = profile + ".ERR";
-  if (errors.find("Korvelin Report Output: Can't write to " + report) != std::string::npos ||
-      errors.find("Korvelin Report Output: Error writing to " + report) != std::string::npos) {
-    return outcome.exitCode == 0 || outcome.exitCode == 1;
-  }
+  // A report file or the log that could not be written makes a finished run's status 1.
+  if (errors.find("Korvelin Report Output: ") != std::string::npos) return outcome.exitCode == 1;
   const auto found = reports.find("ERR");
   const bool hasErrors = found != reports.end() && !found->second.empty();
   return outcome.exitCode == (hasErrors ? 1 : 0);

@@ -9,6 +9,7 @@
 
 #include "platform/renderers/headless/StatusLine.h"
 
+#include "platform/system/JournalStream.h"
 #include "platform/system/RunProgress.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -126,7 +127,7 @@ void HeadlessRenderer::ShowMessageBox(TWindow*, const char* text, const char* ti
   ClearStatusLine();
   messageBoxes_.push_back(MessageBoxRecord{text, title});
   if (echoMessageBoxes_) {
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fprintf(stderr, "%s%s: %s\n", JournalPrefix(kJournalError, STDERR_FILENO), title, text);
     std::fflush(stderr);
   }
   if (onMessageBox) onMessageBox(messageBoxes_.back());

@@ -31,6 +31,7 @@ class HeadlessRenderer : public Renderer {
   void ModalEnds(TDialog& dialog) override;
   void DeliverInput(TApplication& application, bool wait) override;
   void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
+  bool MessageBoxesWait() const override { return false; }
 
   void SetDesktopRect(const Rect& desktop) { desktop_ = desktop; }
   /// Whether message boxes are also written to standard error (on by default).

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <unistd.h>
+
+/// Priorities of the systemd journal, as a line written to a journal stream may begin with them.
+inline constexpr int kJournalError = 3;
+inline constexpr int kJournalWarning = 4;
+
+/// Whether the descriptor is the journal's stream: the variable JOURNAL_STREAM that systemd
+/// sets ("DEVICE:INODE") names the very file the descriptor is open on. A terminal or a file
+/// the output was redirected to is not, even when the variable was inherited.
+bool IsJournalStream(int fd);
+
+/// "<N>" when fd is the journal's stream, so that the line it begins gets priority N there;
+/// "" otherwise.
+const char* JournalPrefix(int priority, int fd);
