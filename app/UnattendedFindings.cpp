@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/UnattendedOutput.h"
+#include "platform/files/PathWalk.h"
 #include "core/ProgramFiles.h"
 #include "platform/system/JournalStream.h"
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/files/PathWalk.h"
 #include "platform/files/WorkingDirectory.h"
 
 namespace {
