@@ -1,13 +1,10 @@
 #include "app/UnattendedFindings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
 #include "app/UnattendedOutput.h"
+#include "platform/files/EntryStamp.h"
 #include "platform/files/PathWalk.h"
 #include "core/ProgramFiles.h"
 #include "platform/system/JournalStream.h"
@@ -117,7 +114,7 @@ bool UnattendedFindings::Begin(const char* findingsFile) {
   if (directory != nullptr && !file_.Begin(directory->Fd(), name)) why = "it cannot be made";
   if (file_.Active()) return true;
   std::fprintf(stderr, "%skorvelin: can't write the findings file %s (%s): %s - nothing is written there\n",
-               JournalPrefix(kJournalError, STDERR_FILENO), Shown(fileName_.c_str()).c_str(),
+               StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
                kFindingsFileVariable, why.c_str());
   failed_ = true;
   return false;
@@ -130,16 +127,17 @@ std::string UnattendedFindings::JsonLine(int category, const char* text, const c
   line += realPath != nullptr ? JsonString(realPath, &valid) : "null";
   if (!valid) line += ",\"path_hex\":\"" + Hex(realPath) + "\"";
   line += ",\"text\":" + JsonString(text);
-  struct stat status {};
-  struct tm local {};
-  if (directory != nullptr && !name.empty() &&
-      fstatat(directory->Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(status.st_mode) && localtime_r(&status.st_mtime, &local) != nullptr) {
+  uint64_t size = 0;
+  int64_t modified = 0;
+  std::tm local {};
+  const bool stamped = directory != nullptr && RegularFileStampAt(*directory, name.c_str(), &size, &modified);
+  const auto when = static_cast<std::time_t>(modified);
+  if (stamped && localtime_r(&when, &local) != nullptr) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, ",\"date\":\"%04d-%02d-%02d\",\"time\":\"%02d:%02d:%02d\"",
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec);
-    line += ",\"size\":" + std::to_string(static_cast<uintmax_t>(status.st_size)) + stamp;
+    line += ",\"size\":" + std::to_string(size) + stamp;
   } else {
     line += ",\"size\":null,\"date\":null,\"time\":null";
   }
@@ -180,7 +178,7 @@ void UnattendedFindings::Add(int category, const char* text, const char* realPat
 }
 
 bool UnattendedFindings::Finish() {
-  const char* warning = JournalPrefix(kJournalWarning, STDERR_FILENO);
+  const char* warning = StandardErrorPrefix(kJournalWarning);
   std::string lines;
   auto more = [&](int category, size_t shown) {
     if (counts_[category] <= shown) return;
@@ -208,7 +206,7 @@ bool UnattendedFindings::Finish() {
   pending_.clear();
   if (written) return true;
   std::fprintf(stderr, "%skorvelin: error writing the findings file %s (%s) - the last one is kept\n",
-               JournalPrefix(kJournalError, STDERR_FILENO), Shown(fileName_.c_str()).c_str(),
+               StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
                kFindingsFileVariable);
   return false;
 }

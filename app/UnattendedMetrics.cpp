@@ -29,7 +29,7 @@ bool Write(const RunMetrics& metrics) {
   if (folder != nullptr && WriteMetricsFile(folder->Fd(), metrics)) return true;
   if (folder != nullptr) why = "it cannot be written";
   std::fprintf(stderr, "%sKorvelin Report Output: Can't write to %s/%s (%s): %s\n",
-               JournalPrefix(kJournalError, STDERR_FILENO), directory,
+               StandardErrorPrefix(kJournalError), directory,
                MetricsFileName(metrics.profile).c_str(), kMetricsDirectoryVariable, why.c_str());
   std::fflush(stderr);
   return false;

@@ -1,6 +1,7 @@
 #include "platform/system/JournalStream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -23,3 +24,5 @@ const char* JournalPrefix(int priority, int fd) {
   if (priority < 0 || priority > 7 || !IsJournalStream(fd)) return "";
   return prefixes[priority];
 }
+
+const char* StandardErrorPrefix(int priority) { return JournalPrefix(priority, STDERR_FILENO); }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 /// Priorities of the systemd journal, as a line written to a journal stream may begin with them.
 inline constexpr int kJournalError = 3;
 inline constexpr int kJournalWarning = 4;
@@ -14,3 +12,6 @@ bool IsJournalStream(int fd);
 /// "<N>" when fd is the journal's stream, so that the line it begins gets priority N there;
 /// "" otherwise.
 const char* JournalPrefix(int priority, int fd);
+
+/// JournalPrefix for standard error.
+const char* StandardErrorPrefix(int priority);

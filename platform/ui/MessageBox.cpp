@@ -15,7 +15,7 @@ void SetMessageBoxesUnattended() { unattended = true; }
 void ShowMessageBox(TWindow* owner, const char* text, const char* title) {
   Renderer& renderer = CurrentRenderer();
   if (unattended && renderer.MessageBoxesWait()) {
-    std::fprintf(stderr, "%s%s: %s\n", JournalPrefix(kJournalError, STDERR_FILENO), title ? title : "",
+    std::fprintf(stderr, "%s%s: %s\n", StandardErrorPrefix(kJournalError), title ? title : "",
                  text ? text : "");
     std::fflush(stderr);
     return;

@@ -127,7 +127,7 @@ void HeadlessRenderer::ShowMessageBox(TWindow*, const char* text, const char* ti
   ClearStatusLine();
   messageBoxes_.push_back(MessageBoxRecord{text, title});
   if (echoMessageBoxes_) {
-    std::fprintf(stderr, "%s%s: %s\n", JournalPrefix(kJournalError, STDERR_FILENO), title, text);
+    std::fprintf(stderr, "%s%s: %s\n", StandardErrorPrefix(kJournalError), title, text);
     std::fflush(stderr);
   }
   if (onMessageBox) onMessageBox(messageBoxes_.back());
