@@ -21,6 +21,7 @@
 
 #include "bench/checksum_support.h"
 #include "engine/ComputeChecksum.h"
+#include "engine/DirectoryFiles.h"
 #include "engine/Reporter.h"
 #include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
@@ -135,7 +136,7 @@ uint64_t EngineWalk(const Tree& tree, BenchRun& run) {
     const DirectoryScan scan = ReadDirectory(reporter, table, path.c_str(), names);
     SortFileTable(table, scan.entryCount);
     // The files of a path are opened as the path comparison opens them.
-    const DirectoryFiles files(path.c_str());
+    DirectoryFiles files(path.c_str(), OpenDriveDirectory(path), nullptr);
     for (unsigned k = 0; k < scan.entryCount; ++k) {
       FileRecord& slot = *table.slots[k];
       const ChecksumResult checksum = files.Checksum(slot, 1, run.ReadBuffer(), &reporter);

@@ -4,13 +4,18 @@
 #include <string>
 
 #include "engine/CheckFile.h"
-#include "engine/ComputeChecksum.h"
+#include "engine/DirectoryFiles.h"
+#include "platform/files/FindFile.h"
 #include "engine/FileTable.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
+
+// The Errors text of a file that changed while it was read, every time it was read: its sums
+// belong to no state the file ever had, so its stored record stays as it is.
+constexpr char kFileChangingWhileRead[] = "File changed while read - ";
 
 // The real paths of the files of one checked path, for the reporter: the real path the walk
 // reached the directory by, and each file's name from the directory's listing.
@@ -29,21 +34,49 @@ class RealNames {
   std::string name_;
 };
 
+// What checksumming a slot came to.
+enum class SlotRead {
+  Read,      ///< its sums, size, date and time are those of the file as it was read
+  Unread,    ///< it could not be read (told in the Errors list, or the run was stopped)
+  Vanished,  ///< the file was gone when it was opened: as if the listing had not shown it
+};
+
+// The size, date and time of slot are the file's as it was read, which may be later than its
+// listing: the sums are compared and stored with the state they belong to.
+void TakeVersion(FileRecord& slot, const FileVersion& version) {
+  constexpr int64_t kSecond = 1000000000;
+  const int64_t modified = version.modifiedNanoseconds;
+  const int64_t seconds = modified / kSecond - (modified % kSecond < 0 ? 1 : 0);
+  uint16_t date = 0;
+  uint16_t time = 0;
+  PackDosDateTime(seconds, &date, &time);
+  slot.date = date;
+  slot.time = time;
+  slot.fullSize = version.size;
+  slot.size = static_cast<uint32_t>(version.size);
+}
+
 // Checksums one slot; an unreadable file is reported and leaves the slot as it is.
-bool ChecksumSlot(const RunContext& run, const char* path, const DirectoryFiles& files, FileRecord& slot,
-                  RealNames& names) {
+SlotRead ChecksumSlot(const RunContext& run, const char* path, DirectoryFiles& files, FileRecord& slot,
+                      RealNames& names) {
   const ChecksumResult result = files.Checksum(slot, run.settings.crc32, run.readBuffer, &run.reporter);
-  if (result.status == ChecksumStatus::Abandoned) return false;
+  if (result.status == ChecksumStatus::Abandoned) return SlotRead::Unread;
+  if (result.status == ChecksumStatus::Vanished) return SlotRead::Vanished;
+  if (result.status == ChecksumStatus::Unsteady) {
+    ReportJoined(run.reporter, ResultErrors, kFileChangingWhileRead, path, slot.name, names.Of(slot));
+    return SlotRead::Unread;
+  }
   if (result.status != ChecksumStatus::Complete) {
     ReportJoined(run.reporter, ResultErrors, "Can't read file - ", path, slot.name, names.Of(slot));
-    return false;
+    return SlotRead::Unread;
   }
+  TakeVersion(slot, result.version);
   slot.checksum = result.checksum;
   slot.crc = result.crc;
   slot.crcValid = static_cast<uint8_t>(run.settings.crc32 != 0);
   run.counters.bytesChecked += static_cast<long double>(slot.fullSize);
   run.reporter.FileChecked();
-  return true;
+  return SlotRead::Read;
 }
 
 // An unreadable file with a stored record keeps that record unchanged.
@@ -126,7 +159,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   FileTable& table = run.table;
   RecordStore& store = run.store;
   if (!store.BeginRecords(path)) return;
-  const DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead);
+  DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead, run.ownReads);
   files.Plan(table, scan.entryCount, scan.tempFileTaken ? kCombinedTemporaryListedName : nullptr);
   RealNames names(scan);
 
@@ -137,13 +170,13 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   run.counters.added += count;
   run.counters.current += count;
   // Every file is checksummed before anything is written, so that the head's count leaves out
-  // the files that cannot be read.
+  // the files that cannot be read (or are gone).
   for (unsigned k = 0; k < scan.entryCount; ++k) {
     FileRecord& slot = *table.slots[k];
     if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
       slot.name[0] = '\0';
-    } else if (slot.keptAsStored || !ChecksumSlot(run, path, files, slot, names)) {
+    } else if (slot.keptAsStored || ChecksumSlot(run, path, files, slot, names) != SlotRead::Read) {
       slot.name[0] = '\0';
       --count;
       --run.counters.added;
@@ -161,89 +194,150 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   store.EndRecords(path, table, scan.entryCount, count, &counted);
 }
 
-bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan& scan, const PathStoredData& state) {
-  FileTable& table = run.table;
-  RecordStore& store = run.store;
-  Reporter& reporter = run.reporter;
-  uint32_t storedCount = 0;
-  if (!store.OpenRecords(path, &storedCount)) return false;
-  const DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead);
-  files.Plan(table, scan.entryCount, nullptr);
-  RealNames names(scan);
+namespace {
 
-  uint32_t storedIndex = 0;
-  unsigned tableIndex = 0;
-  bool needRecord = true;
-  bool needChecksum = true;
-  bool rewriteNeeded = false;
-  unsigned leftOutCount = 0;
-  bool slotReadable = false;
-  BadLines badLines(reporter, path);
-  StoredRecord stored;
-  while (!reporter.StopRequested() && (storedIndex < storedCount || tableIndex < scan.entryCount)) {
-    while (storedIndex < storedCount && needRecord) {
-      const StoredLine line = store.ReadRecord(&stored);
-      if (line == StoredLine::Good) {
-        needRecord = false;
-        break;
-      }
-      // Lines missing from the end of a damaged file are bad lines too; once no more are told one
-      // by one, the rest of a damaged count (which could ask for billions) is only counted.
-      if (line == StoredLine::Missing && badLines.Full()) {
-        badLines.Missing(storedCount - storedIndex);
-        storedIndex = storedCount;
-        break;
-      }
-      badLines.Line(storedIndex);
-      ++storedIndex;
+// The merge of one compared path: its sorted files with its stored records, each step of which
+// consumes a file, a stored record, or both.
+class PathMerge {
+ public:
+  PathMerge(const RunContext& run, const char* path, const DirectoryScan& scan, uint32_t storedCount)
+      : run_(run), path_(path), scan_(scan), storedCount_(storedCount),
+        files_(path, scan.directory, run.readers, scan.readAhead, run.ownReads), names_(scan),
+        badLines_(run.reporter, path) {
+    files_.Plan(run.table, scan.entryCount, nullptr);
+  }
+
+  bool Done() const { return storedIndex_ >= storedCount_ && tableIndex_ >= scan_.entryCount; }
+
+  // One step of the merge.
+  void Step() {
+    ReadStoredRecord();
+    FileRecord* slot = tableIndex_ < scan_.entryCount ? run_.table.slots[tableIndex_] : nullptr;
+    if (slot != nullptr && needChecksum_) {
+      needChecksum_ = false;
+      if (tableIndex_ + 1 < scan_.entryCount) files_.ReadAhead(*run_.table.slots[tableIndex_ + 1]);
+      // A twin's slot keeps its stored record: nothing is read for it.
+      slotRead_ = slot->keptAsStored ? SlotRead::Unread : ChecksumSlot(run_, path_, files_, *slot, names_);
     }
-
-    FileRecord* slot = tableIndex < scan.entryCount ? table.slots[tableIndex] : nullptr;
-    if (slot != nullptr && needChecksum) {
-      needChecksum = false;
-      if (tableIndex + 1 < scan.entryCount) files.ReadAhead(*table.slots[tableIndex + 1]);
-      slotReadable = !slot->keptAsStored && ChecksumSlot(run, path, files, *slot, names);
-    }
-
-    const bool haveStored = storedIndex < storedCount && !needRecord;
-    if (slot != nullptr && haveStored && lstrcmpA(slot->name, stored.name) == 0) {
-      if (slotReadable) {
-        CountFinding(reporter, run.counters, ClassifyMatchedPair(*slot, stored, run.settings, &rewriteNeeded), path,
-                     *slot, names);
-      } else {
-        KeepStoredRecord(*slot, stored);
-      }
-      ++tableIndex;
-      ++storedIndex;
-      needRecord = true;
-      needChecksum = true;
-    } else if (haveStored && (slot == nullptr || NameOrder(slot->name, stored.name) >= 0)) {
-      ReportJoined(reporter, ResultDeleted, "", path, stored.name);
-      rewriteNeeded = true;
-      ++storedIndex;
-      ++run.counters.deleted;
-      needRecord = true;
+    const bool haveStored = storedIndex_ < storedCount_ && !needRecord_;
+    if (slot != nullptr && haveStored && lstrcmpA(slot->name, stored_.name) == 0) {
+      MatchedPair(*slot);
+    } else if (haveStored && (slot == nullptr || NameOrder(slot->name, stored_.name) >= 0)) {
+      StoredFileGone();
     } else if (slot != nullptr) {
-      if (!slotReadable || store.IsOwnFile(path, scan, slot->name)) {
-        slot->name[0] = '\0';
-        ++leftOutCount;
-      } else {
-        ReportJoined(reporter, ResultNew, "", path, slot->name, names.Of(*slot));
-        rewriteNeeded = true;
-        ++run.counters.added;
-        ++run.counters.current;
-      }
-      needChecksum = true;
-      ++tableIndex;
+      FileWithoutRecord(*slot);
     }
   }
 
+  // The stored records are read completely before anything is written.
+  void Finish() { badLines_.Finish(); }
+
+  bool RewriteNeeded() const { return rewriteNeeded_; }
+  unsigned LeftOut() const { return leftOutCount_; }
+
+ private:
+  // Reads stored lines until a good record is in hand (bad ones are told) or none is left.
+  void ReadStoredRecord() {
+    while (storedIndex_ < storedCount_ && needRecord_) {
+      const StoredLine line = run_.store.ReadRecord(&stored_);
+      if (line == StoredLine::Good) {
+        needRecord_ = false;
+        return;
+      }
+      // Lines missing from the end of a damaged file are bad lines too; once no more are told one
+      // by one, the rest of a damaged count (which could ask for billions) is only counted.
+      if (line == StoredLine::Missing && badLines_.Full()) {
+        badLines_.Missing(storedCount_ - storedIndex_);
+        storedIndex_ = storedCount_;
+        return;
+      }
+      badLines_.Line(storedIndex_);
+      ++storedIndex_;
+    }
+  }
+
+  // A file and its stored record: classified, or the record kept when the file could not be
+  // read; a file gone since the listing leaves its record Deleted.
+  void MatchedPair(FileRecord& slot) {
+    if (slotRead_ == SlotRead::Read) {
+      CountFinding(run_.reporter, run_.counters, ClassifyMatchedPair(slot, stored_, run_.settings, &rewriteNeeded_),
+                   path_, slot, names_);
+    } else if (slotRead_ == SlotRead::Vanished) {
+      ReportDeleted();
+      LeaveOut(slot);
+    } else {
+      KeepStoredRecord(slot, stored_);
+    }
+    ++tableIndex_;
+    ++storedIndex_;
+    needRecord_ = true;
+    needChecksum_ = true;
+  }
+
+  // A stored record whose file is not there.
+  void StoredFileGone() {
+    ReportDeleted();
+    ++storedIndex_;
+    needRecord_ = true;
+  }
+
+  // A file without a stored record: New, unless it could not be read or is the store's own.
+  void FileWithoutRecord(FileRecord& slot) {
+    if (slotRead_ != SlotRead::Read || run_.store.IsOwnFile(path_, scan_, slot.name)) {
+      LeaveOut(slot);
+    } else {
+      ReportJoined(run_.reporter, ResultNew, "", path_, slot.name, names_.Of(slot));
+      rewriteNeeded_ = true;
+      ++run_.counters.added;
+      ++run_.counters.current;
+    }
+    needChecksum_ = true;
+    ++tableIndex_;
+  }
+
+  void ReportDeleted() {
+    ReportJoined(run_.reporter, ResultDeleted, "", path_, stored_.name);
+    rewriteNeeded_ = true;
+    ++run_.counters.deleted;
+  }
+
+  void LeaveOut(FileRecord& slot) {
+    slot.name[0] = '\0';
+    ++leftOutCount_;
+  }
+
+  const RunContext& run_;
+  const char* path_;
+  const DirectoryScan& scan_;
+  const uint32_t storedCount_;
+  DirectoryFiles files_;
+  RealNames names_;
+  BadLines badLines_;
+  uint32_t storedIndex_ = 0;
+  unsigned tableIndex_ = 0;
+  bool needRecord_ = true;
+  bool needChecksum_ = true;
+  bool rewriteNeeded_ = false;
+  unsigned leftOutCount_ = 0;
+  SlotRead slotRead_ = SlotRead::Unread;
+  StoredRecord stored_;
+};
+
+}  // namespace
+
+bool CompareOldPath(const RunContext& run, const char* path, const DirectoryScan& scan, const PathStoredData& state) {
+  RecordStore& store = run.store;
+  uint32_t storedCount = 0;
+  if (!store.OpenRecords(path, &storedCount)) return false;
+  PathMerge merge(run, path, scan, storedCount);
+  while (!run.reporter.StopRequested() && !merge.Done()) merge.Step();
+
   // The stored records are read completely and closed before anything is written.
   store.CloseRecords();
-  badLines.Finish();
-  if (reporter.StopRequested()) return true;
-  if (!store.Rewrites(path, scan, state, rewriteNeeded)) return false;
+  merge.Finish();
+  if (run.reporter.StopRequested()) return true;
+  if (!store.Rewrites(path, scan, state, merge.RewriteNeeded())) return false;
   if (!store.BeginRecords(path)) return false;
-  store.EndRecords(path, table, scan.entryCount, scan.entryCount - leftOutCount, nullptr);
+  store.EndRecords(path, run.table, scan.entryCount, scan.entryCount - merge.LeftOut(), nullptr);
   return false;
 }

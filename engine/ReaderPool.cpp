@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "engine/ComputeChecksum.h"
 #include "engine/Reporter.h"
+#include "platform/files/FileTimeSteps.h"
 #include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/system/ByteSum.h"
@@ -50,15 +52,17 @@ void DelayForTests(unsigned most) {
   std::this_thread::sleep_for(std::chrono::microseconds(random() % (most + 1)));
 }
 
-// One part of a file read in parts.
+
+}  // namespace
+
+/// One part of a file read in parts.
 struct PartResult {
   uint32_t sum = 0;
   uint32_t crc = 0;  // the standard CRC-32 of the part alone
   uint64_t length = 0;
   bool failed = false;
+  bool cut = false;  // the file ended before the part did
 };
-
-}  // namespace
 
 /// A file handed to the workers, from its queueing to its result.
 struct PendingRead {
@@ -76,9 +80,11 @@ struct PendingRead {
   // Written before done, by the worker that read it.
   bool stable = false;
   bool afterArrival = false;
+  bool racy = false;
+  int64_t startedAt = 0;  // wall clock, just before the file was opened
   FileVersion version;
-  // Looked at again after the run came to the directory: 0 not yet, 1 unchanged, 2 changed.
-  std::atomic<int> confirmation{0};
+  // Looked at again after the run came to the directory.
+  std::atomic<Confirmation> confirmation{Confirmation::NotYet};
 };
 
 bool UsesWorkerThreads(const ReaderPolicy& policy) {
@@ -97,14 +103,14 @@ ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPa
   return policy;
 }
 
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, Reporter& progress) {
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress) {
   if (!UsesWorkerThreads(policy)) return nullptr;
   auto pool = std::make_unique<ReaderPool>(policy, crcEnabled, progress);
   if (pool->Readers() == 0) return nullptr;  // no thread could be started: the single stream
   return pool;
 }
 
-ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled, Reporter& progress)
+ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress)
     : policy_(policy),
       crcEnabled_(crcEnabled),
       progress_(progress),
@@ -153,7 +159,7 @@ void ReaderPool::Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets)
       auto read = std::make_shared<PendingRead>();
       read->job = std::move(job);
       // Without workers the file is read when it is taken.
-      if (active_ != 0) queue_.push_back(Task{read, -1, nullptr});
+      if (active_ != 0) queue_.push_back(Task{TaskKind::WholeFile, read, 0, nullptr});
       tickets.push_back(std::move(read));
     }
     const unsigned active = active_;
@@ -184,7 +190,7 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
       const size_t start = first > kBatch ? first - kBatch : 0;
       auto batch = std::make_shared<std::vector<Ticket>>(tickets.begin() + static_cast<std::ptrdiff_t>(start),
                                                          tickets.begin() + static_cast<std::ptrdiff_t>(first));
-      queue_.push_front(Task{nullptr, -1, std::move(batch)});
+      queue_.push_front(Task{TaskKind::Confirm, nullptr, 0, std::move(batch)});
       first = start;
     }
     const unsigned active = active_;
@@ -198,12 +204,15 @@ void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
   for (const Ticket& read : tickets) {
     // A read not done yet is confirmed by the run itself when it takes it.
     if (read->dropped.load(std::memory_order_relaxed) || !read->done.load(std::memory_order_acquire)) continue;
-    if (read->afterArrival || !read->stable || read->confirmation.load(std::memory_order_relaxed) != 0) continue;
+    if (read->afterArrival || !read->stable || read->racy ||
+        read->confirmation.load(std::memory_order_relaxed) != Confirmation::NotYet) {
+      continue;
+    }
     const ReadJob& job = read->job;
     FileVersion now;
     const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
                            VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
-    read->confirmation.store(unchanged ? 1 : 2, std::memory_order_release);
+    read->confirmation.store(unchanged ? Confirmation::Unchanged : Confirmation::Changed, std::memory_order_release);
   }
 }
 
@@ -216,12 +225,19 @@ bool OpenJob(const ReadJob& job, WholeFileReader& file) {
   }
   return file.Open(job.drivePath.c_str());
 }
+
+// The result of a file that could not be opened: Vanished when nothing of its name is there.
+ChecksumResult NotOpened(const WholeFileReader& file) {
+  ChecksumResult result;
+  if (file.Failure() == OpenFailure::Missing) result.status = ChecksumStatus::Vanished;
+  return result;
+}
 }  // namespace
 
 ChecksumResult ReaderPool::ReadHere(const ReadJob& job, Reporter* reporter) {
   WholeFileReader file;
-  if (!OpenJob(job, file)) return ChecksumResult();
-  return ComputeChecksumOfOpenFile(file, crcEnabled_, hereBuffer_.data(), &job.listedSize, reporter);
+  if (!OpenJob(job, file)) return NotOpened(file);
+  return ComputeChecksumOfOpenFile(file, crcEnabled_, hereBuffer_.data(), reporter);
 }
 
 ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
@@ -229,10 +245,12 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
   read->job = std::move(job);
   read->claimed = true;
   read->afterArrival = read->job.arrived != nullptr && read->job.arrived->load(std::memory_order_acquire);
-  ChecksumResult result;
+  read->startedAt = WallClockNanoseconds();
+  ChecksumResult result = ChecksumResult();
   if (OpenJob(read->job, read->file)) {
-    result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &read->job.listedSize,
-                                     &progress_, read->dropped);
+    result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
+  } else {
+    result = NotOpened(read->file);
   }
   NoteVersion(*read, result);
   fromDevice_.store(result.uncached, std::memory_order_relaxed);
@@ -262,10 +280,10 @@ ChecksumResult ReaderPool::Abandon(const Ticket& ticket) {
 namespace {
 void TellMoment(const PendingRead& read, ReadMoment* moment) {
   moment->stable = read.stable;
+  moment->afterArrival = read.afterArrival;
+  moment->racy = read.racy;
   moment->version = read.version;
-  const int confirmation = read.confirmation.load(std::memory_order_acquire);
-  moment->confirmed = read.stable && (read.afterArrival || confirmation == 1);
-  moment->refuted = confirmation == 2;
+  moment->confirmation = read.confirmation.load(std::memory_order_acquire);
 }
 }  // namespace
 
@@ -297,7 +315,7 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
   // The run's thread waits in the window's message loop, which the worker wakes when the result
   // is in; Abort may be pressed meanwhile, and the file in hand is still finished, as when the
   // run reads it itself. Without a reporter the pool's own one is waited on.
-  Reporter& waiter = reporter != nullptr ? *reporter : progress_;
+  RunProgress& waiter = reporter != nullptr ? static_cast<RunProgress&>(*reporter) : progress_;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // Marked before the result is looked at, under the lock the worker publishes under: either
@@ -306,7 +324,11 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
     awaitedBy_ = &waiter;
     if (ticket->done) break;
     lock.unlock();
-    waiter.WaitForTurn(kResultWaitTurnMs);
+    if (reporter != nullptr) {
+      reporter->WaitForTurn(kResultWaitTurnMs);
+    } else {
+      progress_.WaitForWake(kResultWaitTurnMs);
+    }
     lock.lock();
     if (ticket->done) break;
     awaited_ = nullptr;
@@ -384,7 +406,21 @@ void ReaderPool::Work() {
     ++running_;
     lock.unlock();
     ChecksumResult result;
-    const bool finished = Run(task, buffer.data(), &result);
+    bool finished = false;
+    try {
+      finished = Run(task, buffer.data(), &result);
+    } catch (const std::bad_alloc&) {
+      // Memory ran out on this thread: the file is left to the run's thread, which reads it
+      // itself (and tells of memory running out there, as it always does).
+      result = ChecksumResult();
+      result.status = ChecksumStatus::ReadFailed;
+      finished = task.kind == TaskKind::WholeFile;
+      if (task.kind == TaskKind::Part) {
+        PartResult failed;
+        failed.failed = true;
+        finished = JoinPart(task.read, task.part, failed, &result);
+      }
+    }
     lock.lock();
     --running_;
     // The result is handed over under the same lock that takes the next task.
@@ -393,12 +429,12 @@ void ReaderPool::Work() {
 }
 
 bool ReaderPool::Run(const Task& task, unsigned char* buffer, ChecksumResult* result) {
-  if (task.confirm != nullptr) {
+  if (task.kind == TaskKind::Confirm) {
     ConfirmReads(*task.confirm);
     return false;
   }
   DelayForTests(delayForTests_);
-  if (task.part < 0) return StartFile(task.read, buffer, result);
+  if (task.kind == TaskKind::WholeFile) return StartFile(task.read, buffer, result);
   return ReadPart(task.read, task.part, buffer, result);
 }
 
@@ -416,15 +452,19 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   // The run's thread may have taken the file itself.
   if (read->claimed.exchange(true)) return false;
   read->afterArrival = read->job.arrived != nullptr && read->job.arrived->load(std::memory_order_acquire);
+  read->startedAt = WallClockNanoseconds();
   *result = ChecksumResult();
   if (read->dropped) return true;
   const ReadJob& job = read->job;
   WholeFileReader& file = read->file;
-  if (!OpenJob(job, file)) return true;
+  if (!OpenJob(job, file)) {
+    *result = NotOpened(file);
+    return true;
+  }
 
-  uint64_t size = 0;
+  const uint64_t size = file.OpenedVersion().size;
   unsigned parts = 1;
-  if (job.listedSize >= kSplitSize && file.RegularFileSize(&size) && MaySplit(*read, size, buffer)) {
+  if (size >= kSplitSize && MaySplit(*read, size, buffer)) {
     const unsigned readers = std::max(1u, Readers());
     const uint64_t partSize = std::max(kSmallestPart, (size + readers - 1) / readers);
     parts = static_cast<unsigned>(std::min<uint64_t>((size + partSize - 1) / partSize, kMostReaders));
@@ -439,8 +479,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
     }
   }
   if (parts <= 1) {
-    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &job.listedSize, &progress_,
-                                      read->dropped);
+    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
     read->fromDevice = read->fromDevice || result->uncached;
     NoteVersion(*read, *result);
     return true;
@@ -451,17 +490,18 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The other parts go first in the queue: the file begun is the one the run needs soonest.
-    for (unsigned k = parts - 1; k >= 1; --k) queue_.push_front(Task{read, static_cast<int>(k), nullptr});
+    for (unsigned k = parts - 1; k >= 1; --k) queue_.push_front(Task{TaskKind::Part, read, k, nullptr});
   }
   work_.notify_all();
   return ReadPart(read, 0, buffer, result);
 }
 
-bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, ChecksumResult* joined) {
-  const size_t index = static_cast<size_t>(part);
+bool ReaderPool::ReadPart(const Ticket& read, unsigned part, unsigned char* buffer, ChecksumResult* joined) {
+  const size_t index = part;
   const bool last = index + 1 == read->partStarts.size();
   uint64_t offset = read->partStarts[index];
-  const uint64_t end = last ? UINT64_MAX : read->partStarts[index + 1];
+  // Never past the size the file had when it was opened: growth is a change, not more to read.
+  const uint64_t end = last ? read->file.OpenedVersion().size : read->partStarts[index + 1];
   PartResult result;
   uint32_t crcRegister = 0xFFFFFFFFu;
   while (offset < end && !read->dropped.load(std::memory_order_relaxed)) {
@@ -471,7 +511,12 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
       result.failed = true;
       break;
     }
-    if (count == 0) break;  // the file ends here (it may have shrunk since it was listed)
+    if (count == 0) {
+      // Cut while it was read.
+      result.failed = true;
+      result.cut = true;
+      break;
+    }
     const size_t length = static_cast<size_t>(count);
     if (crcEnabled_) {
       crcRegister = UpdateCrcAndSum(crcRegister, &result.sum, buffer, length);
@@ -484,7 +529,11 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
   }
   if (read->dropped.load(std::memory_order_relaxed)) result.failed = true;
   result.crc = ~crcRegister;
+  return JoinPart(read, part, result, joined);
+}
 
+bool ReaderPool::JoinPart(const Ticket& read, unsigned part, const PartResult& result, ChecksumResult* joined) {
+  const size_t index = part;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     read->parts[index] = result;
@@ -495,24 +544,35 @@ bool ReaderPool::ReadPart(const Ticket& read, int part, unsigned char* buffer, C
   joined->status = ChecksumStatus::Complete;
   uint32_t crc = 0;  // the CRC-32 of no bytes
   for (const PartResult& piece : read->parts) {
-    if (piece.failed) joined->status = ChecksumStatus::ReadFailed;
+    if (piece.failed) joined->status = piece.cut ? ChecksumStatus::Unsteady : ChecksumStatus::ReadFailed;
     joined->checksum += piece.sum;
     crc = CombineCrc32(crc, piece.crc, piece.length);
   }
   joined->crc = crcEnabled_ ? crc : 0;
   joined->uncached = read->fromDevice;
+  joined->version = read->file.OpenedVersion();
+  if (joined->status == ChecksumStatus::Complete) {
+    joined->steady = read->file.UnchangedSinceOpened();
+    if (!joined->steady) joined->status = ChecksumStatus::Unsteady;
+  }
   NoteVersion(*read, *joined);
   read->file.Close();
   return true;
 }
 
 void ReaderPool::NoteVersion(PendingRead& read, const ChecksumResult& result) {
-  read.version = read.file.OpenedVersion();
-  // A whole file is closed by its read, which tells; a file read in parts is still open.
-  read.stable = result.status == ChecksumStatus::Complete && (result.steady || read.file.UnchangedSinceOpened());
+  read.version = result.version;
+  read.stable = result.status == ChecksumStatus::Complete && result.steady;
+  const Directory* directory = read.job.directory != nullptr ? &read.job.directory->Handle() : nullptr;
+  // Without its directory's file system known, as coarse as any file system's times.
+  const int64_t step = directory != nullptr && *directory != nullptr ? (*directory)->ChangeTimeStep() : 3'000'000'000;
+  read.racy = ChangeMayHideLater(read.version.changedNanoseconds, read.startedAt, step);
 }
 
 bool ReaderPool::Publish(const Ticket& read, const ChecksumResult& result) {
+  // Published once: a file whose start failed after some of its parts were queued is not
+  // published again when those parts end.
+  if (read->done.load(std::memory_order_relaxed)) return false;
   read->result = result;
   read->done.store(true, std::memory_order_release);
   if (result.status == ChecksumStatus::Complete) {

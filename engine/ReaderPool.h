@@ -18,6 +18,7 @@
 
 class OpenDirectory;
 class Reporter;
+class RunProgress;
 
 /// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
 /// while the run goes on.
@@ -50,15 +51,26 @@ struct ReadJob {
 };
 
 struct PendingRead;
+struct PartResult;
 class ReaderPool;
+
+/// What a second look at a file read ahead found, once the run had come to its directory.
+enum class Confirmation {
+  NotYet,     ///< not looked at again (yet)
+  Unchanged,  ///< its status is still the one it was read with
+  Changed,    ///< it changed, or is gone, since it was read
+};
 
 /// How the result of a file handed to the readers came about.
 struct ReadMoment {
-  bool earlier = false;    ///< a worker read it before it was asked for (else the caller just did)
-  bool stable = false;     ///< the worker's read was complete and the file did not change during it
-  bool confirmed = false;  ///< begun after the run came to the directory, or found unchanged since
-  bool refuted = false;    ///< found changed since the worker's read
-  FileVersion version;     ///< the file as the worker read it
+  bool earlier = false;       ///< a worker read it before it was asked for (else the caller just did)
+  bool stable = false;        ///< the worker's read was complete and the file did not change during it
+  bool afterArrival = false;  ///< the worker began it after the run came to the directory
+  /// The file's last change was too close to the read for its status to prove that no later
+  /// change hid in the same step of the file times.
+  bool racy = false;
+  Confirmation confirmation = Confirmation::NotYet;
+  FileVersion version;        ///< the file as the worker read it
 };
 
 /// The policy of a run: the readers setting, the usable processors, and the device of the
@@ -67,7 +79,7 @@ ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPa
 
 /// The readers of a run under policy, or nullptr when the run reads on its own thread. The bytes
 /// they read are told to progress.
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, Reporter& progress);
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress);
 
 /// Worker threads that checksum files ahead of the run, the way ComputeChecksum does on the run's
 /// thread, and hand the results back in the order the run asks for them. A big file on storage
@@ -79,7 +91,7 @@ class ReaderPool {
   /// Size of each worker's read buffer.
   static constexpr unsigned long kWorkerBufferSize = 128 * 1024;
 
-  ReaderPool(const ReaderPolicy& policy, int crcEnabled, Reporter& progress);
+  ReaderPool(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress);
   /// Drops everything not yet read and waits for the workers to end.
   ~ReaderPool();
   ReaderPool(const ReaderPool&) = delete;
@@ -93,7 +105,8 @@ class ReaderPool {
   void Submit(std::vector<ReadJob>& jobs, std::deque<Ticket>& tickets);
   /// The result of ticket: read on the caller's thread when no worker has begun it (pumping
   /// through reporter after every block, as ComputeChecksum does), otherwise waited for while
-  /// pumping; a stop by a signal abandons it.
+  /// pumping; a stop by a signal abandons it. Without a reporter (tests) the wait is on the
+  /// pool's progress.
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment = nullptr);
   /// Reads the file of job on the calling thread, a worker thread of the caller's own (blocks of
   /// kWorkerBufferSize bytes into buffer, no pump), and gives its ticket, already done: for small
@@ -123,10 +136,14 @@ class ReaderPool {
   unsigned Readers() const;
 
  private:
+  // What a worker does next: a whole file, one part of a file being read in parts, or the
+  // second look at files read ahead.
+  enum class TaskKind { WholeFile, Part, Confirm };
   struct Task {
+    TaskKind kind = TaskKind::WholeFile;
     Ticket read;
-    int part;  // -1: the whole file, from its opening
-    std::shared_ptr<const std::vector<Ticket>> confirm;  // or files to look at again
+    unsigned part = 0;                                   // Part: which one
+    std::shared_ptr<const std::vector<Ticket>> confirm;  // Confirm: the files
   };
   void ConfirmReads(const std::vector<Ticket>& tickets);
 
@@ -135,17 +152,20 @@ class ReaderPool {
   // Each answers whether the file's result is complete (then in *result).
   bool Run(const Task& task, unsigned char* buffer, ChecksumResult* result);
   bool StartFile(const Ticket& read, unsigned char* buffer, ChecksumResult* result);
-  bool ReadPart(const Ticket& read, int part, unsigned char* buffer, ChecksumResult* result);
+  bool ReadPart(const Ticket& read, unsigned part, unsigned char* buffer, ChecksumResult* result);
+  // Hands over one part's result; the last part to end joins them all.
+  bool JoinPart(const Ticket& read, unsigned part, const PartResult& result, ChecksumResult* joined);
   // Under the mutex: hands the result over; answers whether the run's thread waits for it.
   bool Publish(const Ticket& read, const ChecksumResult& result);
-  // Whether the file of read stayed as it was opened while the worker read it.
+  // Whether the file of read stayed as it was opened while the worker read it, and whether that
+  // can prove it unchanged later.
   static void NoteVersion(PendingRead& read, const ChecksumResult& result);
   bool MaySplit(PendingRead& read, uint64_t size, unsigned char* buffer);
   void Retune();
 
   const ReaderPolicy policy_;
   const int crcEnabled_;
-  Reporter& progress_;  // told the bytes every worker reads
+  RunProgress& progress_;  // told the bytes every worker reads
   std::vector<unsigned char> hereBuffer_;  // the run's thread's own reads
   const unsigned delayForTests_;
   mutable std::mutex mutex_;
@@ -155,7 +175,7 @@ class ReaderPool {
   std::atomic<bool> fromDevice_{false};
   unsigned idle_ = 0;                      // workers waiting for a task
   const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
-  Reporter* awaitedBy_ = nullptr;         // woken when awaited_ is in
+  RunProgress* awaitedBy_ = nullptr;      // woken when awaited_ is in
   std::atomic<unsigned> active_{1};  // written under the mutex
   bool stopping_ = false;
   // One tuner per file system; tuner_ is the one of the files being read.

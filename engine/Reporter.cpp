@@ -7,7 +7,7 @@ void Reporter::WaitForTurn(int timeoutMs) {
   Pump();
 }
 
-void Reporter::WakeRunThread() { turn_.Set(); }
+void RunProgress::WakeRunThread() { turn_.Set(); }
 
 void ReportJoined(Reporter& reporter, ResultCategory category, const char* prefix, const char* path,
                   const char* name, const char* realPath) {

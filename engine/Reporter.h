@@ -3,13 +3,12 @@
 #include <cstdint>
 
 #include "core/ProgramTypes.h"
-#include "engine/TurnEvent.h"
+#include "engine/RunProgress.h"
 
 /// Everything the engine tells during a run, and the answers it needs back: the one way out of
 /// the engine. The dialog implements it over its result lists and caption; tests record it.
-class Reporter {
+class Reporter : public RunProgress {
  public:
-  virtual ~Reporter() = default;
 
   /// Adds one line to the result list of category. realPath, when known, is the file system
   /// name of the file or directory the line is about. A list that refuses the line may stop the
@@ -17,9 +16,7 @@ class Reporter {
   virtual void Report(ResultCategory category, const char* text, const char* realPath) = 0;
   /// The run begins: its results are shown from now on and its progress counts from zero.
   virtual void RunStarting() = 0;
-  /// Counts bytes just read for a checksum, those of a file not yet complete included. The
-  /// reading threads call it too: it must be safe from any thread.
-  virtual void BytesRead(uint64_t bytes) = 0;
+  /// BytesRead (RunProgress): the reading threads call it too.
   /// Counts one file whose checksum is complete.
   virtual void FileChecked() = 0;
   /// Sets the run's status line.
@@ -32,18 +29,14 @@ class Reporter {
   /// happen: input, a stop signal, or WakeRunThread. For the run's thread while a worker has the
   /// result it needs. The default waits for WakeRunThread alone.
   virtual void WaitForTurn(int timeoutMs);
-  /// A worker has the result the run's thread waits for: ends the WaitForTurn running now, or
-  /// makes the next one return at once. Safe from any thread.
-  virtual void WakeRunThread();
+  /// WakeRunThread (RunProgress) ends the WaitForTurn running now, or makes the next one return
+  /// at once.
   /// Whether the run is to stop: Abort, a signal, or an Errors list that refused an entry.
   virtual bool StopRequested() const = 0;
   /// Whether the stop came from a signal: then the file being read may be abandoned.
   virtual bool StopBySignal() const = 0;
   /// Whether the Errors list still accepts entries; the final status depends on it.
   virtual bool ErrorsListAccepts() const = 0;
-
- private:
-  TurnEvent turn_;  // what the default WaitForTurn waits on
 };
 
 /// The longest single wait of the run's thread for a worker's result. The worker wakes it when

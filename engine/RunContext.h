@@ -4,6 +4,7 @@
 #include "core/RunCounters.h"
 
 class DirectoryAhead;
+struct OwnReads;
 class ReaderPool;
 class RecordStore;
 class Reporter;
@@ -22,4 +23,6 @@ struct RunContext {
   ReaderPool* readers = nullptr;
   /// The directories listed ahead of the run, or nullptr.
   DirectoryAhead* ahead = nullptr;
+  /// What the run's thread remembers of its own reads, or nullptr.
+  OwnReads* ownReads = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/DirectoryAhead.h"
+#include "engine/DirectoryFiles.h"
 #include "engine/DirectoryWalk.h"
 #include "engine/FileTable.h"
 #include "engine/PathComparison.h"
@@ -75,6 +76,8 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
       StartReaders(RunReaderPolicy(context.settings.readers, firstPath), context.settings.crc32, context.reporter);
   RunContext run = context;
   run.readers = readers.get();
+  OwnReads ownReads;
+  if (run.ownReads == nullptr) run.ownReads = &ownReads;
   Reporter& reporter = run.reporter;
   reporter.SetStatus(kStatusPreparing);
   reporter.RunStarting();

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/FileTimeSteps.h"
+
 namespace {
 
 EntryKind KindOf(mode_t mode) {
@@ -20,7 +22,7 @@ bool IsDotOrDotDot(const char* name) {
 
 }  // namespace
 
-DirectoryHandle::DirectoryHandle(int fd) : fd_(fd) {
+DirectoryHandle::DirectoryHandle(int fd) : fd_(fd), openedAt_(WallClockNanoseconds()) {
   struct stat status {};
   if (fd_ >= 0 && (fstat(fd_, &status) != 0 || !S_ISDIR(status.st_mode))) {
     close(fd_);
@@ -29,6 +31,8 @@ DirectoryHandle::DirectoryHandle(int fd) : fd_(fd) {
   identity_ = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   owner_ = status.st_uid;
   mode_ = status.st_mode;
+  openedVersion_ = VersionOfStatus(status);
+  changeTimeStep_ = fd_ >= 0 ? ::ChangeTimeStep(fd_) : 0;
 }
 
 bool DirectoryHandle::ChangedOnlyByRootAndUs() const {

@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-/// Which file a name stands for: its device and inode.
-struct FileIdentity {
-  uint64_t device = 0;  ///< st_dev
-  uint64_t inode = 0;   ///< st_ino
-  bool operator==(const FileIdentity&) const = default;
-};
+#include "platform/files/FileVersion.h"
 
 /// An open directory. Everything done inside it goes through its descriptor, so that a name on
 /// the way to it that is replaced meanwhile (by a link, say) cannot redirect what is done there.
@@ -33,6 +28,13 @@ class DirectoryHandle {
   FileIdentity Identity() const { return identity_; }
   /// The user who owns the directory.
   uint32_t Owner() const { return owner_; }
+  /// What the directory's status showed when it was opened, and the wall-clock time just before
+  /// that status read (nanoseconds since the epoch): a listing made through the handle shows the
+  /// entries of that version, or of a later one.
+  const FileVersion& OpenedVersion() const { return openedVersion_; }
+  int64_t OpenedAtNanoseconds() const { return openedAt_; }
+  /// ChangeTimeStep of the directory's file system.
+  int64_t ChangeTimeStep() const { return changeTimeStep_; }
   /// Whether nobody but root and the running user can add, remove or rename its entries: it is
   /// theirs and neither its group nor others may write it.
   bool ChangedOnlyByRootAndUs() const;
@@ -42,6 +44,9 @@ class DirectoryHandle {
   FileIdentity identity_;
   uint32_t owner_ = 0;
   uint32_t mode_ = 0;
+  FileVersion openedVersion_;
+  int64_t openedAt_ = 0;
+  int64_t changeTimeStep_ = 0;
 };
 
 /// A directory held open; null when none.

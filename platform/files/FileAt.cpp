@@ -3,10 +3,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
+
+#include "platform/files/FileTimeSteps.h"
+#include "platform/files/InstalledDrives.h"
 
 namespace {
 
@@ -46,16 +51,6 @@ int OpenForReading(int directoryFd, const char* name, int flags) {
   return openat(directoryFd, name, flags);
 }
 
-// Checks that fd is a regular file and, when identity is given, that one; closes it otherwise.
-FileVersion VersionOf(const struct stat& status) {
-  FileVersion version;
-  version.identity = IdentityOf(status);
-  version.size = static_cast<uint64_t>(status.st_size);
-  version.modifiedNanoseconds = int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
-  version.changedNanoseconds = int64_t{status.st_ctim.tv_sec} * 1000000000 + status.st_ctim.tv_nsec;
-  return version;
-}
-
 OpenedFile Confirm(int fd, const FileIdentity* identity, OpenFailure* failure) {
   OpenedFile opened;
   struct stat status {};
@@ -72,7 +67,7 @@ OpenedFile Confirm(int fd, const FileIdentity* identity, OpenFailure* failure) {
   opened.fd = fd;
   opened.size = static_cast<uint64_t>(status.st_size);
   opened.identity = IdentityOf(status);
-  opened.version = VersionOf(status);
+  opened.version = VersionOfStatus(status);
   Tell(failure, OpenFailure::None);
   return opened;
 }
@@ -96,6 +91,64 @@ int CreatePrivate(int directoryFd, const char* name, OpenFailure* failure) {
   }
   Tell(failure, OpenFailure::None);
   return fd;
+}
+
+// Kernel file systems whose files are not data of a disk: what they show changes from one read
+// to the next, and some never end.
+bool IsPseudoFileSystem(int fd) {
+  struct statfs system {};
+  if (fstatfs(fd, &system) != 0) return true;
+  switch (static_cast<uint32_t>(system.f_type)) {
+    case 0x9fa0u:      // proc
+    case 0x62656572u:  // sysfs
+    case 0x64626720u:  // debugfs
+    case 0x74726163u:  // tracefs
+    case 0x73636673u:  // securityfs
+    case 0x27e0ebu:    // cgroup
+    case 0x63677270u:  // cgroup2
+    case 0x1cd1u:      // devpts
+    case 0xcafe4a11u:  // bpf
+    case 0xde5e81e4u:  // efivarfs
+    case 0x6165676Cu:  // pstore
+    case 0x62656570u:  // configfs
+    case 0x65735543u:  // fusectl
+    case 0x19800202u:  // mqueue
+    case 0xf97cff8cu:  // selinuxfs
+    case 0x42494e4du:  // binfmt_misc
+    case 0x6e736673u:  // nsfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opens for reading the file a link leads to, when it is a regular file of linkOwner on a disk.
+// The link is first resolved to an O_PATH descriptor, which opens nothing for reading: a pipe,
+// a device or a kernel file put at the end of the link is looked at but never opened. Only the
+// inode so found is then opened, through the descriptor's own name, and checked to be it.
+OpenedFile OpenLinkedFile(int directoryFd, const char* name, uid_t linkOwner, OpenFailure* failure) {
+  const int pathFd = openat(directoryFd, name, O_PATH | O_CLOEXEC);
+  if (pathFd < 0) {
+    Tell(failure, FailureOf(errno));
+    return OpenedFile();
+  }
+  struct stat target {};
+  if (fstat(pathFd, &target) != 0 || !S_ISREG(target.st_mode) || target.st_uid != linkOwner ||
+      DeviceHasNoDrive(static_cast<uint64_t>(target.st_dev)) || IsPseudoFileSystem(pathFd)) {
+    close(pathFd);
+    Tell(failure, OpenFailure::NotAllowed);
+    return OpenedFile();
+  }
+  const std::string reopened = "/proc/self/fd/" + std::to_string(pathFd);
+  const int fd = OpenForReading(AT_FDCWD, reopened.c_str(), kReadFlags & ~O_NOFOLLOW);
+  const int error = errno;
+  close(pathFd);
+  if (fd < 0) {
+    Tell(failure, error == ENOENT ? OpenFailure::Failed : FailureOf(error));
+    return OpenedFile();
+  }
+  const FileIdentity identity = IdentityOf(target);
+  return Confirm(fd, &identity, failure);
 }
 
 }  // namespace
@@ -124,29 +177,15 @@ OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name,
     Tell(failure, OpenFailure::NotAllowed);
     return OpenedFile();
   }
-  // A link is followed by the open itself; what it opened decides: only a regular file of the
-  // link's own owner, so that nobody can make the program read for them what they may not.
-  const int fd = OpenForReading(directory.Fd(), name, kReadFlags & ~O_NOFOLLOW);
-  if (fd < 0) {
-    Tell(failure, FailureOf(errno));
-    return OpenedFile();
-  }
-  OpenedFile opened = Confirm(fd, nullptr, failure);
-  if (opened.fd < 0) return opened;
-  struct stat target {};
-  if (fstat(opened.fd, &target) != 0 || target.st_uid != status.st_uid) {
-    close(opened.fd);
-    Tell(failure, OpenFailure::NotAllowed);
-    return OpenedFile();
-  }
-  opened.throughLink = true;
+  OpenedFile opened = OpenLinkedFile(directory.Fd(), name, status.st_uid, failure);
+  opened.throughLink = opened.fd >= 0;
   return opened;
 }
 
 bool VersionOfOpenFile(int fd, FileVersion* version) {
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) return false;
-  *version = VersionOf(status);
+  *version = VersionOfStatus(status);
   return true;
 }
 
@@ -155,12 +194,12 @@ bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* 
   if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
     return false;
   }
-  *version = VersionOf(status);
+  *version = VersionOfStatus(status);
   return true;
 }
 
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
-                            OpenFailure* failure, ListedCheck check) {
+                            OpenFailure* failure) {
   if (!IsPlainName(name) || directory.Fd() < 0) {
     Tell(failure, OpenFailure::NotAllowed);
     return OpenedFile();
@@ -169,15 +208,6 @@ OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, 
   if (fd < 0) {
     Tell(failure, FailureOf(errno));
     return OpenedFile();
-  }
-  if (check == ListedCheck::WhereShared && directory.ChangedOnlyByRootAndUs()) {
-    // Nobody else can have put another entry in the listed one's place: its look stands.
-    OpenedFile opened;
-    opened.fd = fd;
-    opened.identity = identity;
-    opened.unconfirmed = true;
-    Tell(failure, OpenFailure::None);
-    return opened;
   }
   return Confirm(fd, &identity, failure);
 }

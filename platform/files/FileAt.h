@@ -10,16 +10,6 @@ enum class LinkRule {
   SameOwnerLinks,  ///< data files: a link only when the file it opens has the link's owner
 };
 
-/// What a status read tells of a file's bytes: while none of it changes, neither do they (a
-/// write moves the change time, a replacement the identity).
-struct FileVersion {
-  FileIdentity identity;
-  uint64_t size = 0;
-  int64_t modifiedNanoseconds = 0;
-  int64_t changedNanoseconds = 0;
-  bool operator==(const FileVersion&) const = default;
-};
-
 /// The version of the open file fd; false when its status cannot be read.
 bool VersionOfOpenFile(int fd, FileVersion* version);
 /// The version of the entry name of directory, not followed when a link; false when there is
@@ -33,7 +23,6 @@ struct OpenedFile {
   FileIdentity identity;  ///< device and inode of the file opened
   bool throughLink = false;  ///< reached through a symbolic link
   FileVersion version;       ///< what its status showed when it was opened
-  bool unconfirmed = false;  ///< opened on the listing's word: size and version unknown
 };
 
 /// Opens the regular file name (one plain name) of directory for reading. The name is first
@@ -42,22 +31,17 @@ struct OpenedFile {
 /// the open file is checked to be that same regular file. A pipe or device is never opened for
 /// reading through a name that showed a regular file, nor read: it is NotAllowed. Safe to call
 /// from several threads at once.
+/// A link is resolved without opening what it leads to; only a regular file of the link's owner
+/// on a disk (no kernel file system such as /proc) is then opened, as the very inode found.
 OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name, LinkRule rule,
                              OpenFailure* failure = nullptr);
 
 /// The same for a file whose listing (a status read without following a link) has just shown a
 /// regular file of identity: the listing counts as the look before the open, which spares a
-/// status read. A file of another identity found on opening is NotAllowed.
-/// How far opening a listed file checks it.
-enum class ListedCheck {
-  Always,       ///< the open file's status is read and must show the listed regular file
-  WhereShared,  ///< only in a directory where others may replace entries (see
-                ///< ChangedOnlyByRootAndUs); elsewhere the listing's look stands, and neither the
-                ///< size nor the version of the file opened is known
-};
-
+/// status read. The open file's status is read and must show that regular file: one of another
+/// identity found on opening is NotAllowed.
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
-                            OpenFailure* failure = nullptr, ListedCheck check = ListedCheck::Always);
+                            OpenFailure* failure = nullptr);
 
 /// How a file is opened for writing.
 enum class WriteMode {

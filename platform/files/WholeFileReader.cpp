@@ -34,6 +34,7 @@ WholeFileReader::~WholeFileReader() { Close(); }
 
 bool WholeFileReader::Open(const char* drivePath) {
   Close();
+  failure_ = OpenFailure::Failed;
   std::string name;
   const Directory directory = OpenParentOfDriveFile(drivePath, &name);
   return directory && OpenAt(*directory, name.c_str(), 0);
@@ -41,6 +42,7 @@ bool WholeFileReader::Open(const char* drivePath) {
 
 bool WholeFileReader::OpenReal(const std::string& realPath) {
   Close();
+  failure_ = OpenFailure::Failed;
   std::string name;
   const Directory directory = OpenParentOfRealPath(realPath, &name);
   return directory && OpenAt(*directory, name.c_str(), 0);
@@ -48,13 +50,17 @@ bool WholeFileReader::OpenReal(const std::string& realPath) {
 
 bool WholeFileReader::OpenAt(const DirectoryHandle& directory, const char* name, uint64_t expectedSize) {
   Close();
-  return Take(OpenRegularFileAt(directory, name, LinkRule::SameOwnerLinks), expectedSize);
+  OpenFailure failure = OpenFailure::None;
+  const OpenedFile opened = OpenRegularFileAt(directory, name, LinkRule::SameOwnerLinks, &failure);
+  return Take(opened, failure, expectedSize);
 }
 
 bool WholeFileReader::OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
                                    uint64_t expectedSize) {
   Close();
-  return Take(OpenListedFileAt(directory, name, identity), expectedSize);
+  OpenFailure failure = OpenFailure::None;
+  const OpenedFile opened = OpenListedFileAt(directory, name, identity, &failure);
+  return Take(opened, failure, expectedSize);
 }
 
 bool WholeFileReader::UnchangedSinceOpened() const {
@@ -62,30 +68,25 @@ bool WholeFileReader::UnchangedSinceOpened() const {
   return VersionOfOpenFile(fd_, &now) && now == openedVersion_;
 }
 
-bool WholeFileReader::Take(const OpenedFile& opened, uint64_t expectedSize) {
+bool WholeFileReader::Take(const OpenedFile& opened, OpenFailure failure, uint64_t expectedSize) {
+  failure_ = opened.fd < 0 && failure == OpenFailure::None ? OpenFailure::Failed : failure;
   if (opened.fd < 0) return false;
   fd_ = opened.fd;
   openedVersion_ = opened.version;
-  unconfirmed_ = opened.unconfirmed;
   if (std::max(opened.size, expectedSize) > kSequentialHintSize) posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
 bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
-                                       uint64_t expectedSize, ListedCheck check) {
+                                       uint64_t expectedSize) {
   Close();
-  return directory.IsOpen() && Take(OpenListedFileAt(*directory.Handle(), name, identity, nullptr, check), expectedSize);
-}
-
-bool WholeFileReader::ConfirmRegularFile() {
-  if (fd_ < 0) return false;
-  if (!unconfirmed_) return true;
-  struct stat status {};
-  return fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  failure_ = OpenFailure::Failed;
+  return directory.IsOpen() && OpenListedAt(*directory.Handle(), name, identity, expectedSize);
 }
 
 bool WholeFileReader::OpenIn(const OpenDirectory& directory, const char* name, uint64_t expectedSize) {
   Close();
+  failure_ = OpenFailure::Failed;
   return directory.IsOpen() && OpenAt(*directory.Handle(), name, expectedSize);
 }
 

@@ -56,16 +56,15 @@ class WholeFileReader {
   /// identity (not a link): a link put in its place is not followed, and another file put in
   /// its place is not read.
   bool OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
-                        uint64_t expectedSize, ListedCheck check = ListedCheck::Always);
+                        uint64_t expectedSize);
   /// A file a listing of directory has just shown, as the listing showed it: through a link by
   /// OpenIn, a plain file by OpenListedFileIn.
   bool OpenListedEntryIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
-                         uint64_t expectedSize, bool throughLink, ListedCheck check = ListedCheck::Always) {
-    return throughLink ? OpenIn(directory, name, expectedSize)
-                       : OpenListedFileIn(directory, name, identity, expectedSize, check);
+                         uint64_t expectedSize, bool throughLink) {
+    return throughLink ? OpenIn(directory, name, expectedSize) : OpenListedFileIn(directory, name, identity, expectedSize);
   }
-  /// Whether a regular file is open (every way of opening checks that it is one).
-  bool ConfirmRegularFile();
+  /// Why the last open failed (None after one that succeeded).
+  OpenFailure Failure() const { return failure_; }
   /// Reads up to count bytes with one read of the file (retried when a signal interrupts it): a
   /// regular file gives fewer only at its end. Returns the count read, 0 at the end, -1 on error.
   long Read(void* buffer, unsigned long count);
@@ -91,7 +90,7 @@ class WholeFileReader {
     std::swap(firstRead_, other.firstRead_);
     std::swap(foundUncached_, other.foundUncached_);
     std::swap(openedVersion_, other.openedVersion_);
-    std::swap(unconfirmed_, other.unconfirmed_);
+    std::swap(failure_, other.failure_);
   }
   /// Closes the file; harmless when none is open.
   void Close();
@@ -99,11 +98,11 @@ class WholeFileReader {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  bool Take(const OpenedFile& opened, uint64_t expectedSize);
+  bool Take(const OpenedFile& opened, OpenFailure failure, uint64_t expectedSize);
 
   int fd_ = -1;
   FileVersion openedVersion_;
-  bool unconfirmed_ = false;  // opened on the listing's word
+  OpenFailure failure_ = OpenFailure::None;
   bool firstRead_ = true;
   bool foundUncached_ = false;
 };

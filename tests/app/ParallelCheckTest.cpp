@@ -153,7 +153,8 @@ class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
   }
 
   // While the second run goes: once a directory has been listed and before its files are read,
-  // files of it vanish, become a pipe, grow and shrink.
+  // files of it vanish, become a pipe, grow and shrink (their times set, so that every run sees
+  // the same change).
   void ChangeWhileListed() {
     dialog.onStatusText = [this](const std::string& text) {
       if (text == "Updating old path c:\\data\\d2\\s3\\") {
@@ -161,9 +162,13 @@ class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
         fs::remove(At("data/d2/s3/F3.Txt"));
         mkfifo(At("data/d2/s3/F3.Txt").c_str(), 0644);
         truncate(At("data/d2/s3/F4.Txt").c_str(), 5);
+        SetTime("data/d2/s3/F4.Txt", kLaterTime);
         Write("data/d2/s3/F5.Txt", root.ReadFile("data/d2/s3/F5.Txt") + std::string(70000, 'g'));
       }
-      if (text == "Updating old path c:\\data\\d3\\") truncate(At("data/d3/larger.bin").c_str(), 20u << 20);
+      if (text == "Updating old path c:\\data\\d3\\") {
+        truncate(At("data/d3/larger.bin").c_str(), 20u << 20);
+        SetTime("data/d3/larger.bin", kLaterTime);
+      }
     };
   }
 
@@ -276,16 +281,22 @@ TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBy
     }
     return false;
   };
-  // Changed in place between the runs, and after their listing during the second: the listed
-  // size and time are the stored ones, the bytes are not.
-  for (const char* path : {"c:\\data\\d1\\f4.bin", "c:\\data\\d1\\f5.bin", "c:\\data\\d2\\s3\\f4.txt",
-                           "c:\\data\\d2\\s3\\f5.txt", "c:\\data\\d3\\larger.bin"}) {
+  // Changed in place between the runs with their sizes and times kept: Bad.
+  for (const char* path : {"c:\\data\\d1\\f4.bin", "c:\\data\\d1\\f5.bin"}) {
     EXPECT_TRUE(listed(single.lists[ResultBad], path)) << path;
   }
+  // Changed after their listing, before their reading: what is compared is the file as it was
+  // read, with its new size and time, never the listed size and time with the new bytes.
+  EXPECT_EQ(single.lists[ResultBad].size(), 2u);
   const Texts& changed = single.lists[ResultChanged];
-  for (const char* entry : {"c:\\data\\d0\\f1.bin", "c:\\data\\d0\\f2.bin", "L!:c:\\data\\d1\\f6.bin"}) {
+  for (const char* entry : {"c:\\data\\d0\\f1.bin", "c:\\data\\d0\\f2.bin", "L!:c:\\data\\d1\\f6.bin",
+                            "c:\\data\\d2\\s3\\f4.txt", "L!:c:\\data\\d2\\s3\\f5.txt", "c:\\data\\d3\\larger.bin"}) {
     EXPECT_NE(std::find(changed.begin(), changed.end(), entry), changed.end()) << entry;
   }
+  // Gone between its listing and its reading: Deleted, not a file that cannot be read.
+  const Texts& deleted = single.lists[ResultDeleted];
+  EXPECT_NE(std::find(deleted.begin(), deleted.end(), "c:\\data\\d2\\s3\\f2.txt"), deleted.end());
+  EXPECT_FALSE(holds("Can't read file - c:\\data\\d2\\s3\\f2.txt"));
 
   struct Mode {
     unsigned readers;

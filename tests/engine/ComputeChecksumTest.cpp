@@ -1,4 +1,5 @@
 #include "engine/ComputeChecksum.h"
+#include "engine/DirectoryFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,9 +61,10 @@ TEST_F(ComputeChecksumTest, FilesThatCannotBeReadAreToldApart) {
   EXPECT_EQ(Checksum("missing", 1).status, ChecksumStatus::CannotOpen);
   MakeDirectory("folder");
   EXPECT_EQ(Checksum("folder", 1).status, ChecksumStatus::CannotOpen);
-  // The process's own memory file opens, but reading it from offset 0 fails.
+  // A link to a kernel file (the process's own memory) is not even opened: what such files show
+  // is no data of a disk, and some never end.
   std::filesystem::create_symlink("/proc/self/mem", root.Path() / "memory");
-  EXPECT_EQ(Checksum("memory", 1).status, ChecksumStatus::ReadFailed);
+  EXPECT_EQ(Checksum("memory", 1).status, ChecksumStatus::CannotOpen);
 }
 
 TEST_F(ComputeChecksumTest, LargeFileMatchesTheTableAndPlainSum) {
@@ -89,33 +91,38 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   Write("d/readme", "x");
   FileRecord upper = Listed("README", 9);
   FileRecord lower = Listed("readme", 1);
-  const DirectoryFiles files("c:\\d\\");
+  DirectoryFiles files("c:\\d\\", OpenDriveDirectory("c:\\d\\"), nullptr);
   unsigned char* buffer = process.ReadBuffer;
   EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).crc, 0xCBF43926u);
   EXPECT_EQ(files.Checksum(lower, 1, buffer, &reporter).checksum, static_cast<uint32_t>('x'));
 
-  // A file that grew after it was listed is summed to its real end.
+  // A file that grew after it was listed is summed to its real end, and the result tells the
+  // size it had when it was read.
   upper.size = 4;
-  EXPECT_EQ(files.Checksum(upper, 1, buffer, &reporter).checksum, 477u);
+  const ChecksumResult grown = files.Checksum(upper, 1, buffer, &reporter);
+  EXPECT_EQ(grown.checksum, 477u);
+  EXPECT_EQ(grown.version.size, 9u);
+  // A listed file that is gone is told apart from one that cannot be read.
   const FileRecord gone = Listed("gone", 0);
-  EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::CannotOpen);
+  EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::Vanished);
 
 }
 
-TEST_F(ComputeChecksumTest, AFilePutInAListedOnesPlaceIsReadOnlyWhereNobodyElseCouldHavePutIt) {
-  // In a directory that others may write, another file in the listed one's place is not read as
-  // if it were it; where only root and the running user can change entries, it is their own.
+TEST_F(ComputeChecksumTest, AFilePutInAListedOnesPlaceIsNeverReadAsIfItWereIt) {
+  // Whoever may change the directory's entries (a package manager renaming a new version over a
+  // file of a root-owned directory, or another user), the listed size and time do not belong to
+  // another file's bytes.
   const struct {
     mode_t mode;
     ChecksumStatus expected;
-  } cases[] = {{0755, ChecksumStatus::Complete}, {0777, ChecksumStatus::CannotOpen}, {01777, ChecksumStatus::CannotOpen}};
+  } cases[] = {{0755, ChecksumStatus::CannotOpen}, {0777, ChecksumStatus::CannotOpen}, {01777, ChecksumStatus::CannotOpen}};
   for (const auto& each : cases) {
     SCOPED_TRACE(each.mode);
     std::filesystem::remove_all(root.Path() / "d");
     Write("d/listed", "x");
     ASSERT_EQ(chmod((root.Path() / "d").c_str(), each.mode), 0);
     const FileRecord listed = Listed("listed", 1);
-    const DirectoryFiles files("c:\\d\\");
+    DirectoryFiles files("c:\\d\\", OpenDriveDirectory("c:\\d\\"), nullptr);
     Write("d/replacement", "abc");
     std::filesystem::rename(root.Path() / "d" / "replacement", root.Path() / "d" / "listed");
     const ChecksumResult result = files.Checksum(listed, 1, process.ReadBuffer, &reporter);
@@ -140,7 +147,7 @@ TEST_F(ComputeChecksumTest, FilesReadAheadFromTheDiskGiveTheSameSumsInAnyOrder) 
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
   }
-  const DirectoryFiles files("c:\\d\\");
+  DirectoryFiles files("c:\\d\\", OpenDriveDirectory("c:\\d\\"), nullptr);
   unsigned char* buffer = process.ReadBuffer;
   EXPECT_EQ(files.Checksum(slots[0], 1, buffer, &reporter).crc, 0xCBF43926u);
   files.ReadAhead(slots[1]);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/ComputeChecksum.h"
+#include "engine/DirectoryFiles.h"
 #include "engine/FileRecord.h"
+#include "engine/FileTable.h"
 #include "engine/ReaderPool.h"
 #include "platform/files/PathWalk.h"
 #include "tests/engine/EngineFixture.h"
@@ -176,14 +178,16 @@ TEST_F(DirectoryAheadTest, AFileChangedAfterItsReadAheadIsReadAgainWhenTheRunCom
             [](const FileRecord* a, const FileRecord* b) { return std::string(a->name) < std::string(b->name); });
   table.slots = pointers;
   table.allocatedCount = static_cast<unsigned>(pointers.size());
-  const DirectoryFiles directoryFiles("c:\\t\\d2\\", reached.directory, pool.get(), files);
+  DirectoryFiles directoryFiles("c:\\t\\d2\\", reached.directory, pool.get(), files);
   directoryFiles.Plan(table, static_cast<unsigned>(pointers.size()), nullptr);
   for (FileRecord* slot : pointers) {
     SCOPED_TRACE(slot->listedName);
     const ChecksumResult taken = directoryFiles.Checksum(*slot, 1, process.ReadBuffer, &reporter);
     const ChecksumResult now = ComputeChecksum((std::string("c:\\t\\d2\\") + slot->listedName).c_str(), 1,
                                                process.ReadBuffer);
-    EXPECT_EQ(taken.status, now.status);
+    // A file gone since is Vanished for the run, which opens it by its listed name; by its path
+    // it cannot be opened.
+    EXPECT_EQ(taken.status == ChecksumStatus::Vanished ? ChecksumStatus::CannotOpen : taken.status, now.status);
     EXPECT_EQ(taken.checksum, now.checksum);
     EXPECT_EQ(taken.crc, now.crc);
   }

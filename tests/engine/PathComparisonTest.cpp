@@ -344,10 +344,11 @@ TEST_F(PathComparisonTest, AFileThatCannotBeReadKeepsItsStoredRecord) {
   WriteCheckFile("d", {a, b});
   Options().crc32 = 1;
   const DirectoryScan scan = Scan("d");
-  // b vanishes after the listing; c becomes a file whose read fails.
-  std::filesystem::remove(root.Path() / "d/b");
-  std::filesystem::remove(root.Path() / "d/c");
-  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/c");
+  // After the listing, b and c become links to a kernel file, which is never read.
+  for (const char* name : {"d/b", "d/c"}) {
+    std::filesystem::remove(root.Path() / name);
+    std::filesystem::create_symlink("/proc/self/mem", root.Path() / name);
+  }
 
   CompareScanned("c:\\d\\", scan);
 
@@ -366,6 +367,7 @@ TEST_F(PathComparisonTest, AnUnreadableFileIsWrittenBackUnchangedWhenThePathIsRe
   Options().crc32 = 1;
   const DirectoryScan scan = Scan("d");
   std::filesystem::remove(root.Path() / "d/b");
+  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/b");
 
   CompareScanned("c:\\d\\", scan);
 
@@ -379,12 +381,95 @@ TEST_F(PathComparisonTest, AnUnreadableFileOfANewPathIsNotRecorded) {
   Options().crc32 = 1;
   const DirectoryScan scan = Scan("d");
   std::filesystem::remove(root.Path() / "d/a");
+  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/a");
 
   RecordNewPath(Context(), "c:\\d\\", scan);
 
   EXPECT_EQ(AllEntries(), (Lines{"4:Can't read file - c:\\d\\a"}));
   EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
   EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(Current("d/b"))}));
+}
+
+// ---- Files gone between the listing and the reading ----
+
+TEST_F(PathComparisonTest, AFileGoneBeforeItIsOpenedIsDeletedAndItsRecordDropped) {
+  WriteFiles("d", {"a", "b", "c"});
+  const std::string a = Line(Current("d/a"));
+  const std::string b = Line(Current("d/b"));
+  WriteCheckFile("d", {a, b});
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  // b had a record, c had none.
+  std::filesystem::remove(root.Path() / "d/b");
+  std::filesystem::remove(root.Path() / "d/c");
+
+  CompareScanned("c:\\d\\", scan);
+
+  EXPECT_EQ(AllEntries(), (Lines{"1:c:\\d\\b"}));
+  EXPECT_EQ(Counts(), CountLines(1, 1, 0, 1, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({a}));
+}
+
+TEST_F(PathComparisonTest, AFileOfANewPathGoneBeforeItIsOpenedIsLeftOutSilently) {
+  WriteFiles("d", {"a", "b"});
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  std::filesystem::remove(root.Path() / "d/a");
+
+  RecordNewPath(Context(), "c:\\d\\", scan);
+
+  EXPECT_EQ(AllEntries(), Lines{});
+  EXPECT_EQ(Counts(), CountLines(0, 1, 1, 0, 0, 0));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile({Line(Current("d/b"))}));
+}
+
+// ---- Files changed between the listing and the reading ----
+
+TEST_F(PathComparisonTest, AFileChangedAfterTheListingIsComparedAsItWasRead) {
+  // Each file has a stored record equal to its listed state; after the listing it changes. What
+  // is compared and stored is the file as read: never the listed size and time with new bytes.
+  struct Case {
+    const char* name;
+    const char* expected;  // the entry, "" for correct
+  };
+  const Case cases[] = {
+      {"edited", "2:c:\\d\\edited"},        // new content, size and time
+      {"grown", "2:L!:c:\\d\\grown"},       // longer, time kept
+      {"same", ""},                        // rewritten with the same bytes and time
+      {"touched", "2:c:\\d\\touched"},      // only a new time
+  };
+  std::vector<std::string> records;
+  for (const Case& each : cases) {
+    WriteFiles("d", {each.name});
+    records.push_back(Line(Current(std::string("d/") + each.name)));
+  }
+  WriteCheckFile("d", records);
+  Options().crc32 = 1;
+  const DirectoryScan scan = Scan("d");
+  // Every file was written with this time.
+  constexpr int64_t kListedTime = 1262304000;
+  Write("d/edited", "new and longer content");
+  Write("d/grown", Read("d/grown") + "more");
+  SetTime("d/grown", kListedTime);
+  SetTime("d/touched", kListedTime + 3 * 86400);
+  Write("d/same", Read("d/same"));
+  SetTime("d/same", kListedTime);
+
+  CompareScanned("c:\\d\\", scan);
+
+  Lines expected;
+  for (const Case& each : cases) {
+    if (each.expected[0] != '\0') expected.push_back(each.expected);
+  }
+  std::sort(expected.begin(), expected.end());
+  Lines entries = AllEntries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(Counts(), CountLines(1, 4, 0, 0, 3, 0));
+  // The records written back are the files' present states.
+  std::vector<std::string> now;
+  for (const char* name : {"edited", "grown", "same", "touched"}) now.push_back(Line(Current(std::string("d/") + name)));
+  EXPECT_EQ(Read("d/KORVELIN.CHK"), CheckFile(now));
 }
 
 // ---- New paths ----

@@ -2,6 +2,9 @@
 // memory, every report recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -273,6 +276,9 @@ TEST_F(WholeRunTest, ProgressIsToldThroughTheReporterByTheRunAndItsReaders) {
   MakeTree();
   Write("t/big", std::string(3 * 1024 * 1024 + 17, 'x'));
   const uint64_t bytes = 5 + 4 + 5 + 3 * 1024 * 1024 + 17;
+  // A file read ahead within a few milliseconds of its last change is read again when the run
+  // comes to it (a change in the same step of the file times would not show): these are older.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (const unsigned readers : {1u, 4u}) {
     SCOPED_TRACE(readers);
     process.settings.readers = readers;

@@ -407,13 +407,14 @@ TEST_P(HostileTreeTest, FilesThatChangeWhileTheRunReadsThemAreToldOrFoundChanged
     EXPECT_TRUE(first.Happened() && grows.Happened() && shrinks.Happened());
   }
   const std::string path = check.TreePath() + "races\\";
-  EXPECT_EQ(Report("ERR"), (Texts{"Can't read file - " + path + "vanishes.bin", "Can't read file - " + path + "y-becomes-device.bin",
+  // The file gone is simply not there; the device and the pipe are never read.
+  EXPECT_EQ(Report("ERR"), (Texts{"Can't read file - " + path + "y-becomes-device.bin",
                                   "Can't read file - " + path + "z-becomes-pipe.bin"}));
   EXPECT_EQ(StoredNames(path), (std::multiset<std::string>{"a-first.bin", "grows.bin", "shrinks.bin", "z-last.bin"}));
-  // The next run finds the two files changed (their times and sizes are new); the others are
-  // gone or no files any more.
+  // The two files that changed while they were read were read again: what was stored is a state
+  // they really had, so the next run finds them as they are.
   Run();
-  EXPECT_EQ(Report("CHG"), (Texts{path + "grows.bin", path + "shrinks.bin"}));
+  EXPECT_EQ(Report("CHG"), Texts{});
   EXPECT_EQ(Report("BAD"), Texts{});
   EXPECT_EQ(Report("ERR"), Texts{});
   ExpectStoredDataReadsBack({});

@@ -164,7 +164,8 @@ TEST_F(WholeFileReaderTest, AFileOpenedAsListedIsNeverALinkOrAPipe) {
   WholeFileReader reader;
   const FileIdentity listed = listedIdentity("plain.bin");
   ASSERT_TRUE(reader.OpenListedFileIn(directory, "plain.bin", listed, 3));
-  EXPECT_TRUE(reader.ConfirmRegularFile());
+  EXPECT_EQ(reader.OpenedVersion().identity, listed);
+  EXPECT_EQ(reader.OpenedVersion().size, 3u);
   // A link put in a plain file's place is not followed, whichever identity the listing gave.
   EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", listedIdentity("link.bin"), 3));
   EXPECT_FALSE(reader.OpenListedFileIn(directory, "link.bin", listed, 3));
