@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "core/ProgramFiles.h"
 #include "engine/FileRecord.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
+#include "platform/files/FileTimeSteps.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/StorableNames.h"
 #include "platform/files/WholeFileReader.h"
@@ -65,7 +67,25 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
   for (const auto& directory : sortedDirectories) subdirectories->push_back(directory.second);
 }
 
+DirectoryListing CalledOff() {
+  DirectoryListing listing;
+  listing.incomplete = true;
+  listing.calledOff = true;
+  return listing;
+}
+
 }  // namespace
+
+size_t DirectoriesAheadAllowed(unsigned readers) {
+  // Each directory waiting for the run holds a descriptor, each reader a file and each lister a
+  // second descriptor of the directory it lists: what is left once the run has what it needs
+  // for its walk, its stored files and the window.
+  constexpr size_t kKeptForTheRun = 64;
+  const size_t limit = OpenFileLimit();
+  const size_t taken = kKeptForTheRun + 2 * size_t{readers};
+  if (limit <= taken) return 0;
+  return std::min(kMostDirectoriesAheadOfTheRun, (limit - taken) / 2);
+}
 
 FilesReadAhead::FilesReadAhead(ReaderPool& readers, std::vector<File> files, std::shared_ptr<std::atomic<bool>> arrived)
     : readers_(readers), arrived_(std::move(arrived)) {
@@ -97,9 +117,7 @@ DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::strin
                                unsigned listers)
     : readers_(readers),
       recursive_(recursive),
-      // Each directory waiting for the run holds a descriptor: a quarter of what the process may
-      // hold open is left for the window, so that the run itself never runs short of them.
-      directoriesAhead_(std::clamp<size_t>(OpenFileLimit() / 4, 4, kMostDirectoriesAhead)),
+      directoriesAhead_(std::max<size_t>(DirectoriesAheadAllowed(readers.Readers()), 1)),
       runBuffer_(ReaderPool::kWorkerBufferSize) {
   for (const std::string& path : listedPaths) {
     auto item = std::make_shared<Item>();
@@ -113,6 +131,8 @@ DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::strin
 
 DirectoryAhead::~DirectoryAhead() {
   Items dropped;
+  // Listings under way end at their next entry: nobody waits for them any more.
+  callOff_.store(true, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -123,7 +143,7 @@ DirectoryAhead::~DirectoryAhead() {
 }
 
 DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
-  if (filesAhead_ >= kMostFilesAhead) return items_.end();
+  if (filesAhead_ >= kMostFilesAhead || entriesAhead_ >= kMostEntriesAhead) return items_.end();
   size_t position = 0;
   for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_; ++at, ++position) {
     if ((*at)->state == State::Waiting) return at;
@@ -132,7 +152,7 @@ DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
 }
 
 size_t DirectoryAhead::ListableCount() const {
-  if (filesAhead_ >= kMostFilesAhead) return 0;
+  if (filesAhead_ >= kMostFilesAhead || entriesAhead_ >= kMostEntriesAhead) return 0;
   size_t listable = 0;
   size_t position = 0;
   for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_; ++at, ++position) {
@@ -165,15 +185,28 @@ void DirectoryAhead::List() {
     lock.unlock();
 
     Directory directory;
-    if (parent == nullptr) {
-      directory = OpenDriveDirectory(item->drivePath);
-    } else {
-      directory = OpenChildDirectory(*parent, item->name.c_str());
-      // The walk does not go onto another file system below a checked directory.
-      if (directory && directory->Identity().device != parent->Identity().device) directory.reset();
-    }
     std::vector<std::shared_ptr<Item>> subdirectories;
-    if (directory) ListItem(*item, directory, buffer.data(), &subdirectories);
+    try {
+      if (parent == nullptr) {
+        directory = OpenDriveDirectory(item->drivePath);
+      } else {
+        directory = OpenChildDirectory(*parent, item->name.c_str());
+        // The walk does not go onto another file system below a checked directory.
+        if (directory && directory->Identity().device != parent->Identity().device) directory.reset();
+      }
+      if (directory) ListItem(*item, directory, buffer.data(), ListingBounds{kListingBytesAhead, &callOff_}, &subdirectories);
+      // What a lister could not list whole (too big, short of descriptors, called off) is not
+      // the run's answer: the run lists it itself.
+      if (item->listing.incomplete) directory.reset();
+    } catch (const std::bad_alloc&) {
+      // Memory ran out here: the run lists the directory itself, and tells if it runs out too.
+      directory.reset();
+      subdirectories.clear();
+      item->listing = DirectoryListing();
+      item->files.reset();
+      item->fileCount = 0;
+    }
+    if (directory) listingsMadeAhead_.fetch_add(1, std::memory_order_relaxed);
 
     lock.lock();
     Publish(item, directory, std::move(subdirectories));
@@ -181,10 +214,10 @@ void DirectoryAhead::List() {
 }
 
 void DirectoryAhead::ListItem(Item& item, const Directory& directory, unsigned char* buffer,
-                              std::vector<std::shared_ptr<Item>>* subdirectories) {
+                              const ListingBounds& bounds, std::vector<std::shared_ptr<Item>>* subdirectories) {
   ReachedDirectory reached;
   reached.directory = directory;
-  item.listing = ListReachedDirectory(reached);
+  item.listing = ListReachedDirectory(reached, bounds);
   if (item.listing.incomplete) return;
   const uint64_t device = directory->Identity().device;
 
@@ -251,11 +284,16 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
     item->identity = opened->Identity();
     item->identityKnown = true;
     item->opened = opened;
+    item->entryCount = item->listing.entries.size();
+  } else {
+    item->files.reset();
+    item->fileCount = 0;
   }
   const size_t subdirectoryCount = subdirectories.size();
   auto at = std::find(items_.begin(), items_.end(), item);
   if (at != items_.end()) {
     filesAhead_ += item->fileCount;
+    entriesAhead_ += item->entryCount;
     // A directory's tree comes directly after it.
     items_.insert(std::next(at), subdirectories.begin(), subdirectories.end());
   }
@@ -264,9 +302,10 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
   for (size_t k = 0; k < std::min(subdirectoryCount, idleListers_); ++k) work_.notify_one();
 }
 
-void DirectoryAhead::AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter) {
+bool DirectoryAhead::AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter) {
   // Marked before the state is looked at, under the lock the lister publishes under: either the
   // listing is seen here or the lister sees the mark and wakes the loop.
+  bool listed = true;
   for (;;) {
     awaited_ = &item;
     awaitedBy_ = &reporter;
@@ -274,8 +313,25 @@ void DirectoryAhead::AwaitListing(std::unique_lock<std::mutex>& lock, const Item
     lock.unlock();
     reporter.WaitForTurn(kResultWaitTurnMs);
     lock.lock();
+    // Abort or a signal: a listing that may take long is not waited for.
+    if (reporter.StopRequested() && item.state == State::Listing) {
+      listed = false;
+      break;
+    }
   }
   awaited_ = nullptr;
+  return listed;
+}
+
+bool DirectoryAhead::ListingStands(const Item& item, const ReachedDirectory& reached) {
+  if (item.opened == nullptr) return false;
+  const DirectoryHandle& listed = *item.opened;
+  // The listing shows the version the lister opened (or a later one): it stands for the
+  // directory the run reached when that is the same version, and when no change could have hidden
+  // in the same step of the file times as the last one before the listing began.
+  return listed.OpenedVersion() == reached.version &&
+         !ChangeMayHideLater(reached.version.changedNanoseconds, listed.OpenedAtNanoseconds(),
+                             listed.ChangeTimeStep());
 }
 
 Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter) {
@@ -287,13 +343,14 @@ Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::
   if (at == items_.end()) return nullptr;
   const std::shared_ptr<Item> item = *at;
   // Being listed, its files may be read already: the run goes where they were read.
-  AwaitListing(lock, *item, reporter);
+  if (!AwaitListing(lock, *item, reporter)) return nullptr;
   return item->state == State::Listed ? item->opened : nullptr;
 }
 
 DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const ReachedDirectory& reached,
                                            Reporter& reporter, std::shared_ptr<FilesReadAhead>* files) {
   files->reset();
+  if (reporter.StopRequested()) return CalledOff();
   if (!reached.directory) return ListReachedDirectory(reached);
   const FileIdentity identity = reached.directory->Identity();
   std::unique_lock<std::mutex> lock(mutex_);
@@ -306,8 +363,9 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   std::shared_ptr<Item> item;
   if (at != items_.end()) item = *at;
   // A listing under way is waited for; the window's messages are taken meanwhile.
-  if (item != nullptr) AwaitListing(lock, *item, reporter);
-  if (item == nullptr || item->state != State::Listed || !(item->identity == identity)) {
+  if (item != nullptr && !AwaitListing(lock, *item, reporter)) return CalledOff();
+  if (item == nullptr || item->state != State::Listed || !(item->identity == identity) ||
+      !ListingStands(*item, reached)) {
     // Not guessed, not begun, or not the directory the walk reached: listed here, and its
     // tree guessed from this listing.
     if (item == nullptr || item->state == State::Listed || item->state == State::Failed) {
@@ -318,7 +376,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
     item->parent.reset();
     lock.unlock();
     std::vector<std::shared_ptr<Item>> subdirectories;
-    ListItem(*item, reached.directory, runBuffer_.data(), &subdirectories);
+    ListItem(*item, reached.directory, runBuffer_.data(), ListingBounds{kListingBudget, nullptr}, &subdirectories);
     lock.lock();
     Publish(item, reached.directory, std::move(subdirectories));
   }
@@ -328,7 +386,9 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   at = std::find(items_.begin(), items_.end(), item);
   if (at != items_.end()) {
     for (auto k = items_.begin(); k != std::next(at); ++k) {
-      if ((*k)->state == State::Listed) filesAhead_ -= (*k)->fileCount;
+      if ((*k)->state != State::Listed) continue;
+      filesAhead_ -= (*k)->fileCount;
+      entriesAhead_ -= (*k)->entryCount;
     }
     taken.splice(taken.begin(), items_, items_.begin(), std::next(at));
   }

@@ -16,7 +16,15 @@
 #include "platform/system/WorkerThreads.h"
 
 class Reporter;
+class RunProgress;
 struct FileRecord;
+
+/// The most directories that can wait ahead of the run.
+inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
+
+/// How many directories may wait ahead of a run with this many readers, within the files the
+/// process may hold open; 0 (nothing is listed ahead) when the process may hold only few.
+size_t DirectoriesAheadAllowed(unsigned readers);
 
 /// The plain files of a directory listed ahead of the run, handed to the readers as soon as the
 /// listing showed them. What the run does not take is dropped with it.
@@ -53,15 +61,20 @@ class FilesReadAhead {
 /// directories while the run compares and stores the current one. Ahead means guessed: the
 /// directories are taken in the order the run will take them when nothing changes (the listed
 /// paths, each followed by its tree in path-list order), and a directory the run reaches is
-/// matched by its identity, never by its name. Nothing is reported and nothing is written from
-/// here: the run itself tells what a listing found, in its own order, and lists a directory
-/// itself when no listing is ready for it. Bounded: at most kMostDirectoriesAhead directories
-/// (fewer when the process may hold only few files open) and about kMostFilesAhead files wait
-/// for the run.
+/// matched by its identity, never by its name. A listing made ahead is a prefetch: the run takes
+/// it only when the directory it reaches is provably the same version (identity and change time
+/// unchanged, and not changed within a step of the file times before the listing began);
+/// otherwise it lists the directory itself. Nothing is reported and nothing is written from
+/// here: the run itself tells what a listing found, in its own order. Bounded: at most
+/// kMostDirectoriesAhead directories (fewer when the process may hold only few files open),
+/// about kMostFilesAhead files and kMostEntriesAhead listed entries wait for the run, and a
+/// directory whose listing would take more than kListingBytesAhead is left to the run.
 class DirectoryAhead {
  public:
-  static constexpr size_t kMostDirectoriesAhead = 256;
+  static constexpr size_t kMostDirectoriesAhead = kMostDirectoriesAheadOfTheRun;
   static constexpr size_t kMostFilesAhead = 4096;
+  static constexpr size_t kMostEntriesAhead = 32768;
+  static constexpr size_t kListingBytesAhead = size_t{8} << 20;
 
   /// listedPaths: the run's paths in drive form, in their order; recursive: whether the trees
   /// below them are checked too. listers: threads that list.
@@ -72,18 +85,24 @@ class DirectoryAhead {
   DirectoryAhead(const DirectoryAhead&) = delete;
   DirectoryAhead& operator=(const DirectoryAhead&) = delete;
 
-  /// The listing of the directory the walk has reached for path: the one made ahead of the run
-  /// for the same directory when there is one (waited for while a lister is at it, the window's
-  /// messages taken meanwhile), otherwise one made now. *files receives the files already handed
-  /// to the readers (null when none). The guesses before this directory are dropped.
   /// The subdirectory name of parent as a lister opened it (waited for while a lister is at it),
-  /// or null when none did.
+  /// or null when none did or the run is to stop.
   Directory OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter);
 
+  /// The listing of the directory the walk has reached for path: the one made ahead of the run
+  /// for the same directory when it still stands (waited for while a lister is at it, the
+  /// window's messages taken meanwhile), otherwise one made now. *files receives the files
+  /// already handed to the readers (null when none). The guesses before this directory are
+  /// dropped. When the run is to stop, no listing is made or waited for: it is called off.
   DirectoryListing ListingOf(const std::string& path, const ReachedDirectory& reached, Reporter& reporter,
                              std::shared_ptr<FilesReadAhead>* files);
 
+  /// How many listings the listers have made (for tests that wait for the look-ahead).
+  size_t ListingsMadeAhead() const { return listingsMadeAhead_.load(std::memory_order_relaxed); }
+
  private:
+  // Failed: could not be opened or listed here (gone, unreadable, too big, out of memory): the
+  // run lists it itself.
   enum class State { Waiting, Listing, Listed, Failed };
   struct Item {
     std::string drivePath;  // a listed path: reached from its drive
@@ -97,6 +116,7 @@ class DirectoryAhead {
     DirectoryListing listing;
     std::shared_ptr<FilesReadAhead> files;
     size_t fileCount = 0;
+    size_t entryCount = 0;  // counted in the window while it waits for the run
   };
   using Items = std::list<std::shared_ptr<Item>>;
 
@@ -109,11 +129,14 @@ class DirectoryAhead {
   size_t ListedAhead() const;
   // Lists item's directory (not under the mutex): its listing and files, and its subdirectories.
   // buffer: kWorkerBufferSize bytes for the small files read while listing.
-  void ListItem(Item& item, const Directory& directory, unsigned char* buffer,
+  void ListItem(Item& item, const Directory& directory, unsigned char* buffer, const ListingBounds& bounds,
                 std::vector<std::shared_ptr<Item>>* subdirectories);
   // Under the mutex (held by lock): takes the window's messages, waiting in the message loop,
-  // until item is no longer being listed; the lister that publishes it wakes the loop.
-  void AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter);
+  // until item is no longer being listed; the lister that publishes it wakes the loop. False
+  // when the run is to stop first.
+  bool AwaitListing(std::unique_lock<std::mutex>& lock, const Item& item, Reporter& reporter);
+  // Whether the listing of item, made ahead, is of the version of the directory the run reached.
+  static bool ListingStands(const Item& item, const ReachedDirectory& reached);
   // Under the mutex: item is listed (or could not be opened), its tree put after it.
   void Publish(const std::shared_ptr<Item>& item, const Directory& opened,
                std::vector<std::shared_ptr<Item>> subdirectories);
@@ -126,9 +149,12 @@ class DirectoryAhead {
   std::condition_variable work_;
   Items items_;  // in the order the run is expected to take them
   size_t filesAhead_ = 0;
+  size_t entriesAhead_ = 0;
+  std::atomic<bool> callOff_{false};  // set once: listings under way end
+  std::atomic<size_t> listingsMadeAhead_{0};
   size_t idleListers_ = 0;
   const Item* awaited_ = nullptr;  // the item the run's thread waits for
-  Reporter* awaitedBy_ = nullptr;  // woken when awaited_ is listed
+  RunProgress* awaitedBy_ = nullptr;  // woken when awaited_ is listed
   bool stopping_ = false;
   WorkerThreads listers_;
 };

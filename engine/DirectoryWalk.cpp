@@ -4,6 +4,7 @@
 
 #include "engine/DirectoryAhead.h"
 #include "engine/Reporter.h"
+#include "platform/files/FileAt.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathWalk.h"
 #include "platform/system/StringCompare.h"
@@ -28,6 +29,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
   }
   if (listed || name.empty()) {
     reached->directory = OpenDriveDirectory(path, &reached->failure, &reached->realPath);
+    if (reached->directory) reached->version = reached->directory->OpenedVersion();
     // A path of the path list that is not there (or is no directory) is not an empty one.
     if (listed && !reached->directory && reached->failure != OpenFailure::Failed) reached->failure = OpenFailure::Failed;
   } else {
@@ -62,10 +64,30 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
       TellMountPoint(reporter, path, matches[0]->identity.device);
       return false;
     }
-    // Opened ahead, it is the directory the files read ahead came from, whatever took its name since.
-    if (ahead_ != nullptr) reached->directory = ahead_->OpenedChild(*parent.directory, matches[0]->name, reporter);
+    // What the name stands for now, as the run comes to it: gone, or another directory, since the
+    // parent was listed, it is what the run finds (one status read).
+    FileVersion now;
+    OpenFailure failure = OpenFailure::None;
+    if (!DirectoryVersionAt(*parent.directory, matches[0]->name.c_str(), &now, &failure)) {
+      reached->failure = failure == OpenFailure::Failed ? OpenFailure::Failed : OpenFailure::Missing;
+      return true;
+    }
+    if (now.identity.device != parent.directory->Identity().device) {
+      TellMountPoint(reporter, path, now.identity.device);
+      return false;
+    }
+    // Opened ahead, it is entered through that handle when it is still the directory of the name:
+    // the files read ahead came from it.
+    if (ahead_ != nullptr) {
+      Directory opened = ahead_->OpenedChild(*parent.directory, matches[0]->name, reporter);
+      if (opened && opened->Identity() == now.identity) {
+        reached->directory = std::move(opened);
+        reached->version = now;
+      }
+    }
     if (!reached->directory) {
       reached->directory = OpenChildDirectory(*parent.directory, matches[0]->name.c_str(), &reached->failure);
+      if (reached->directory) reached->version = reached->directory->OpenedVersion();
     }
     if (reached->directory && reached->directory->Identity().device != parent.directory->Identity().device) {
       TellMountPoint(reporter, path, reached->directory->Identity().device);

@@ -70,10 +70,11 @@ void ReportUnstorableName(Reporter& reporter, const char* path, const char* name
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names) {
   ReachedDirectory reached;
   reached.directory = OpenDriveDirectory(path, &reached.failure, &reached.realPath);
+  if (reached.directory) reached.version = reached.directory->OpenedVersion();
   return ReadDirectory(reporter, table, path, names, reached);
 }
 
-DirectoryListing ListReachedDirectory(const ReachedDirectory& reached) {
+DirectoryListing ListReachedDirectory(const ReachedDirectory& reached, const ListingBounds& bounds) {
   DirectoryListing listed;
   if (!reached.directory) return listed;
   // What a pseudo file system holds is not files of a disk, and some of it never ends when read.
@@ -81,7 +82,7 @@ DirectoryListing ListReachedDirectory(const ReachedDirectory& reached) {
     listed.incomplete = true;
     return listed;
   }
-  return ListDirectory(*reached.directory);
+  return ListDirectory(*reached.directory, bounds);
 }
 
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names,
@@ -103,6 +104,12 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     return scan;
   }
   const DirectoryHandle& directory = *reached.directory;
+  if (listed.overBudget) {
+    // More entries than a listing may hold: the directory is kept as it was stored.
+    ReportPath(reporter, "Out of memory reading directory - ", path);
+    scan.unreadable = true;
+    return scan;
+  }
   if (listed.incomplete) {
     ReportPath(reporter, "Can't read directory - ", path);
     scan.unreadable = true;

@@ -12,6 +12,11 @@ class FilesReadAhead;
 class Reporter;
 struct FileTable;
 
+/// The most memory the listing of one directory may take: a directory of millions of entries
+/// made by another user must not take the machine's memory. Beyond it the directory is told "Out
+/// of memory reading directory - " and its stored data kept.
+inline constexpr size_t kListingBudget = size_t{256} << 20;
+
 /// What ReadDirectory found.
 struct DirectoryScan {
   unsigned entryCount = 0;  ///< FileTable slots filled for this directory
@@ -35,6 +40,9 @@ struct ReachedDirectory {
   OpenFailure failure = OpenFailure::None;  ///< Failed: it exists but cannot be opened
   /// The real path ("/" form, ending in "/") the directory was reached by: the names on disk.
   std::string realPath;
+  /// The directory's status when the run reached it: a listing made before stands only when it
+  /// was made of this same version.
+  FileVersion version;
 };
 
 
@@ -48,8 +56,10 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
 
 /// The listing of a directory the walk has reached, through its descriptor; empty when it was
 /// not reached. A directory of a pseudo file system (/proc, /sys, ...) or of an image mount
-/// belongs to no drive and is not listed: the listing is incomplete.
-DirectoryListing ListReachedDirectory(const ReachedDirectory& reached);
+/// belongs to no drive and is not listed: the listing is incomplete. The listing the run makes for
+/// itself is bounded by kListingBudget.
+DirectoryListing ListReachedDirectory(const ReachedDirectory& reached,
+                                      const ListingBounds& bounds = ListingBounds{kListingBudget, nullptr});
 
 /// The same for a directory the walk has opened; everything is read through its descriptor.
 /// Files whose lower-cased names are equal (twins, which a record cannot tell apart) are not

@@ -17,6 +17,7 @@
 #include "platform/system/ByteSum.h"
 #include "platform/system/CrcAndSum.h"
 #include "platform/system/CrcCombine.h"
+#include "platform/system/OpenFileLimit.h"
 #include "platform/system/ProcessorCount.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
@@ -88,14 +89,19 @@ struct PendingRead {
 };
 
 bool UsesWorkerThreads(const ReaderPolicy& policy) {
+  if (policy.mostReaders <= 1) return false;
   if (policy.fixedReaders != 0) return policy.fixedReaders > 1;
   return policy.processors > 1;
 }
 
 ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath) {
   ReaderPolicy policy;
-  policy.fixedReaders = std::min(readersSetting, kMostReaders);
-  policy.processors = UsableProcessorCount();
+  // The run keeps descriptors for its walk and its stored files; each reader holds one more.
+  constexpr size_t kKeptForTheRun = 64;
+  const size_t limit = OpenFileLimit();
+  policy.mostReaders = static_cast<unsigned>(std::min<size_t>(kMostReaders, limit > kKeptForTheRun ? (limit - kKeptForTheRun) / 4 : 0));
+  policy.fixedReaders = std::min({readersSetting, kMostReaders, std::max(policy.mostReaders, 1u)});
+  policy.processors = std::min(UsableProcessorCount(), std::max(policy.mostReaders, 1u));
   std::string realPath;
   if (!firstPath.empty() && MapToRealPath(firstPath.c_str(), &realPath)) {
     if (DeviceOfPath(realPath, &policy.device)) policy.rotational = DeviceKindOf(policy.device) == DeviceKind::Rotational;
@@ -117,7 +123,7 @@ ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled, RunProgress& 
       hereBuffer_(kReadBufferSize),
       delayForTests_(WorkerDelayForTests()),
       device_(policy.device) {
-  tuner_ = &tuners_.try_emplace(device_, policy.processors, kMostReaders, policy.rotational).first->second;
+  tuner_ = &tuners_.try_emplace(device_, policy.processors, policy.mostReaders, policy.rotational).first->second;
   const unsigned readers = policy_.fixedReaders != 0 ? std::min(policy_.fixedReaders, kMostReaders) : tuner_->Readers();
   lastTune_ = Now();
   {
@@ -376,7 +382,7 @@ void ReaderPool::UseDevice(uint64_t device) {
     auto found = tuners_.find(device);
     if (found == tuners_.end()) {
       const bool rotational = DeviceKindOf(device) == DeviceKind::Rotational;
-      found = tuners_.try_emplace(device, policy_.processors, kMostReaders, rotational).first;
+      found = tuners_.try_emplace(device, policy_.processors, policy_.mostReaders, rotational).first;
     }
     tuner_ = &found->second;
     // What was measured belongs to the other file system.

@@ -27,6 +27,8 @@ struct ReaderPolicy {
   unsigned processors = 1;    ///< usable processors
   bool rotational = false;    ///< the device of the first path reports itself rotational
   uint64_t device = 0;        ///< that device's number
+  /// The most readers the files the process may hold open leave room for (each holds one).
+  unsigned mostReaders = 64;
 };
 
 /// The most files read at once.

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Listing ahead is worth its threads only with room for a few directories.
+constexpr size_t kFewestDirectoriesAhead = 4;
+
 // One pass of the main loop over the path just taken, its directory reached. Returns whether the
 // run is to stop.
 bool CheckPath(const RunContext& run, const std::string& current, const ReachedDirectory& reached,
@@ -95,7 +98,9 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   for (size_t i = 0; i < paths.Count(); ++i) listed.push_back(paths.PathAt(i));
   // With readers, the next directories are listed ahead and their files handed over at once.
   std::unique_ptr<DirectoryAhead> ahead;
-  if (readers != nullptr) ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers));
+  if (readers != nullptr && DirectoriesAheadAllowed(readers->Readers()) >= kFewestDirectoriesAhead) {
+    ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers));
+  }
   run.ahead = ahead.get();
   DirectoryWalk walk(std::move(listed), ahead.get());
   while (paths.Count() > 0) {
@@ -114,6 +119,8 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     std::shared_ptr<FilesReadAhead> readAhead;
     DirectoryListing listed = run.ahead != nullptr ? run.ahead->ListingOf(current, reached, reporter, &readAhead)
                                                    : ListReachedDirectory(reached);
+    // A stop while the listing was awaited: the path is left as it was stored.
+    if (listed.calledOff) break;
     if (recursive) ExpandFromOwnListing(paths, current, reached, listed);
     if (CheckPath(run, current, reached, std::move(listed), std::move(readAhead), walk)) break;
   }

@@ -52,8 +52,15 @@ DIR* OpenDirectoryStream(const DirectoryHandle& directory) {
   return stream;
 }
 
-DirectoryListing ListDirectory(const DirectoryHandle& directory) {
+size_t ListedEntryBytes(const DirectoryEntry& entry) {
+  // A name longer than the string's own buffer lives on the heap, with the allocator's overhead.
+  const size_t heapName = entry.name.capacity() > 15 ? entry.name.capacity() + 1 + 16 : 0;
+  return sizeof(DirectoryEntry) + heapName;
+}
+
+DirectoryListing ListDirectory(const DirectoryHandle& directory, const ListingBounds& bounds) {
   DirectoryListing listing;
+  size_t bytes = 0;
   DIR* stream = directory.Fd() >= 0 ? OpenDirectoryStream(directory) : nullptr;
   if (stream == nullptr) {
     listing.incomplete = true;
@@ -68,6 +75,11 @@ DirectoryListing ListDirectory(const DirectoryHandle& directory) {
       break;
     }
     if (IsDotOrDotDot(entry->d_name)) continue;
+    if (bounds.callOff != nullptr && bounds.callOff->load(std::memory_order_relaxed)) {
+      listing.incomplete = true;
+      listing.calledOff = true;
+      break;
+    }
     struct stat status {};
     if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) listing.incomplete = true;
@@ -81,6 +93,15 @@ DirectoryListing ListDirectory(const DirectoryHandle& directory) {
     item.identity = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
     item.owner = status.st_uid;
     item.mode = status.st_mode & 07777;
+    // The vector grows by doubling: what it holds may be twice what its entries need.
+    bytes += ListedEntryBytes(item);
+    if (bounds.mostBytes != 0 && 2 * bytes > bounds.mostBytes) {
+      listing.incomplete = true;
+      listing.overBudget = true;
+      listing.entries.clear();
+      listing.entries.shrink_to_fit();
+      break;
+    }
     listing.entries.push_back(std::move(item));
   }
   closedir(stream);

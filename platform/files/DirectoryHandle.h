@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <dirent.h>
 
 #include <cstdint>
@@ -81,10 +83,25 @@ struct DirectoryListing {
   /// The directory could not be listed whole, or an entry could not be examined (an entry that
   /// vanished meanwhile is simply left out).
   bool incomplete = false;
+  /// Given up: the listing would have needed more memory than it was allowed, or it was called
+  /// off (incomplete is set too).
+  bool overBudget = false;
+  bool calledOff = false;
 };
 
+/// The bounds of one listing.
+struct ListingBounds {
+  /// The most memory the entries may take, in bytes (0: no bound).
+  size_t mostBytes = 0;
+  /// When set (from any thread), the listing ends at the next entry.
+  const std::atomic<bool>* callOff = nullptr;
+};
+
+/// The memory one entry of a listing takes, its name included.
+size_t ListedEntryBytes(const DirectoryEntry& entry);
+
 /// Lists directory through its descriptor; each entry's status is read relative to it.
-DirectoryListing ListDirectory(const DirectoryHandle& directory);
+DirectoryListing ListDirectory(const DirectoryHandle& directory, const ListingBounds& bounds = ListingBounds());
 
 /// A second descriptor of directory with a reading position of its own, as a stream, so that
 /// listings in several threads do not disturb each other; null when it cannot be opened.

@@ -275,6 +275,22 @@ bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_
   return true;
 }
 
+bool DirectoryVersionAt(const DirectoryHandle& directory, const char* name, FileVersion* version,
+                        OpenFailure* failure) {
+  struct stat status {};
+  if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    Tell(failure, IsPlainName(name) ? FailureOf(errno) : OpenFailure::NotAllowed);
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    Tell(failure, OpenFailure::NotAllowed);
+    return false;
+  }
+  *version = VersionOfStatus(status);
+  Tell(failure, OpenFailure::None);
+  return true;
+}
+
 bool ReadLinkTarget(const DirectoryHandle& directory, const char* name, LinkTarget* target) {
   struct stat status {};
   if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, 0) != 0) return false;

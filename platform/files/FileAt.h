@@ -74,6 +74,12 @@ struct LinkTarget {
   int64_t modifiedSeconds = 0;  ///< its last-write time, seconds since the epoch
 };
 
+/// The version of the subdirectory name of directory, looked at without following a link: what
+/// a path through that name stands for now. False with *failure when there is none (Missing), it
+/// is no directory (NotAllowed) or its status cannot be read (Failed).
+bool DirectoryVersionAt(const DirectoryHandle& directory, const char* name, FileVersion* version,
+                        OpenFailure* failure = nullptr);
+
 /// Reads what the entry name of directory leads to when followed; false when it leads nowhere.
 bool ReadLinkTarget(const DirectoryHandle& directory, const char* name, LinkTarget* target);
 

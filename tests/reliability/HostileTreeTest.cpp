@@ -602,6 +602,9 @@ TEST_P(HostileTreeTest, ADirectorySwappedForALinkIsNeverEntered) {
 
   // While the run reads a file of the directory, the directory is moved and a link put in its
   // place: the rest of its work, its check file included, stays with the directory it opened.
+  // (One reader: with readers ahead, the file may be read before the run comes to the directory,
+  // and a directory swapped before the run comes to it is not entered at all.)
+  check.SetReaders(1);
   check.WriteProfile({path}, true);
   Run();
   WriteBytes(tree / "sub" / "data", "changed!");
