@@ -67,6 +67,8 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
   for (const auto& directory : sortedDirectories) subdirectories->push_back(directory.second);
 }
 
+std::atomic<size_t> listingsMadeInProcess{0};
+
 DirectoryListing CalledOff() {
   DirectoryListing listing;
   listing.incomplete = true;
@@ -75,6 +77,8 @@ DirectoryListing CalledOff() {
 }
 
 }  // namespace
+
+size_t DirectoryAhead::ListingsMadeAheadInProcess() { return listingsMadeInProcess.load(std::memory_order_relaxed); }
 
 size_t DirectoriesAheadAllowed(unsigned readers) {
   // Each directory waiting for the run holds a descriptor, each reader a file and each lister a
@@ -114,11 +118,12 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
 }
 
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
-                               unsigned listers)
+                               unsigned listers, LookAheadOptions options)
     : readers_(readers),
       recursive_(recursive),
       directoriesAhead_(std::max<size_t>(DirectoriesAheadAllowed(readers.Readers()), 1)),
-      runBuffer_(ReaderPool::kWorkerBufferSize) {
+      runBuffer_(ReaderPool::kWorkerBufferSize),
+      options_(std::move(options)) {
   for (const std::string& path : listedPaths) {
     auto item = std::make_shared<Item>();
     item->drivePath = path;
@@ -194,7 +199,10 @@ void DirectoryAhead::List() {
         // The walk does not go onto another file system below a checked directory.
         if (directory && directory->Identity().device != parent->Identity().device) directory.reset();
       }
-      if (directory) ListItem(*item, directory, buffer.data(), ListingBounds{kListingBytesAhead, &callOff_}, &subdirectories);
+      if (options_.beforeListing) options_.beforeListing();
+      if (directory) {
+        ListItem(*item, directory, buffer.data(), ListingBounds{options_.listingBytes, &callOff_}, &subdirectories);
+      }
       // What a lister could not list whole (too big, short of descriptors, called off) is not
       // the run's answer: the run lists it itself.
       if (item->listing.incomplete) directory.reset();
@@ -206,7 +214,10 @@ void DirectoryAhead::List() {
       item->files.reset();
       item->fileCount = 0;
     }
-    if (directory) listingsMadeAhead_.fetch_add(1, std::memory_order_relaxed);
+    if (directory) {
+      listingsMadeAhead_.fetch_add(1, std::memory_order_relaxed);
+      listingsMadeInProcess.fetch_add(1, std::memory_order_relaxed);
+    }
 
     lock.lock();
     Publish(item, directory, std::move(subdirectories));
@@ -377,6 +388,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
     lock.unlock();
     std::vector<std::shared_ptr<Item>> subdirectories;
     ListItem(*item, reached.directory, runBuffer_.data(), ListingBounds{kListingBudget, nullptr}, &subdirectories);
+    ++listingsMadeByRun_;
     lock.lock();
     Publish(item, reached.directory, std::move(subdirectories));
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -25,6 +26,15 @@ inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
 /// How many directories may wait ahead of a run with this many readers, within the files the
 /// process may hold open; 0 (nothing is listed ahead) when the process may hold only few.
 size_t DirectoriesAheadAllowed(unsigned readers);
+
+/// How the look-ahead lists, where tests want it otherwise.
+struct LookAheadOptions {
+  /// The most memory the listing of one directory made ahead may take.
+  size_t listingBytes = size_t{8} << 20;
+  /// Called by a lister before each listing it begins, outside every lock: tests hold listers
+  /// there to meet the run in a chosen state.
+  std::function<void()> beforeListing;
+};
 
 /// The plain files of a directory listed ahead of the run, handed to the readers as soon as the
 /// listing showed them. What the run does not take is dropped with it.
@@ -68,18 +78,19 @@ class FilesReadAhead {
 /// here: the run itself tells what a listing found, in its own order. Bounded: at most
 /// kMostDirectoriesAhead directories (fewer when the process may hold only few files open),
 /// about kMostFilesAhead files and kMostEntriesAhead listed entries wait for the run, and a
-/// directory whose listing would take more than kListingBytesAhead is left to the run.
+/// directory whose listing would take more than LookAheadOptions::listingBytes is left to the run.
 class DirectoryAhead {
  public:
   static constexpr size_t kMostDirectoriesAhead = kMostDirectoriesAheadOfTheRun;
   static constexpr size_t kMostFilesAhead = 4096;
   static constexpr size_t kMostEntriesAhead = 32768;
-  static constexpr size_t kListingBytesAhead = size_t{8} << 20;
+
+
 
   /// listedPaths: the run's paths in drive form, in their order; recursive: whether the trees
   /// below them are checked too. listers: threads that list.
   DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
-                 unsigned listers);
+                 unsigned listers, LookAheadOptions options = LookAheadOptions());
   /// Drops everything not taken and waits for the listers to end.
   ~DirectoryAhead();
   DirectoryAhead(const DirectoryAhead&) = delete;
@@ -97,8 +108,13 @@ class DirectoryAhead {
   DirectoryListing ListingOf(const std::string& path, const ReachedDirectory& reached, Reporter& reporter,
                              std::shared_ptr<FilesReadAhead>* files);
 
-  /// How many listings the listers have made (for tests that wait for the look-ahead).
+  /// How many listings the listers of this look-ahead, and of every look-ahead of the process,
+  /// have made: for tests that wait for the look-ahead before they change the tree.
   size_t ListingsMadeAhead() const { return listingsMadeAhead_.load(std::memory_order_relaxed); }
+  static size_t ListingsMadeAheadInProcess();
+  /// How many directories the run's thread has listed itself, through ListingOf.
+  size_t ListingsMadeByRun() const { return listingsMadeByRun_; }
+
 
  private:
   // Failed: could not be opened or listed here (gone, unreadable, too big, out of memory): the
@@ -152,6 +168,8 @@ class DirectoryAhead {
   size_t entriesAhead_ = 0;
   std::atomic<bool> callOff_{false};  // set once: listings under way end
   std::atomic<size_t> listingsMadeAhead_{0};
+  size_t listingsMadeByRun_ = 0;  // the run's thread alone
+  const LookAheadOptions options_;
   size_t idleListers_ = 0;
   const Item* awaited_ = nullptr;  // the item the run's thread waits for
   RunProgress* awaitedBy_ = nullptr;  // woken when awaited_ is listed

@@ -17,10 +17,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DialogRun.h"
 #include "core/RunCounters.h"
+#include "engine/DirectoryAhead.h"
 #include "engine/FileTable.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/InstalledDrives.h"
@@ -421,6 +423,97 @@ TEST_P(ParallelCheckTest, TheRunWaitsForItsReadersInTheMessageLoopAndTheirWakeEn
   std::sort(waits.begin(), waits.end());
   // A wait nobody woke would last the whole turn (20 ms).
   EXPECT_LT(waits[waits.size() / 2], 0.015) << waits.size() << " waits, " << wakes << " wakes";
+}
+
+// The tree changes long before the run comes to the directories that change: while the run is
+// held in the first directory, the directories after it have been listed (and their files read)
+// ahead. Whatever the readers, the run reports and stores what each directory held when it came
+// to it, exactly as the single stream does: an ordinary edit is Changed, never Bad.
+TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesThem) {
+  const auto makeTree = [this] {
+    fs::remove_all(At("data"));
+    fs::remove_all(At("work"));
+    fs::create_directories(At("work"));
+    Write("data/a/first.txt", "the run is held here");
+    for (const char* dir : {"b", "c", "d", "e", "f", "g", "h", "i", "j", "k/sub", "u1", "u2", "u3"}) {
+      for (int k = 0; k < 3; ++k) Write(std::string("data/") + dir + "/keep" + std::to_string(k) + ".txt", std::string(100 + k, 'k'));
+    }
+    Write("data/b/edit.txt", "before the edit");
+    Write("data/c/replaced.txt", "the installed version");
+    Write("data/d/gone.txt", "deleted ahead of the run");
+    Write("data/f/grown.txt", "grown");
+    Write("data/g/touched.txt", "touched");
+    Write("data/h/moved.txt", "in a directory renamed");
+    Write("data/i/removed.txt", "in a directory removed");
+    Write("data/j/same.txt", "same size and time");
+    Write("data/k/sub/deep.txt", "deep down");
+    // A directory of many files, read ahead by the readers rather than by its lister.
+    for (int k = 0; k < 40; ++k) Write("data/m/many" + std::to_string(k) + ".txt", std::string(50 + k, 'm'));
+    GiveTreeToNobody();
+  };
+  const auto changeAhead = [this] {
+    Write("data/b/edit.txt", "after the edit, longer", kLaterTime);
+    // As a package manager replaces a file: a new file renamed over the old one.
+    Write("data/c/replaced.new", "the upgraded version, longer", kLaterTime);
+    fs::rename(At("data/c/replaced.new"), At("data/c/replaced.txt"));
+    fs::remove(At("data/d/gone.txt"));
+    Write("data/e/created.txt", "created ahead of the run");
+    Write("data/f/grown.txt", "grown, with its time kept");
+    SetTime("data/g/touched.txt", kLaterTime);
+    fs::rename(At("data/h"), At("data/h2"));
+    Write("data/h2/later.txt", "written after the rename");
+    fs::remove_all(At("data/i"));
+    Write("data/j/same.txt", "SAME size and time");
+    Write("data/k/sub/deep.txt", "deep down, changed", kLaterTime);
+    Write("data/m/many7.txt", std::string(57, 'M'), kLaterTime);
+    fs::remove(At("data/m/many9.txt"));
+    GiveTreeToNobody();
+  };
+  const auto runs = [&](unsigned readers) {
+    makeTree();
+    const Outcome first = Run(readers, 0);
+    bool changed = false;
+    const size_t before = DirectoryAhead::ListingsMadeAheadInProcess();
+    dialog.onStatusText = [&](const std::string& text) {
+      if (changed || text != "Updating old path c:\\data\\a\\") return;
+      changed = true;
+      // Held here until the look-ahead has listed the directories after this one (when the run
+      // lists ahead at all: 15 of them), so that every change below comes after their listing.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(readers == 1 ? 0 : 5);
+      while (DirectoryAhead::ListingsMadeAheadInProcess() < before + 16 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      changeAhead();
+    };
+    Outcome second = Run(readers, 0);
+    EXPECT_TRUE(changed);
+    return std::make_pair(first, second);
+  };
+
+  const auto [singleFirst, single] = runs(1);
+  const auto has = [](const Texts& list, const std::string& entry) {
+    return std::find(list.begin(), list.end(), entry) != list.end();
+  };
+  // What the single stream sees: every change for what it is.
+  EXPECT_EQ(single.lists[ResultBad], Texts{"c:\\data\\j\\same.txt"});
+  for (const char* entry : {"c:\\data\\b\\edit.txt", "c:\\data\\c\\replaced.txt", "L!:c:\\data\\f\\grown.txt",
+                            "c:\\data\\g\\touched.txt", "c:\\data\\k\\sub\\deep.txt", "c:\\data\\m\\many7.txt"}) {
+    EXPECT_TRUE(has(single.lists[ResultChanged], entry)) << entry;
+  }
+  EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\d\\gone.txt"));
+  EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\m\\many9.txt"));
+  EXPECT_TRUE(has(single.lists[ResultNew], "c:\\data\\e\\created.txt"));
+  EXPECT_EQ(single.lists[ResultErrors], Texts{});
+  for (const auto& [name, bytes] : single.stored) {
+    EXPECT_EQ(bytes.find("later.txt"), std::string::npos) << name;
+  }
+
+  for (const unsigned readers : {2u, 64u, 0u}) {
+    const auto [first, second] = runs(readers);
+    const std::string what = std::to_string(readers) + " readers";
+    ExpectSameOutcome(singleFirst, first, what + ", first run");
+    ExpectSameOutcome(single, second, what + ", second run");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, ParallelCheckTest, ::testing::Values(EveryPath, OneFile),

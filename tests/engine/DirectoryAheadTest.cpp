@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,7 @@ class DirectoryAheadTest : public EngineFixture {
     ReachedDirectory reached;
     reached.directory = OpenDriveDirectory(path, &reached.failure, &reached.realPath);
     ASSERT_TRUE(reached.directory);
+    reached.version = reached.directory->OpenedVersion();
     std::shared_ptr<FilesReadAhead> files;
     const DirectoryListing listing = ahead.ListingOf(path, reached, reporter, &files);
     const DirectoryListing now = ListReachedDirectory(reached);
@@ -90,24 +92,120 @@ class DirectoryAheadTest : public EngineFixture {
     }
   }
 
+  // Waits (bounded) until ahead's listers have made count listings; false when they have not.
+  static bool AwaitListingsAhead(const DirectoryAhead& ahead, size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ahead.ListingsMadeAhead() < count && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    return ahead.ListingsMadeAhead() >= count;
+  }
+
+  // A directory's listing made ahead stands only when its last change is older than the step of
+  // the file times: the tree is given that age.
+  static void LetChangesAge() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
   std::unique_ptr<ReaderPool> pool;
 };
 
+constexpr size_t kTreeDirectories = 10;
+
 TEST_F(DirectoryAheadTest, TheRunGetsItsOwnListingsInAnyOrderItTakesThem) {
   MakeTree();
+  LetChangesAge();
   const Names inOrder = RunOrder();
   Names reversed(inOrder.rbegin(), inOrder.rend());
   // Every second directory left out: the guesses the run passes by are dropped.
   Names skipping;
   for (size_t k = 0; k < inOrder.size(); k += 2) skipping.push_back(inOrder[k]);
   for (const Names* order : std::vector<const Names*>{&inOrder, &reversed, &skipping}) {
-    for (const bool waited : {false, true}) {
-      DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, 2);
-      // Listers given the time to go ahead of the run, or not.
-      if (waited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const bool ahead_ : {false, true}) {
+      // Listers that list the whole tree before the run asks, or none at all.
+      DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, ahead_ ? 2 : 0);
+      if (ahead_) ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
       for (const std::string& path : *order) ExpectListedAsNow(ahead, path);
+      if (!ahead_) {
+        EXPECT_EQ(ahead.ListingsMadeByRun(), order->size());
+      } else if (order == &inOrder) {
+        // Nothing changed since: every listing made ahead stood.
+        EXPECT_EQ(ahead.ListingsMadeByRun(), 0u);
+      }
     }
   }
+}
+
+TEST_F(DirectoryAheadTest, AListingMadeAheadStandsOnlyWhileItsDirectoryIsUnchanged) {
+  MakeTree();
+  LetChangesAge();
+  DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, 2);
+  ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
+  // After the listings ahead: a file appears in d0, one goes from d1's s0, d2's s1 is renamed.
+  Write("t/d0/appeared", "new");
+  std::filesystem::remove(root.Path() / "t/d1/s0/h");
+  std::filesystem::rename(root.Path() / "t/d2/s1", root.Path() / "t/d2/s1x");
+  size_t listedByRun = 0;
+  for (const std::string& path : RunOrder()) {
+    SCOPED_TRACE(path);
+    if (path == "c:\\t\\d2\\s1\\") continue;  // renamed
+    ExpectListedAsNow(ahead, path);
+    const bool changed = path == "c:\\t\\d0\\" || path == "c:\\t\\d1\\s0\\" || path == "c:\\t\\d2\\";
+    if (changed) ++listedByRun;
+    EXPECT_EQ(ahead.ListingsMadeByRun(), listedByRun);
+  }
+}
+
+TEST_F(DirectoryAheadTest, AStopEndsTheWaitForAListingUnderWay) {
+  MakeTree();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> held{0};
+  LookAheadOptions options;
+  options.beforeListing = [&] {
+    held.fetch_add(1);
+    released.wait();
+  };
+  {
+    DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, 2, options);
+    while (held.load() == 0) std::this_thread::yield();
+    // The run waits for the listing of t, which a lister holds; Abort is pressed meanwhile.
+    reporter.onPump = [this] { reporter.stopRequested = true; };
+    ReachedDirectory reached;
+    reached.directory = OpenDriveDirectory("c:\\t\\", &reached.failure, &reached.realPath);
+    ASSERT_TRUE(reached.directory);
+    std::shared_ptr<FilesReadAhead> files;
+    const auto start = std::chrono::steady_clock::now();
+    const DirectoryListing listing = ahead.ListingOf("c:\\t\\", reached, reporter, &files);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(listing.calledOff);
+    EXPECT_TRUE(listing.entries.empty());
+    // Asked again once stopped, nothing is listed or waited for.
+    EXPECT_TRUE(ahead.ListingOf("c:\\t\\", reached, reporter, &files).calledOff);
+    EXPECT_EQ(ahead.ListingsMadeByRun(), 0u);
+    release.set_value();
+  }
+  reporter.onPump = nullptr;
+  reporter.stopRequested = false;
+}
+
+TEST_F(DirectoryAheadTest, ADirectoryTooBigToListAheadIsListedByTheRunWhole) {
+  for (int k = 0; k < 400; ++k) Write("big/many/f" + std::to_string(k), "x");
+  Write("big/small/f", "y");
+  LetChangesAge();
+  LookAheadOptions options;
+  options.listingBytes = 16 * 1024;
+  DirectoryAhead ahead(*pool, {"c:\\big\\"}, true, 2, options);
+  // big and small are listed ahead; many is too big to be.
+  ASSERT_TRUE(AwaitListingsAhead(ahead, 2));
+  for (const char* path : {"c:\\big\\", "c:\\big\\many\\", "c:\\big\\small\\"}) {
+    ReachedDirectory reached;
+    reached.directory = OpenDriveDirectory(path, &reached.failure, &reached.realPath);
+    reached.version = reached.directory->OpenedVersion();
+    std::shared_ptr<FilesReadAhead> files;
+    const DirectoryListing listing = ahead.ListingOf(path, reached, reporter, &files);
+    EXPECT_FALSE(listing.incomplete) << path;
+    EXPECT_EQ(listing.entries.size(), std::string(path) == "c:\\big\\many\\" ? 400u : std::string(path) == "c:\\big\\" ? 2u : 1u);
+  }
+  EXPECT_EQ(ahead.ListingsMadeByRun(), 1u);
 }
 
 TEST_F(DirectoryAheadTest, ListingAheadLeavesTheRunEnoughDescriptorsUnderALowLimit) {
@@ -121,12 +219,9 @@ TEST_F(DirectoryAheadTest, ListingAheadLeavesTheRunEnoughDescriptorsUnderALowLim
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   {
     DirectoryAhead ahead(*pool, {"c:\\wide\\"}, true, 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(AwaitListingsAhead(ahead, 1));
     ExpectListedAsNow(ahead, "c:\\wide\\");
-    for (int k = 0; k < 120; ++k) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ExpectListedAsNow(ahead, "c:\\wide\\d" + std::to_string(k) + "\\");
-    }
+    for (int k = 0; k < 120; ++k) ExpectListedAsNow(ahead, "c:\\wide\\d" + std::to_string(k) + "\\");
   }
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
@@ -134,7 +229,7 @@ TEST_F(DirectoryAheadTest, ListingAheadLeavesTheRunEnoughDescriptorsUnderALowLim
 TEST_F(DirectoryAheadTest, ADirectoryReplacedAfterItWasListedAheadIsListedAgain) {
   MakeTree();
   DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
   // d1 and its tree were listed ahead; now another directory takes its name.
   std::filesystem::rename(root.Path() / "t" / "d1", root.Path() / "away");
   Write("t/d1/other", "other");
@@ -146,17 +241,17 @@ TEST_F(DirectoryAheadTest, ADirectoryReplacedAfterItWasListedAheadIsListedAgain)
 
 TEST_F(DirectoryAheadTest, AFileChangedAfterItsReadAheadIsReadAgainWhenTheRunComes) {
   MakeTree();
+  LetChangesAge();
   DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
   ReachedDirectory reached;
   reached.directory = OpenDriveDirectory("c:\\t\\d2\\", &reached.failure, &reached.realPath);
   ASSERT_TRUE(reached.directory);
   std::shared_ptr<FilesReadAhead> files;
   const DirectoryListing listing = ahead.ListingOf("c:\\t\\d2\\", reached, reporter, &files);
   ASSERT_NE(files, nullptr);
-  // After the files were read ahead, and before the run is at them: one grows in place, one
-  // is cut, one is deleted.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // After the files were read ahead (by the lister, as the directory is small and cached), and
+  // before the run is at them: one grows in place, one is cut, one is deleted.
   Write("t/d2/g0", std::string(1000, 'b') + "grown");
   std::filesystem::resize_file(root.Path() / "t" / "d2" / "g1", 10);
   std::filesystem::remove(root.Path() / "t" / "d2" / "g2");

@@ -1,0 +1,114 @@
+#include "engine/ReaderPool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/WholeFileReader.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+// What a read made ahead of the run tells the run: whether it may stand for the file when the
+// run comes to it.
+class ReaderPoolTest : public EngineFixture {
+ protected:
+  ReaderPoolTest() : buffer(ReaderPool::kWorkerBufferSize) {
+    ReaderPolicy policy;
+    policy.fixedReaders = 2;
+    policy.processors = 2;
+    pool = std::make_unique<ReaderPool>(policy, 1, reporter);
+    directory = std::make_shared<OpenDirectory>();
+  }
+
+  // A job for name in d, handed over before the run came to d.
+  ReadJob AheadOfTheRun(const std::string& name) {
+    ReadJob job;
+    job.directory = directory;
+    job.listedName = name;
+    job.arrived = arrived;
+    // As the listing showed it.
+    struct stat status {};
+    if (lstat((root.Path() / "d" / name).c_str(), &status) == 0) {
+      job.listedIdentity = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+      job.throughLink = S_ISLNK(status.st_mode);
+    }
+    return job;
+  }
+
+  // Reads job as a worker reads ahead and gives what the run is told when it takes the result.
+  ChecksumResult ReadAhead(const std::string& name, ReadMoment* moment) {
+    const ReaderPool::Ticket ticket = pool->ReadNow(AheadOfTheRun(name), buffer.data());
+    return pool->Take(ticket, &reporter, moment);
+  }
+
+  std::vector<unsigned char> buffer;
+  std::unique_ptr<ReaderPool> pool;
+  std::shared_ptr<OpenDirectory> directory;
+  std::shared_ptr<std::atomic<bool>> arrived = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(ReaderPoolTest, AReadTooCloseToTheFilesLastChangeCannotStandForItLater) {
+  Write("d/fresh", "written just now");
+  ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
+  ReadMoment moment;
+  ChecksumResult result = ReadAhead("fresh", &moment);
+  EXPECT_EQ(result.status, ChecksumStatus::Complete);
+  EXPECT_TRUE(moment.earlier);
+  EXPECT_TRUE(moment.stable);
+  EXPECT_FALSE(moment.afterArrival);
+  // Read within a step of the file times after its last change: a change made in that same step
+  // would leave the status as it is.
+  EXPECT_TRUE(moment.racy);
+  EXPECT_EQ(result.version.size, 16u);
+
+  // Some time later, a read made ahead proves the file's state by its status.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  result = ReadAhead("fresh", &moment);
+  EXPECT_TRUE(moment.stable);
+  EXPECT_FALSE(moment.racy);
+
+  // Once the run is at the directory, a read begun then is as the run's own.
+  arrived->store(true);
+  result = ReadAhead("fresh", &moment);
+  EXPECT_TRUE(moment.afterArrival);
+}
+
+TEST_F(ReaderPoolTest, AFileGoneBeforeItsReadIsToldApartFromOneThatCannotBeRead) {
+  Write("d/here", "here");
+  ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
+  ReadMoment moment;
+  EXPECT_EQ(ReadAhead("gone", &moment).status, ChecksumStatus::Vanished);
+  EXPECT_FALSE(moment.stable);
+  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/kernel");
+  EXPECT_EQ(ReadAhead("kernel", &moment).status, ChecksumStatus::CannotOpen);
+  EXPECT_EQ(ReadAhead("here", &moment).status, ChecksumStatus::Complete);
+}
+
+TEST_F(ReaderPoolTest, SubmittedFilesComeBackInOrderWithTheVersionTheyWereReadAs) {
+  ASSERT_TRUE(std::filesystem::create_directories(root.Path() / "d"));
+  ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
+  std::vector<ReadJob> jobs;
+  std::vector<std::string> contents;
+  for (int k = 0; k < 50; ++k) {
+    contents.push_back(std::string(static_cast<size_t>(k * 1000 + 1), static_cast<char>('a' + k % 26)));
+    Write("d/f" + std::to_string(k), contents.back());
+    jobs.push_back(AheadOfTheRun("f" + std::to_string(k)));
+  }
+  std::deque<ReaderPool::Ticket> tickets;
+  pool->Submit(jobs, tickets);
+  ASSERT_EQ(tickets.size(), 50u);
+  for (size_t k = 0; k < tickets.size(); ++k) {
+    const ChecksumResult result = pool->Take(tickets[k], &reporter);
+    ASSERT_EQ(result.status, ChecksumStatus::Complete) << k;
+    EXPECT_EQ(result.checksum, static_cast<uint32_t>(contents[k].size()) * static_cast<uint32_t>(contents[k][0])) << k;
+    EXPECT_EQ(result.version.size, contents[k].size()) << k;
+  }
+}
+
+}  // namespace
