@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/checksum_support.h"
+#include "platform/files/PathWalk.h"
 #include "engine/ComputeChecksum.h"
 #include "engine/DirectoryFiles.h"
 #include "engine/Reporter.h"

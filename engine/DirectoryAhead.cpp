@@ -365,12 +365,19 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   if (!reached.directory) return ListReachedDirectory(reached);
   const FileIdentity identity = reached.directory->Identity();
   std::unique_lock<std::mutex> lock(mutex_);
+  // A directory listed again (its parent changed) has a new guess of each subdirectory before
+  // the old one: the one already listed is taken first, as its listing may still stand.
   auto at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {
-    if (item->identityKnown) return item->identity == identity;
-    // A listed path not yet opened is known by its path.
-    return !item->drivePath.empty() && item->drivePath == path &&
-           (item->state == State::Waiting || item->state == State::Listing);
+    return item->state == State::Listed && item->identity == identity && ListingStands(*item, reached);
   });
+  if (at == items_.end()) {
+    at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {
+      if (item->identityKnown) return item->identity == identity;
+      // A listed path not yet opened is known by its path.
+      return !item->drivePath.empty() && item->drivePath == path &&
+             (item->state == State::Waiting || item->state == State::Listing);
+    });
+  }
   std::shared_ptr<Item> item;
   if (at != items_.end()) item = *at;
   // A listing under way is waited for; the window's messages are taken meanwhile.

@@ -14,6 +14,7 @@
 #include "platform/system/ByteSum.h"
 #include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/DirectoryAhead.h"
 #include "engine/ReaderPool.h"
 #include "tests/engine/EngineFixture.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 
