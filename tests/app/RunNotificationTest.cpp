@@ -8,6 +8,7 @@
 #include "app/RunNotification.h"
 #include "platform/system/SystemTime.h"
 #include "resources/ControlIds.h"
+#include "tests/support/MainDialogFixture.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -76,7 +77,29 @@ TEST(RunEndCountsTest, TheCountsAreInTheOrderBadChangedNewDeletedErrors) {
   char body[160];
   RunEndCounts(counters, 5, body, sizeof body);
   EXPECT_STREQ(body, "Bad: 1   Changed: 2   New: 3   Deleted: 4   Errors: 5");
-  EXPECT_EQ(kNotifyRunsLongerThanMilliseconds, 10000u);
+  // A list that cannot be counted counts no errors.
+  RunEndCounts(counters, -1, body, sizeof body);
+  EXPECT_STREQ(body, "Bad: 1   Changed: 2   New: 3   Deleted: 4   Errors: 0");
+}
+
+TEST(NotifyRunEndTest, OnlyARunLongerThanTenSecondsIsNotified) {
+  struct Case {
+    uint32_t elapsed;
+    bool notified;
+  };
+  const Case cases[] = {{0, false}, {9999, false}, {10000, false}, {10001, true}, {3600000, true}};
+  for (const Case& c : cases) {
+    MainDialogFixture main;
+    main.window->SetCaption("Done");
+    main.window->AddString(kIdErrorsList, "one error");
+    main.window->AddString(kIdErrorsList, "another");
+    RunCounters counters;
+    counters.changed = 7;
+    NotifyRunEnd(main, counters, c.elapsed);
+    const Notes expected =
+        c.notified ? Notes{{"Done", "Bad: 0   Changed: 7   New: 0   Deleted: 0   Errors: 2"}} : Notes{};
+    EXPECT_EQ(main.renderer.Notifications(), expected) << c.elapsed;
+  }
 }
 
 }  // namespace

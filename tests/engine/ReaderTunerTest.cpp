@@ -24,25 +24,34 @@ TEST(ReaderTunerTest, DeviceReadsStartFromTheDeviceReportAndClimbToTheBestCount)
     bool rotational;
     unsigned best;
   };
-  const Case cases[] = {{4, false, 48}, {4, true, 48}, {4, true, 3}, {16, false, 64}, {2, true, 1}};
+  const Case cases[] = {{4, false, 48}, {4, true, 48}, {4, true, 3}, {16, false, 64},
+                        {2, true, 1},   {8, false, 12}, {4, true, 20}};
   for (const Case& c : cases) {
     ReaderTuner tuner(c.processors, 64, c.rotational);
     unsigned readers = tuner.Sample(0, 10, 0.1, true);
     EXPECT_EQ(readers, c.rotational ? std::max(c.processors, 4u) : std::min(64u, 4 * c.processors));
-    unsigned lowest = readers;
-    unsigned highest = readers;
+    unsigned lowest = 64;
+    unsigned highest = 1;
+    double settledRate = 0;
+    int settled = 0;
     for (int k = 0; k < 40; ++k) {
       readers = tuner.Sample(static_cast<uint64_t>(DeviceRate(readers, c.best) * 0.1), 0, 0.1, true);
+      ASSERT_GE(readers, 1u);
+      ASSERT_LE(readers, 64u);
       if (k >= 20) {
         lowest = std::min(lowest, readers);
         highest = std::max(highest, readers);
+        settledRate += DeviceRate(readers, c.best);
+        ++settled;
       }
-      ASSERT_GE(readers, 1u);
-      ASSERT_LE(readers, 64u);
     }
-    // After settling it stays near the best count.
-    EXPECT_LE(lowest, std::max(c.best, 1u) * 2) << c.best;
-    EXPECT_GE(highest * 2, c.best) << c.best;
+    // After settling the count moves around the best one, never more than two steps of half
+    // again away from it, and the device gives most of what it can.
+    EXPECT_LE(lowest, c.best) << c.best;
+    EXPECT_GE(highest, c.best) << c.best;
+    EXPECT_GE(lowest * 2.25, c.best) << c.best;
+    EXPECT_LE(highest, std::min(64.0, c.best * 2.25)) << c.best;
+    EXPECT_GE(settledRate / settled, 0.6 * DeviceRate(c.best, c.best)) << c.best;
   }
 }
 

@@ -116,6 +116,7 @@ class ReportFileFailureTest : public ReportFilesTest,
 
 TEST_P(ReportFileFailureTest, ShowsOneMessageAndGoesOnWithTheNextFile) {
   const FailureCase& failure = GetParam();
+  if (std::string(failure.name) == "write" && !kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks: no write can be made to fail on purpose";
   for (int category = 0; category < kResultCategoryCount; ++category) {
     Add(category, {"first " + std::to_string(category), "second " + std::to_string(category)});
   }

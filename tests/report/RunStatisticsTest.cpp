@@ -216,6 +216,7 @@ TEST_F(RunStatisticsTest, ALogThatCannotBeOpenedIsReportedAndTheLinesAreStillSho
 }
 
 TEST_F(RunStatisticsTest, AFailingWriteIsReportedOnceAndEndsTheLogging) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks: no write can be made to fail on purpose";
   dialog.processValues.settings.logfile = 1;
   setenv("KORVELIN_FAIL_IO", "write:1:ENOSPC", 1);
   ReloadFailureInjection();

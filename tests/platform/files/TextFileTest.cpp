@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/FailureInjection.h"
+#include "platform/system/TestHooks.h"
 #include "tests/platform/files/TemporaryDrive.h"
 #include "tests/support/FileShortcuts.h"
 
@@ -101,6 +102,7 @@ TEST_F(TextFileTest, EmptyFileHasNoLines) {
 }
 
 TEST_F(TextFileTest, WriteErrorsAreReported) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks: no write can be made to fail on purpose";
   // The file layer's seam makes the writes of the buffer fail, as a full disk does.
   const auto inject = [](const char* setting) {
     setenv("KORVELIN_FAIL_IO", setting, 1);

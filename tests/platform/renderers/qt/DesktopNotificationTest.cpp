@@ -19,7 +19,7 @@
 
 #include "platform/renderers/qt/DesktopServices.h"
 #include "platform/ui/Notification.h"
-#include "tests/platform/qt/QtTestSupport.h"
+#include "tests/platform/renderers/qt/QtTestSupport.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "resources/ControlIds.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramTemplates.h"
-#include "tests/platform/qt/QtTestSupport.h"
+#include "tests/platform/renderers/qt/QtTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/platform/qt/QtTestSupport.h"
+#include "tests/platform/renderers/qt/QtTestSupport.h"
 
 void InstallQtTestTemplates() {
   static const DialogTemplate* const templates[] = {&kQtTestTemplate};

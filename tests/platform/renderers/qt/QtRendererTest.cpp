@@ -21,7 +21,7 @@
 
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/ui/Input.h"
-#include "tests/platform/qt/QtTestSupport.h"
+#include "tests/platform/renderers/qt/QtTestSupport.h"
 
 namespace {
 

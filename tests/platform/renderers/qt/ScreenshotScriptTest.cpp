@@ -10,7 +10,7 @@
 
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/ui/Renderer.h"
-#include "tests/platform/qt/QtTestSupport.h"
+#include "tests/platform/renderers/qt/QtTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
