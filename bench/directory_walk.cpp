@@ -131,7 +131,7 @@ uint64_t EngineWalk(const Tree& tree, BenchRun& run) {
   QuietReporter reporter;
   StoreNames names;
   names.checkFile = kCheckFileListedName;
-  names.removeCheckFileTemporary = true;
+  names.replacedFile = kCheckFileName;
   uint64_t result = 0;
   for (const std::string& path : tree.driveDirectories) {
     const DirectoryScan scan = ReadDirectory(reporter, table, path.c_str(), names);

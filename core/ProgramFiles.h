@@ -13,10 +13,6 @@
 inline constexpr char kCheckFileName[] = "KORVELIN.CHK";
 /// The check file's name as a directory listing shows it lower-cased.
 inline constexpr char kCheckFileListedName[] = "korvelin.chk";
-/// Temporary under which a new check file is written before it replaces the old one.
-inline constexpr char kCheckFileTemporaryName[] = "KORVELIN.CHK.TMP";
-/// The check file temporary's name lower-cased.
-inline constexpr char kCheckFileTemporaryListedName[] = "korvelin.chk.tmp";
 
 /// The settings file in the working directory.
 inline constexpr char kSettingsFileName[] = "korvelin.ini";

@@ -1,5 +1,6 @@
 #include "engine/CheckFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/Reporter.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/TextFile.h"
+#include "platform/system/OpenFileLimit.h"
 #include "platform/system/SystemTime.h"
 
 namespace {
@@ -90,8 +92,7 @@ bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path)
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, const Directory& directory) {
   const std::string filePath = std::string(path) + kCheckFileName;
   const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
-  const bool begun = directory ? !name.empty() && file.BeginAt(directory, name.c_str(), kCheckFileTemporaryName)
-                               : file.Begin(filePath.c_str(), kCheckFileTemporaryName);
+  const bool begun = directory ? !name.empty() && file.BeginAt(directory, name.c_str()) : file.Begin(filePath.c_str());
   if (begun) return true;
   ReportPath(reporter, kCannotWrite, path);
   return false;
@@ -133,7 +134,10 @@ void CheckFileBatch::Add(Reporter& reporter, PreparedReplacement prepared, const
   paths_.emplace_back(path);
   counts_.push_back(newPath != nullptr ? *newPath : NewPathCounts{});
   waiting_.emplace(path);
-  if (files_.Size() >= kBatchLimit || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
+  // A waiting file may be held open until it is put in place: the batch holds at most an eighth
+  // of the descriptors the process may open.
+  const size_t limit = std::max<size_t>(1, std::min(kBatchLimit, OpenFileLimit() / 8));
+  if (files_.Size() >= limit || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
 }
 
 void CheckFileBatch::Commit(Reporter& reporter) {

@@ -67,8 +67,8 @@ class BadLines {
   uint64_t more_ = 0;
 };
 
-/// Starts the new version of path's check file under the temporary "KORVELIN.CHK.TMP" in the
-/// same directory; on failure adds "Can't write to KORVELIN.CHK - " + path to the Errors list.
+/// Starts the new version of path's check file in a temporary of its own in the same directory
+/// (see ReplacementFile::Begin); on failure adds "Can't write to KORVELIN.CHK - " + path to the Errors list.
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path);
 /// The same with path's directory open: the new version is written and put in place through its
 /// descriptor (a null directory reaches it by path).

@@ -117,7 +117,7 @@ bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& tempo
 
 bool BeginCombinedTemporary(ReplacementFile& file, const char* workDirectory, const char* fileName) {
   const std::string target = std::string(workDirectory) + fileName;
-  if (!file.Begin(target.c_str(), kCombinedTemporaryName)) return false;
+  if (!file.BeginNamed(target.c_str(), kCombinedTemporaryName)) return false;
   if (file.File().Printf("%s\n", kCurrentHead)) return true;
   file.Abandon();
   return false;

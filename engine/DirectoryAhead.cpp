@@ -29,7 +29,7 @@ constexpr size_t kMostFilesReadHere = 16;
 
 // The plain files the run will read in a directory so listed, sorted as the run sorts them, and
 // its subdirectories in the order the path list takes them. Names the run leaves out (twins,
-// hidden names, its own temporaries) are left out here too; links are left to the run, which
+// hidden names, the combined temporary) are left out here too; links are left to the run, which
 // must look at what they lead to.
 void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const DirectoryEntry*>* files,
              std::vector<const DirectoryEntry*>* subdirectories) {
@@ -48,7 +48,7 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
     if (!IsLookedAtName(entry.name) || !IsStorableDirectoryName(entry.name)) continue;
     std::string lower = LowerCasedAZ(entry.name);
     if (entry.kind == EntryKind::RegularFile) {
-      if (fileSpellings[lower] > 1 || lower == kCheckFileTemporaryListedName || lower == kCombinedTemporaryListedName) {
+      if (fileSpellings[lower] > 1 || lower == kCombinedTemporaryListedName) {
         continue;
       }
       sortedFiles.emplace_back(std::move(lower), &entry);

@@ -27,7 +27,7 @@ StoreStart EveryPathStore::BeginRun() {
 StoreNames EveryPathStore::NamesIn(const char*, const DirectoryHandle*) const {
   StoreNames names;
   names.checkFile = kCheckFileListedName;
-  names.removeCheckFileTemporary = true;
+  names.replacedFile = kCheckFileName;
   return names;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/FileTable.h"
 #include "engine/Reporter.h"
+#include "platform/files/AtomicReplace.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
@@ -135,8 +136,12 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     return table.slots[scan.entryCount];
   };
   std::unordered_set<std::string> twinsKept;
-  std::string leftoverTemporary;
+  std::vector<std::string> leftovers;
   for (const DirectoryEntry& entry : listed.entries) {
+    if (entry.name[0] == '.' && names.replacedFile != nullptr && entry.kind == EntryKind::RegularFile &&
+        IsFreshTemporaryName(entry.name, names.replacedFile)) {
+      leftovers.push_back(entry.name);
+    }
     if (!IsLookedAtName(entry.name)) continue;
     LinkTarget target;
     bool otherOwner = false;
@@ -147,13 +152,6 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     const std::string lower = LowerCasedAZ(entry.name);
     if (!IsStorableFileName(lower)) {
       ReportUnstorableName(reporter, path, lower.c_str());
-      continue;
-    }
-    if (lower == kCheckFileTemporaryListedName) {
-      // The engine's own, never taken. Where check files are written it is the leftover of an
-      // interrupted write and goes away; a one-file run never writes one, so it leaves it to the
-      // every-path run that may be writing it in this directory right now.
-      if (names.removeCheckFileTemporary) leftoverTemporary = entry.name;
       continue;
     }
     if (fileNames[lower] > 1) {
@@ -187,7 +185,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     if (names.temporary != nullptr && lower == names.temporary) scan.tempFileTaken = 1;
     ++scan.entryCount;
   }
-  if (!leftoverTemporary.empty()) DeleteAt(directory, leftoverTemporary.c_str());
+  for (const std::string& name : leftovers) RemoveLeftoverTemporary(directory, name.c_str());
   if (listing != nullptr) *listing = std::move(listed.entries);
   return scan;
 }

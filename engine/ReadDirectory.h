@@ -49,7 +49,7 @@ struct ReachedDirectory {
 /// Reads the plain files of the directory path (drive form, ending in a backslash) into the
 /// first slots of table, with their times, sizes and lower-cased names, marking the store's
 /// names. Hidden entries and directories are left out, and so are names that a record line
-/// cannot hold and a check file temporary (deleted when names says so). Problems go to the
+/// cannot hold; leftover temporaries go where names says so. Problems go to the
 /// Errors list, among them "Can't read directory - " + path for a directory that exists but
 /// cannot be listed or searched, or one with an entry that cannot be examined.
 DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* path, const StoreNames& names);

@@ -13,8 +13,9 @@ struct RunCounters;
 struct StoreNames {
   const char* checkFile = nullptr;  ///< a taken entry of this name sets checkFileTaken
   const char* temporary = nullptr;  ///< a taken entry of this name sets tempFileTaken
-  /// A leftover check file temporary in the directory is removed (never taken either way).
-  bool removeCheckFileTemporary = false;
+  /// The temporaries that a run which ended early left beside this file (see
+  /// RemoveLeftoverTemporary) are removed; never taken either way.
+  const char* replacedFile = nullptr;
 };
 
 /// What the store knows of a path when its directory has been read.

@@ -1,6 +1,8 @@
 // A check file of any content in a directory of three files: its head is read, its records are
 // compared with the files, and when the path's data is written again the new check file holds
 // exactly the three files, in name order, in lines that read back.
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +40,18 @@ void CheckWrittenFile(const std::string& onDisk) {
   if (names != expected) FuzzFailure("rewritten records are not the files", onDisk);
 }
 
+// How many entries the directory holds, hidden ones too.
+size_t EntriesIn(const std::string& directory) {
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return 0;
+  size_t count = 0;
+  while (const dirent* entry = readdir(stream)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+  }
+  closedir(stream);
+  return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string after = drive.ReadFile(kCheckFileOnDrive);
   if (!drive.Exists(kCheckFileOnDrive)) FuzzFailure("check file lost", before);
   if (after != before) CheckWrittenFile(after);
-  if (drive.Exists("data/KORVELIN.CHK.TMP")) FuzzFailure("temporary left behind", "");
+  // The data files and the check file, nothing else: no temporary left behind.
+  if (EntriesIn(drive.Root() + "/data") != sizeof kDataFiles / sizeof kDataFiles[0] + 1) {
+    FuzzFailure("temporary left behind", "");
+  }
   return 0;
 }

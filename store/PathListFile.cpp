@@ -89,15 +89,6 @@ void ReportCannotWrite(const MainDialogState& dialog, PathListSide& list) {
   list.ShowMessage(text.c_str(), kErrorTitle);
 }
 
-// The temporary beside the file: the same name with its last character replaced, so that it
-// stays within the length the file name has and differs for every profile.
-std::string TemporaryNameOf(const char* pathFileName) {
-  std::string name(pathFileName);
-  if (name.empty()) return name;
-  name.back() = name.back() == '~' ? '$' : '~';
-  return name;
-}
-
 // Writes the whole file into file; false when the list cannot be read or a write fails.
 bool WriteContent(const MainDialogState& dialog, const PathListSide& list, TextFile& file) {
   int count = list.PathCount();
@@ -185,10 +176,9 @@ PathListLoad LoadPathList(MainDialogState& dialog, PathListSide& list) {
 bool SavePathList(const MainDialogState& dialog, PathListSide& list) {
   if (!dialog.SavePaths) return true;
   std::string path = FullPathOf(dialog);
-  std::string temporary = TemporaryNameOf(dialog.PathFileName);
   ReplacementFile replacement;
   // A path list the user made read-only is left as it is, as a plain open for writing would.
-  if (!replacement.Begin(path.c_str(), temporary.c_str(), ExistingTarget::MustBeWritable)) {
+  if (!replacement.Begin(path.c_str(), ExistingTarget::MustBeWritable)) {
     ReportCannotWrite(dialog, list);
     return false;
   }

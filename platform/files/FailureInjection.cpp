@@ -10,6 +10,14 @@
 
 namespace {
 
+// The errors a failure can be given: a disk error, a full disk, a file system that cannot do what
+// was asked.
+struct KnownError {
+  const char* name;
+  int error;
+};
+constexpr KnownError kKnownErrors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EOPNOTSUPP", EOPNOTSUPP}};
+
 constexpr const char* kOperationNames[] = {"create", "write", "sync", "close", "rename"};
 constexpr int kOperationCount = sizeof kOperationNames / sizeof kOperationNames[0];
 
@@ -32,7 +40,9 @@ Injection ReadInjection() {
     if (std::strcmp(name, kOperationNames[k]) == 0) injection.operation = k;
   }
   injection.call = call;
-  injection.error = std::strcmp(error, "ENOSPC") == 0 ? ENOSPC : EIO;
+  for (const KnownError& known : kKnownErrors) {
+    if (std::strcmp(error, known.name) == 0) injection.error = known.error;
+  }
   return injection;
 }
 
@@ -51,8 +61,12 @@ bool InjectedFailure(FileOperation operation) {
   if (injection.operation < 0) return false;
   const int index = static_cast<int>(operation);
   if (++injection.calls[index] != injection.call || index != injection.operation) return false;
-  std::fprintf(stderr, "korvelin: injected %s failure of %s call %ld\n",
-               injection.error == ENOSPC ? "ENOSPC" : "EIO", kOperationNames[index], injection.call);
+  const char* errorName = "EIO";
+  for (const KnownError& known : kKnownErrors) {
+    if (known.error == injection.error) errorName = known.name;
+  }
+  std::fprintf(stderr, "korvelin: injected %s failure of %s call %ld\n", errorName, kOperationNames[index],
+               injection.call);
   errno = injection.error;
   return true;
 }

@@ -2,7 +2,8 @@
 
 // A seam for tests of failing disks, in builds with test hooks only (platform/system/TestHooks.h):
 // the environment variable KORVELIN_FAIL_IO names one operation of the file layer, the number of its call that is to fail and the
-// error it fails with, such as "write:3:EIO" or "rename:1:ENOSPC". That call then fails with
+// error it fails with (EIO, ENOSPC or EOPNOTSUPP), such as "write:3:EIO" or "rename:1:ENOSPC".
+// That call then fails with
 // errno set, and a line on standard error tells which failure was injected.
 
 /// The operations of the file layer that can be made to fail.

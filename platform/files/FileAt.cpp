@@ -265,13 +265,14 @@ bool MayWriteExisting(const DirectoryHandle& directory, const char* name) {
   return true;
 }
 
-bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode) {
+bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode, uint32_t* owner) {
   struct stat status {};
   if (!IsPlainName(name) || fstatat(directory.Fd(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(status.st_mode)) {
     return false;
   }
   *mode = status.st_mode & 07777;
+  *owner = status.st_uid;
   return true;
 }
 

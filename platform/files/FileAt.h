@@ -62,9 +62,9 @@ int OpenForWritingAt(const DirectoryHandle& directory, const char* name, WriteMo
 /// that name. A link or other entry that is not a regular file is not writable.
 bool MayWriteExisting(const DirectoryHandle& directory, const char* name);
 
-/// The permission bits of the regular file name (not followed when a link); false when there
-/// is no regular file of that name.
-bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode);
+/// The permission bits and the owner of the regular file name (not followed when a link); false
+/// when there is no regular file of that name.
+bool RegularFileMode(const DirectoryHandle& directory, const char* name, uint32_t* mode, uint32_t* owner);
 
 /// What a symbolic link leads to, its status read through the link.
 struct LinkTarget {

@@ -167,9 +167,8 @@ bool WritePrivateProfileStrings(const char* section, std::span<const PrivateProf
 
   // A file the user may not write is left as it is, tried as a plain open for writing would try
   // it (so root may write a read-only file).
-  std::string name(std::strrchr(drivePath, '\\') + 1);
   ReplacementFile replacement;
-  if (!replacement.Begin(drivePath, (name + ".tmp").c_str(), ExistingTarget::MustBeWritable)) return false;
+  if (!replacement.Begin(drivePath, ExistingTarget::MustBeWritable)) return false;
   bool written = replacement.File().WriteRaw(updated.data(), updated.size());
   if (written) {
     written = replacement.Commit();

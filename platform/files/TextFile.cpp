@@ -63,6 +63,44 @@ bool TextFile::OpenAt(const DirectoryHandle& directory, const char* name, TextMo
   return true;
 }
 
+bool TextFile::OpenUnnamedAt(const DirectoryHandle& directory) {
+  Close();
+  error_ = false;
+  endOfFile_ = false;
+  begin_ = 0;
+  end_ = 0;
+  if (directory.Fd() < 0 || InjectedFailure(FileOperation::Create)) return false;
+  const int fd = openat(directory.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // Whatever the umask, as a new file made by name.
+  if (fchmod(fd, 0600) != 0) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  writing_ = true;
+  buffer_.resize(kBufferSize);
+  return true;
+}
+
+int TextFile::Release() {
+  if (fd_ < 0) return -1;
+  if (writing_) Flush();
+  if (writing_ && InjectedFailure(FileOperation::Close)) error_ = true;
+  if (error_) {
+    Close();
+    return -1;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  writing_ = false;
+  begin_ = 0;
+  end_ = 0;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  return fd;
+}
+
 bool TextFile::FillReadBuffer() {
   begin_ = 0;
   end_ = 0;

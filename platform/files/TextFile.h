@@ -30,6 +30,10 @@ class TextFile {
   /// never blocking on a pipe or device put in its place (reading as OpenRegularFileAt,
   /// writing as OpenForWritingAt: a new file gets mode 0600, an existing one keeps its mode).
   bool OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode);
+  /// Creates a new file without a name in directory, for writing (mode 0600): it vanishes when
+  /// closed unless it has been given a name meanwhile. False, with errno, where the file system
+  /// cannot make such a file (EOPNOTSUPP) or on any other failure to create it.
+  bool OpenUnnamedAt(const DirectoryHandle& directory);
   /// Reads at most capacity - 1 characters of translated text, up to and including the next
   /// "\n", and terminates them; false at the end of the file with nothing read, on error, and
   /// for a capacity below 2 (which could never make progress). length, when given, receives the
@@ -47,6 +51,9 @@ class TextFile {
   bool Sync();
   /// Flushes and closes; false when anything failed since the file was opened (see HadError).
   bool Close();
+  /// Flushes and gives up the open file's descriptor without closing it, as a close would end the
+  /// file; -1 (and the file closed) when anything failed since it was opened.
+  int Release();
   /// Whether any read, write, flush, sync or close has failed since the file was opened.
   bool HadError() const { return error_; }
   /// Whether a file is open.

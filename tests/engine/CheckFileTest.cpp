@@ -8,6 +8,8 @@
 
 #include "engine/ReadDirectory.h"
 #include "platform/files/AtomicReplace.h"
+#include "platform/files/FailureInjection.h"
+#include "platform/system/TestHooks.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -104,10 +106,17 @@ TEST_F(CheckFileTest, APlantedSymbolicLinkIsReplacedNotFollowed) {
 }
 
 TEST_F(CheckFileTest, ATemporaryThatCannotBeCreatedLeavesTheOldFile) {
+  if (!kTestHooksBuilt) GTEST_SKIP() << "this build has no test hooks";
   Write("d/KORVELIN.CHK", "old content");
-  MakeDirectory("d/KORVELIN.CHK.TMP/blocker");
-  EXPECT_FALSE(WriteCheckFile(0, ""));
+  // A full disk: no file can be made there, with a name or without.
+  setenv("KORVELIN_FAIL_IO", "create:1:ENOSPC", 1);
+  ReloadFailureInjection();
+  const bool written = WriteCheckFile(0, "");
+  unsetenv("KORVELIN_FAIL_IO");
+  ReloadFailureInjection();
+  EXPECT_FALSE(written);
   EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "d"), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
 }
 
@@ -158,8 +167,6 @@ TEST_F(CheckFileBatchTest, WaitingCheckFilesAppearTogetherAndOnlyAfterTheCommit)
   batch.CommitFor(reporter, "c:\\b\\");
   EXPECT_EQ(Read("a/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
   EXPECT_EQ(Read("b/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
-  EXPECT_FALSE(Exists("a/KORVELIN.CHK.TMP"));
-
   ASSERT_TRUE(WriteCheckFileOf("c:\\c\\"));
   batch.End(reporter);
   EXPECT_EQ(Read("c/KORVELIN.CHK"), "korvelin1.5\r\n\t0\r\n");
@@ -167,16 +174,20 @@ TEST_F(CheckFileBatchTest, WaitingCheckFilesAppearTogetherAndOnlyAfterTheCommit)
 
   // Outside a batch the file is in place at once.
   ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
-  EXPECT_FALSE(Exists("a/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "a"), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(CheckFileBatchTest, AWaitingFileWhoseTemporaryVanishedIsReportedAtTheCommit) {
+// The check file's name taken meanwhile by a directory that cannot be replaced: reported at the
+// commit, the directory left as it is and nothing of the new version behind.
+TEST_F(CheckFileBatchTest, AWaitingFileThatCannotBePutInPlaceIsReportedAtTheCommit) {
   Write("a/KORVELIN.CHK", "old a");
   batch.Begin();
   ASSERT_TRUE(WriteCheckFileOf("c:\\a\\"));
-  std::filesystem::remove(root.Path() / "a/KORVELIN.CHK.TMP");
+  std::filesystem::remove(root.Path() / "a/KORVELIN.CHK");
+  Write("a/KORVELIN.CHK/inside", "kept");
   batch.Commit(reporter);
-  EXPECT_EQ(Read("a/KORVELIN.CHK"), "old a");
+  EXPECT_EQ(Read("a/KORVELIN.CHK/inside"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "a"), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\a\\"}));
 }
 

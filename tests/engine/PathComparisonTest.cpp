@@ -514,11 +514,12 @@ TEST_F(PathComparisonTest, ANewPathGetsACheckFile) {
 
 TEST_F(PathComparisonTest, ANewPathThatCannotGetACheckFileCountsNothing) {
   WriteFiles("d", {"a"});
-  MakeDirectory("d/KORVELIN.CHK.TMP/blocker");
+  // A directory that has the check file's name cannot be replaced by it.
+  MakeDirectory("d/KORVELIN.CHK/blocker");
   RecordNew("d");
   EXPECT_EQ(AllEntries(), (Lines{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
   EXPECT_EQ(Counts(), CountLines(0, 0, 0, 0, 0, 0));
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "d/KORVELIN.CHK/blocker"));
 }
 
 TEST_F(PathComparisonTest, StoppingANewPathLeavesNoCheckFile) {

@@ -222,22 +222,22 @@ TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:File name can't be stored - c:\\d\\two?lines?.txt"}));
 }
 
-TEST_F(ReadDirectoryTest, ACheckFileTemporaryIsNeverTakenAndOnlyAnEveryPathRunRemovesIt) {
+// Only the program's own names are its own files: a file of the user's that a temporary of the
+// program might once have been called is an ordinary file in both modes, taken and kept.
+TEST_F(ReadDirectoryTest, AFileNamedLikeATemporaryIsAnOrdinaryFile) {
   Write("d/a.txt", "x");
   const struct {
     StorageModeValue mode;
     const char* spelling;
-    bool removed;
-  } cases[] = {{EveryPath, "d/KORVELIN.CHK.TMP", true},
-               {EveryPath, "d/korvelin.chk.tmp", true},
-               {OneFile, "d/KORVELIN.CHK.TMP", false}};
+  } cases[] = {{EveryPath, "d/KORVELIN.CHK.TMP"}, {EveryPath, "d/korvelin.chk.tmp"},
+               {OneFile, "d/KORVELIN.CHK.TMP"}, {OneFile, "d/Korvelin.Chk.Tmp"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spelling);
-    Write(c.spelling, "partial");
+    Write(c.spelling, "the user's");
     UseStore(c.mode);
     const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
-    EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt"}));
-    EXPECT_EQ(Exists(c.spelling), !c.removed);
+    EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt", "korvelin.chk.tmp"}));
+    EXPECT_EQ(Read(c.spelling), "the user's");
     std::filesystem::remove(root.Path() / c.spelling);
   }
   EXPECT_TRUE(AllEntries().empty());

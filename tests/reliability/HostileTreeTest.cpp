@@ -454,8 +454,8 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreNeverFollowe
   } else {
     fs::create_symlink(outside / "victim.chk", check.Tree() / "KORVELIN.CHK");
   }
-  // Each mode's own temporary is planted; a one-file run leaves a check file temporary alone,
-  // since an every-path run over the same directory may be writing it.
+  // The one-file temporary is planted; a check file has no temporary of a known name, so a link
+  // under the name one once had is the user's own file, left as it is.
   if (check.OneFile()) {
     fs::create_symlink(outside / "victim", check.Work() / "KORVELIN.TMP");
   } else {
@@ -486,7 +486,7 @@ TEST_P(HostileTreeTest, StoredFilesPlantedAsLinksToFilesElsewhereAreNeverFollowe
     EXPECT_TRUE(fs::is_symlink(stored));
   }
   EXPECT_FALSE(fs::exists(check.Work() / "KORVELIN.TMP"));
-  EXPECT_FALSE(fs::exists(check.Tree() / "KORVELIN.CHK.TMP"));
+  EXPECT_EQ(fs::is_symlink(check.Tree() / "KORVELIN.CHK.TMP"), !check.OneFile());
   ExpectStoredDataReadsBack(errors);
 }
 
@@ -686,7 +686,7 @@ TEST_P(HostileTreeTest, ARandomizedSwapRaceNeverWritesOutside) {
     const ProgramOutcome outcome = check.Run(run);
     EXPECT_FALSE(outcome.hung) << outcome.Describe();
     EXPECT_FALSE(fs::exists(elsewhere / "KORVELIN.CHK")) << "round " << round;
-    EXPECT_FALSE(fs::exists(elsewhere / "KORVELIN.CHK.TMP")) << "round " << round;
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << "round " << round;
   }
   stop = true;
   swapper.join();

@@ -8,9 +8,13 @@
 
 namespace {
 
+// The temporary combined file, or a temporary under a fresh name: "." + the name of the file it
+// replaces + "." + sixteen hexadecimal digits.
 bool IsTemporaryName(const std::string& name) {
-  return name == "KORVELIN.CHK.TMP" || name == "KORVELIN.TMP" || name.ends_with(".PT~") || name.ends_with(".PT$") ||
-         name.ends_with(".ini.tmp");
+  if (name == "KORVELIN.TMP") return true;
+  constexpr size_t kDigits = 16;
+  if (name.size() < kDigits + 3 || name[0] != '.' || name[name.size() - kDigits - 1] != '.') return false;
+  return name.find_first_not_of("0123456789abcdef", name.size() - kDigits) == std::string::npos;
 }
 
 // Checks count record lines from lines[next] on; answers the problem or "".

@@ -311,7 +311,7 @@ TEST_F(PathListFileTest, AReadOnlyFileIsLeftAsItIsForWhoMayNotWriteIt) {
   }
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Can't write to KORVELIN.PTH"}));
   EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\old\r\n");
-  EXPECT_FALSE(fs::exists(root.Path() / "work" / "KORVELIN.PTT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() / "work"), fs::directory_iterator()), 1);
   // Root writes it, as a plain open would let it, and the file keeps its mode.
   EXPECT_TRUE(SavePathList(main));
   EXPECT_EQ(ReadFile(), "Recursive\r\n1\r\nc:\\new\r\n");

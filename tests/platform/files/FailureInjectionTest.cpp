@@ -36,6 +36,13 @@ class FailureInjectionTest : public TemporaryDriveTest {
     ReloadFailureInjection();
   }
 
+  // How many entries the directory relative holds, hidden ones too.
+  size_t EntryCount(const std::string& relative) const {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Real(relative))) ++count;
+    return count;
+  }
+
   // Writes three files one after another; answers where the first failure came, or "".
   static std::string WriteThree() {
     for (int k = 0; k < 3; ++k) {
@@ -89,11 +96,11 @@ TEST_F(FailureInjectionTest, AFailedRenameOfAReplacementKeepsTheOldFile) {
   WriteBytes("target.txt", "old");
   Inject("rename:1:EIO");
   ReplacementFile replacement;
-  ASSERT_TRUE(replacement.Begin("c:\\target.txt", "target.tmp"));
+  ASSERT_TRUE(replacement.Begin("c:\\target.txt"));
   replacement.File().Write("new\n");
   EXPECT_FALSE(replacement.Commit());
   EXPECT_EQ(ReadBytes("target.txt"), "old");
-  EXPECT_FALSE(std::filesystem::exists(Real("target.tmp")));
+  EXPECT_EQ(EntryCount(""), 1u);  // no temporary left
   // The next rename is a call of its own and succeeds.
   EXPECT_TRUE(RenameFile("c:\\target.txt", "c:\\renamed.txt"));
   EXPECT_EQ(ReadBytes("renamed.txt"), "old");
@@ -108,7 +115,7 @@ class ReplacementBatchTest : public FailureInjectionTest {
       WriteBytes(directory + "/KORVELIN.CHK", "old\r\n");
       ReplacementFile file;
       const std::string target = "c:\\" + directory + "\\KORVELIN.CHK";
-      ASSERT_TRUE(file.Begin(target.c_str(), "KORVELIN.CHK.TMP"));
+      ASSERT_TRUE(file.Begin(target.c_str()));
       file.File().Write("new\n");
       PreparedReplacement prepared;
       ASSERT_TRUE(file.Prepare(&prepared));
@@ -121,7 +128,7 @@ class ReplacementBatchTest : public FailureInjectionTest {
     for (int k = 0; k < 3; ++k) {
       const std::string directory = "dir" + std::to_string(k);
       versions += ReadBytes(directory + "/KORVELIN.CHK") == "new\r\n" ? "N" : "O";
-      versions += ReadBytes(directory + "/KORVELIN.CHK.TMP").empty() ? "" : "t";
+      versions += EntryCount(directory) > 1 ? "t" : "";
     }
     return versions;
   }
@@ -131,7 +138,7 @@ TEST_F(ReplacementBatchTest, NothingIsInPlaceBeforeTheCommitAndEverythingAfterIt
   ReplacementBatch batch;
   PrepareThree(batch);
   EXPECT_EQ(batch.Size(), 3u);
-  EXPECT_EQ(Versions(), "OtOtOt");
+  EXPECT_EQ(Versions(), "OOO");  // the new versions have no name yet
   EXPECT_TRUE(batch.CommitAll().empty());
   EXPECT_EQ(batch.Size(), 0u);
   EXPECT_EQ(Versions(), "NNN");
@@ -164,13 +171,13 @@ TEST_F(ReplacementBatchTest, AFailedRenameLosesOnlyThatOneReplacement) {
 TEST_F(ReplacementBatchTest, AWriteThatFailedIsNotPrepared) {
   WriteBytes("dir/KORVELIN.CHK", "old\r\n");
   ReplacementFile file;
-  ASSERT_TRUE(file.Begin("c:\\dir\\KORVELIN.CHK", "KORVELIN.CHK.TMP"));
+  ASSERT_TRUE(file.Begin("c:\\dir\\KORVELIN.CHK"));
   Inject("write:1:ENOSPC");
   file.File().Write("new\n");
   PreparedReplacement prepared;
   EXPECT_FALSE(file.Prepare(&prepared));
   EXPECT_EQ(ReadBytes("dir/KORVELIN.CHK"), "old\r\n");
-  EXPECT_EQ(ReadBytes("dir/KORVELIN.CHK.TMP"), "");
+  EXPECT_EQ(EntryCount("dir"), 1u);
 }
 
 }  // namespace

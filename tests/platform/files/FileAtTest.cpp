@@ -134,7 +134,7 @@ TEST_F(FileAtTest, AReadOnlyFileIsNotReplacedByWhoMayNotWriteIt) {
   ASSERT_EQ(0, chmod(Real("KORVELIN.PTH").c_str(), 0444));
   const auto replace = [&](ExistingTarget existing) {
     ReplacementFile file;
-    if (!file.Begin("c:\\KORVELIN.PTH", "KORVELIN.PTT", existing)) return false;
+    if (!file.Begin("c:\\KORVELIN.PTH", existing)) return false;
     file.File().Write("new list\n");
     return file.Commit();
   };
@@ -146,7 +146,7 @@ TEST_F(FileAtTest, AReadOnlyFileIsNotReplacedByWhoMayNotWriteIt) {
     EXPECT_FALSE(replace(ExistingTarget::MustBeWritable));
   }
   EXPECT_EQ(ReadBytes("KORVELIN.PTH"), "old list\r\n");
-  EXPECT_FALSE(fs::exists(Real("KORVELIN.PTT")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);  // no temporary left
   // Root may write any file, as a plain open would let it.
   EXPECT_TRUE(MayWriteExisting(*directory_, "KORVELIN.PTH"));
   EXPECT_TRUE(replace(ExistingTarget::MustBeWritable));
