@@ -14,15 +14,9 @@
 #include "platform/files/PathWalk.h"
 
 namespace {
-constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;  // for a new lock file
 // How often opening is tried again when other runs make or replace the file at the same moment.
 constexpr int kOpenAttempts = 8;
-
-// Whether file is a lock file of this user's own: a regular file with one link that it owns.
-bool OwnLockFile(int file) {
-  struct stat status {};
-  return fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1;
-}
 
 int CreateLockFile(int directory) {
   const int file = openat(directory, kRunLockName, kOpenFlags | O_CREAT | O_EXCL, 0600);
@@ -31,34 +25,69 @@ int CreateLockFile(int directory) {
   return file;
 }
 
-// Opens this user's lock file in the working directory, making it when it is missing; -1 with
-// errno (EEXIST: something that is not this user's lock file has its name and cannot be
-// removed). The directory is the one the program's own files are opened in: the working
-// directory's own descriptor when workDirectory names it, never one found by mapping its name
-// back. Whatever else has the name (another user's file, which that user could hold for ever, a
-// link, a pipe, a directory) is removed, never opened through, and the lock file made anew.
-// Another run may make the file between any two of these steps: then the file it made is taken.
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the regular file that path (an O_PATH descriptor of the entry at in directory at) is,
+// for writing when it is this user's own and for reading when it is another user's; -1 with errno.
+int OpenRegularLockFile(int at, int path, const struct stat& status) {
+  const int access = status.st_uid == geteuid() ? O_RDWR : O_RDONLY;
+  const int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // Reopened through the descriptor, the very file looked at is opened, whatever has its name now.
+  int file = open(("/proc/self/fd/" + std::to_string(path)).c_str(), flags);
+  if (file >= 0 || errno != ENOENT) return file;
+  // Without /proc: by its name, never through a link, checked to be the same file.
+  file = openat(at, kRunLockName, flags | O_NOFOLLOW);
+  struct stat opened {};
+  if (file >= 0 && (fstat(file, &opened) != 0 || !SameFile(opened, status))) {
+    close(file);
+    errno = EAGAIN;
+    return -1;
+  }
+  return file;
+}
+
+// Opens the lock file in the working directory, making it when it is missing; -1 with errno
+// (EEXIST: the name is taken by something that cannot be used and cannot be removed). The
+// directory is the one the program's own files are opened in: the working directory's own
+// descriptor when workDirectory names it, never one found by mapping its name back.
+// A regular file of that name may be held by a run of its owner's at this moment: whoever owns
+// it, it is never removed but locked where it is, this user's own through a descriptor for
+// writing, another user's through one for reading (a lock needs no more); another user's file
+// this user may not even read cannot be used. The entry is looked at through a descriptor that
+// opens nothing, so that a pipe or device under the name is never opened; whatever is not a
+// regular file (a link, a pipe, a directory) is removed and the lock file made anew. Another
+// run may make or replace the file between any two of these steps: then it is looked at again.
 int OpenLockFileIn(int at) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int file = openat(at, kRunLockName, kOpenFlags);
-    if (file >= 0 && OwnLockFile(file)) return file;
-    if (file >= 0) close(file);
-    if (file < 0 && errno != ENOENT && errno != ELOOP && errno != ENXIO && errno != EISDIR &&
-        errno != EACCES && errno != EPERM) {
-      return -1;
-    }
-    if (file < 0 && errno == ENOENT) {
-      file = CreateLockFile(at);
+    const int path = openat(at, kRunLockName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0 && errno == ENOENT) {
+      const int file = CreateLockFile(at);
       if (file >= 0 || errno != EEXIST) return file;
       continue;  // Made by another run just now: open that one.
     }
+    if (path < 0) return -1;
     struct stat status {};
-    if (fstatat(at, kRunLockName, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstat(path, &status) != 0) {
+      close(path);
+      return -1;
+    }
+    if (S_ISREG(status.st_mode)) {
+      const int file = OpenRegularLockFile(at, path, status);
+      const int error = errno;
+      close(path);
+      if (file >= 0) return file;
+      if (error == EAGAIN) continue;
+      errno = error == EACCES || error == EPERM ? EEXIST : error;
+      return -1;
+    }
+    close(path);
+    struct stat named {};
+    if (fstatat(at, kRunLockName, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, status)) continue;
     if (unlinkat(at, kRunLockName, S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
       errno = EEXIST;
       return -1;
     }
-    file = CreateLockFile(at);
+    const int file = CreateLockFile(at);
     if (file >= 0 || errno != EEXIST) return file;
   }
   errno = EEXIST;

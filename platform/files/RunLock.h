@@ -5,16 +5,18 @@ enum class RunLockState {
   Held,         ///< this process holds it now
   Busy,         ///< another process holds it
   Unavailable,  ///< the lock file cannot be made here (a read-only working directory)
-  Unusable,     ///< something else has the lock file's name and cannot be removed
+  Unusable,     ///< something else has the lock file's name and cannot be removed, or it is
+                ///< another user's lock file that this user may not open
   Stopped,      ///< a stop signal came while waiting for it
 };
 
 /// The lock that lets one run at a time use a working directory: an advisory lock (flock) on a
 /// file of its own, "korvelin.lck" in the working directory, which the kernel drops when the
-/// process ends, however it ends. The file is made with mode 0600, opened without following a
-/// link and without blocking, and used only when it is a regular file owned by the running user;
-/// anything else by that name (another user's file, a link, a pipe) is removed and the file made
-/// anew, so that no other user can hold the lock.
+/// process ends, however it ends. The file is made with mode 0600. A regular file of that name is
+/// never removed, whoever owns it, since its owner's run may hold it: this user's own is locked
+/// through a descriptor for writing, another user's through one for reading, and another user's
+/// that this user may not read makes the lock Unusable. Anything else by that name (a link, a
+/// pipe, a directory) is never opened: it is removed and the file made anew.
 /// The lock is held on a descriptor of its own, so no other file the program opens or closes
 /// touches it; it stays held until the process ends.
 class RunLock {

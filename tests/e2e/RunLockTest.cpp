@@ -117,17 +117,15 @@ TEST_F(RunLockTest, TheLockFileIsPrivateWhateverTheUmask) {
   EXPECT_EQ(Run("Alpha").exitCode, 0);  // the next run opens it again
 }
 
-// Whatever has the lock file's name without being this user's lock file is never opened
-// through, written, or waited on: it is removed and the user's own lock file made in its place.
-TEST_F(RunLockTest, ALockFileThatIsNotTheUsersOwnIsReplacedByTheUsersOwn) {
+// Whatever has the lock file's name without being a regular file is never opened through,
+// written, or waited on: it is removed and the user's own lock file made in its place. (A regular
+// file of another user's is a lock file its owner may hold: it is locked where it is.)
+TEST_F(RunLockTest, ALockFileNameThatIsNoRegularFileIsReplacedByTheUsersOwn) {
   MakeProfile("Alpha");
   const std::filesystem::path lock = root.Path() / "work/korvelin.lck";
   const std::filesystem::path target = root.Path() / "secret";
   root.WriteFile("secret", "root only\n");
   chmod(target.c_str(), 0600);
-  uid_t nobody = 0;
-  gid_t nogroup = 0;
-  const bool haveNobody = NobodyIds(&nobody, &nogroup);
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -137,15 +135,8 @@ TEST_F(RunLockTest, ALockFileThatIsNotTheUsersOwnIsReplacedByTheUsersOwn) {
       {"a dangling link", [&] { std::filesystem::create_symlink(root.Path() / "nowhere", lock); }},
       {"a FIFO", [&] { mkfifo(lock.c_str(), 0600); }},
       {"a directory", [&] { std::filesystem::create_directory(lock); }},
-      {"another user's file", [&] {
-         root.WriteFile("work/korvelin.lck", "");
-         if (haveNobody) {
-           EXPECT_EQ(chown(lock.c_str(), nobody, nogroup), 0);
-         }
-       }},
   };
   for (const Case& c : cases) {
-    if (std::string(c.name) == "another user's file" && (!haveNobody || geteuid() != 0)) continue;
     std::filesystem::remove(lock);
     c.make();
     std::filesystem::remove(root.Path() / "work/Alpha.ALL");
