@@ -18,7 +18,9 @@ void OpenWorking() {
   // Its real name, as the kernel gives it: no drive form, no lower-casing, no mapping back.
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return;
-  const int fd = open(buffer, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The directory the process is in, not what its name leads to by now: whoever may change a
+  // directory above it could have put a link in its place since.
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   auto directory = std::make_shared<const DirectoryHandle>(fd);
   if (directory->Fd() < 0) return;

@@ -4,8 +4,9 @@
 
 #include "platform/files/DirectoryHandle.h"
 
-/// The directory the program was started in, opened once by its real name on first use (the
-/// program never changes its working directory); null when it could not be opened. Every file
+/// The directory the program was started in, opened once on first use as the process's current
+/// directory itself, never by its name (the program never changes its working directory); null
+/// when it could not be opened. Every file
 /// of the program's own in it is opened through this descriptor.
 Directory WorkingDirectory();
 

@@ -261,6 +261,29 @@ TEST_P(OtherUsersTreeModesTest, ALockFileSheMayNotOpenStopsHerRunAndStays) {
   EXPECT_EQ(after.st_uid, 0u);
 }
 
+// The working directory is the directory the program is in, never what its name leads to by the
+// time it is opened: here another file system lies over that name (in a private mount namespace
+// of the run), as a link she put in place of a directory of hers above it would. The program
+// reads its path list from, and writes its files to, the directory it runs in.
+TEST_P(OtherUsersTreeModesTest, TheWorkingDirectoryIsTheOneItRunsInNotWhatItsNameLeadsTo) {
+  if (std::system("unshare -m --propagation private true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  ASSERT_TRUE(GiveTo(check.Work(), ann));
+  HerFile("data", "hers");
+  check.WriteProfile({check.TreePath()}, false);
+  const fs::path wrapper = directory.Path() / "covered";
+  WriteBytes(wrapper,
+             "#!/bin/sh\n"
+             "exec unshare -m --propagation private sh -c '"
+             "mount -t tmpfs none \"$PWD\" && exec \"$@\"' sh \"" KORVELIN_EXECUTABLE "\" \"$@\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all);
+  ProgramRun run;
+  run.executable = wrapper.string();
+  const ProgramOutcome outcome = check.Run(run);
+  ASSERT_TRUE(outcome.exited) << outcome.Describe();
+  EXPECT_EQ(check.Reports().at("NEW"), Texts{check.TreePath() + "*.*"}) << outcome.Describe();
+  EXPECT_FALSE(check.Stored().files.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(StorageModes, OtherUsersTreeModesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "OneFile" : "EveryPath"; });
 
