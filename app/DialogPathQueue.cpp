@@ -34,5 +34,5 @@ bool DialogPathQueue::TakeNext(std::string* path) {
 
 void DialogPathQueue::Expand(const char* path, const Directory& directory, const DirectoryListing& listed) {
   std::snprintf(dialog_.BrowsePath, sizeof dialog_.BrowsePath, "%s", path);
-  ExpandCurrentPath(dialog_, directory, listed);
+  ExpandCurrentPath(dialog_, directory, listed, &unstorableTold_);
 }

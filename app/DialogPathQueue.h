@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <unordered_set>
+
 #include "core/MainDialogState.h"
 #include "engine/PathQueue.h"
 
@@ -17,4 +20,6 @@ class DialogPathQueue : public PathQueue {
 
  private:
   MainDialogState& dialog_;
+  // The subdirectories whose names cannot be stored, told in the Errors list this run.
+  std::unordered_set<std::string> unstorableTold_;
 };

@@ -1,19 +1,32 @@
 #include "app/ExpandCurrentPath.h"
 
+#include <algorithm>
+
 #include "app/BrowserDialog.h"
+#include "app/DialogReporter.h"
 #include "app/PathListDialog.h"
+#include "engine/ReadDirectory.h"
 #include "platform/system/StringCompare.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowConstants.h"
 #include "report/ResultLists.h"
 #include "resources/ControlIds.h"
 
-void ExpandCurrentPath(MainDialogState& dialog, const Directory& directory, const DirectoryListing& listed) {
+void ExpandCurrentPath(MainDialogState& dialog, const Directory& directory, const DirectoryListing& listed,
+                       std::unordered_set<std::string>* told) {
   TDialog& window = *dialog.window;
   // The current path is copied first: the list operations below leave `BrowsePath` alone, but
   // the subdirectory paths are built from it.
   const std::string current = dialog.BrowsePath;
   const SubdirectoryListing listing = FillDirectoryListFrom(dialog, current.c_str(), directory, listed);
+  // Left out of the path list, their trees are not checked: that is said, as for files, in name
+  // order.
+  std::vector<std::string> unstorable = listing.unstorableNames;
+  std::sort(unstorable.begin(), unstorable.end());
+  DialogReporter reporter(dialog);
+  for (const std::string& name : unstorable) {
+    if (told == nullptr || told->insert(current + name).second) ReportUnstorableName(reporter, current.c_str(), name.c_str());
+  }
   const int count = window.GetCount(kIdDirectoryList);
   std::vector<std::string> subdirectories;
   for (int i = IsDriveRoot(current.c_str()) ? 0 : 1; i < count; ++i) {

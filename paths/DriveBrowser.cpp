@@ -87,6 +87,10 @@ SubdirectoryListing ListedEntries(const char* path, const std::vector<FoundEntry
   std::map<std::string, int> spellings;  // Lower-cased name -> how many entries have it.
   for (const FoundEntry& entry : found) ++spellings[LowerCasedAZ(entry.name)];
   for (const FoundEntry& entry : found) {
+    if (entry.directory && !entry.hidden && !IsStorableDirectoryName(entry.name)) {
+      listing.unstorableNames.push_back(entry.name);
+      continue;
+    }
     const bool twin = spellings[LowerCasedAZ(entry.name)] > 1;
     std::string text = ListedText(entry, driveRoot, twin);
     if (text.empty()) continue;

@@ -26,6 +26,9 @@ struct SubdirectoryListing {
   /// Whether the directory could not be listed (it cannot be read, or is not there): the
   /// entries are then only the parent entry (none at a drive root).
   bool unreadable = false;
+  /// The real names of the subdirectories that are not hidden but cannot be listed because no
+  /// path text can hold them (a backslash or a control character), in listing order.
+  std::vector<std::string> unstorableNames;
   /// Whether entry is one of twinEntries.
   bool IsTwin(const std::string& entry) const;
 };

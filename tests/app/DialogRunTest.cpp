@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/ExpandCurrentPath.h"
@@ -408,12 +409,24 @@ TEST_F(RunDriverTest, EveryPathRunsKeepTheirDataInEachDirectory) {
 // The expansion of one path during the run.
 class ExpandCurrentPathTest : public RunDriverTest {
  protected:
-  void Expand(const char* path) {
+  void Expand(const char* path, std::unordered_set<std::string>* told = nullptr) {
     std::snprintf(dialog.BrowsePath, sizeof dialog.BrowsePath, "%s", path);
     const Directory directory = OpenDriveDirectory(path);
-    ExpandCurrentPath(dialog, directory, directory ? ListDirectory(*directory) : DirectoryListing{});
+    ExpandCurrentPath(dialog, directory, directory ? ListDirectory(*directory) : DirectoryListing{}, told);
   }
 };
+
+// A directory expanded twice in one run (the design inserts a path twice when it is listed
+// twice) names each subdirectory that cannot be stored once; a hidden one is never named.
+TEST_F(ExpandCurrentPathTest, ASubdirectoryWhoseNameCannotBeStoredIsNamedOncePerRun) {
+  for (const char* name : {"data/ok", "data/tab\tname", "data/back\\slash", "data/.hid\tden"}) MakeDirectory(name);
+  std::unordered_set<std::string> told;
+  Expand("c:\\data\\", &told);
+  Expand("c:\\data\\", &told);
+  EXPECT_EQ(List(ResultErrors), (Texts{"File name can't be stored - c:\\data\\back\\slash",
+                                       "File name can't be stored - c:\\data\\tab?name"}));
+  EXPECT_EQ(dialog.Entries(kIdPathList), (Texts{"c:\\data\\ok\\", "c:\\data\\ok\\"}));
+}
 
 TEST_F(ExpandCurrentPathTest, ADriveRootHasNoParentEntryToSkip) {
   MakeDirectory("alpha");
@@ -486,8 +499,10 @@ TEST_F(RunDriverTest, ARecursiveRunTakesEachDirectoryTheExpansionRulesAllow) {
   taken.insert(taken.begin(), "Preparing paths...");
   taken.push_back("Done");
   EXPECT_EQ(dialog.statusTexts, taken);
+  // Directories whose names no path can hold are named, as files are; their trees are not taken.
   EXPECT_EQ(List(ResultErrors),
-            (Texts{"Path too long - " + longest.substr(0, 200),
+            (Texts{"File name can't be stored - c:\\data\\back\\slash", "File name can't be stored - c:\\data\\new?line",
+                   "Path too long - " + longest.substr(0, 200),
                    "Link to another owner's file not checked - c:\\data\\other",
                    "Path too long - " + tooDeep.substr(0, 200), "File name can't be stored - c:\\data\\Sub",
                    "File name can't be stored - c:\\data\\SUB"}));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,32 @@ TEST_P(OtherUsersTreeModesTest, TheWorkingDirectoryIsTheOneItRunsInNotWhatItsNam
   ASSERT_TRUE(outcome.exited) << outcome.Describe();
   EXPECT_EQ(check.Reports().at("NEW"), Texts{check.TreePath() + "*.*"}) << outcome.Describe();
   EXPECT_FALSE(check.Stored().files.empty());
+}
+
+// Her directories whose names no stored file can hold are named in the Errors list as files
+// are, on every run, once each, and count in the exit status; the rest of her tree is checked.
+TEST_P(OtherUsersTreeModesTest, HerDirectoriesWhoseNamesCannotBeStoredAreNamedInErrors) {
+  const Texts unstorable = {"tab\there", "cr\rhere", "lf\nhere", "bell\ahere", "del\x7fhere", "back\\slash", "ok/deep\tdir"};
+  for (const std::string& name : unstorable) HerFile(name + "/inside", "x");
+  HerFile("ok/inside", "x");
+  HerFile(".hidden\tdir/inside", "x");  // hidden: not checked, not named
+  check.WriteProfile({check.TreePath()}, true);
+  std::multiset<std::string> expected;
+  for (std::string name : unstorable) {
+    for (char& c : name) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+      if (c == '/') c = '\\';
+    }
+    expected.insert("File name can't be stored - " + check.TreePath() + name);
+  }
+  for (int run = 0; run < 2; ++run) {
+    check.RemoveReports();
+    const ProgramOutcome outcome = check.Run();
+    EXPECT_TRUE(outcome.exited && outcome.exitCode == 1) << run << ": " << outcome.Describe();
+    const Texts errors = check.Reports().at("ERR");
+    EXPECT_EQ(std::multiset<std::string>(errors.begin(), errors.end()), expected) << run;
+    EXPECT_EQ(check.Reports().at("NEW"), run == 0 ? Texts{check.TreePath() + "ok\\*.*"} : Texts{}) << run;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageModes, OtherUsersTreeModesTest, ::testing::Values(false, true),
