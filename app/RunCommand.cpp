@@ -10,10 +10,12 @@
 #include "app/UnattendedMetrics.h"
 #include "app/UnattendedStart.h"
 #include "app/WorkDirectoryLock.h"
+#include "core/ProgramTexts.h"
 #include "core/RunCounters.h"
 #include "engine/RunDriver.h"
 #include "platform/system/SystemTime.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
 #include "report/ReportFiles.h"
 #include "report/RunStatistics.h"
 #include "resources/ControlIds.h"
@@ -21,6 +23,12 @@
 #include "store/Settings.h"
 
 void RunBeginCommand(MainDialogState& dialog) {
+  // A start from the window with nothing to check would use up its one run: the user is told
+  // to add a path first. An unattended run goes on as before and never waits for an answer.
+  if (!dialog.process->AutoRun && dialog.window->GetCount(kIdPathList) == 0) {
+    ShowMessageBox(dialog.window, kNoPathsMessage, kErrorTitle);
+    return;
+  }
   if (!TakeRunLockAtBegin(dialog)) return;
   dialog.Busy = 1;
   dialog.StorageMode = dialog.window->GetCheck(kIdOneFile) ? OneFile : EveryPath;
@@ -67,5 +75,6 @@ void RunBeginCommand(MainDialogState& dialog) {
   }
 
   // A stop signal closes the window too once its run is over.
-  if (dialog.process->AutoRun || dialog.stopBySignal) dialog.view->CloseMainDialog();
+  // So does the window's close button when the user chose to stop the run.
+  if (dialog.process->AutoRun || dialog.stopBySignal || dialog.closeAfterRun) dialog.view->CloseMainDialog();
 }

@@ -63,6 +63,7 @@ void TTestDialog::SetupWindow() {
   for (int& enabled : listEnabled) enabled = 1;
   BuildCurrentBrowsePath(*this);
   std::snprintf(process->WorkDirectory, sizeof process->WorkDirectory, "%s", BrowsePath);
+  BrowseHomeWhenStartedInDataDirectory(*this);
   enlargedList = 0;
   CaptureListPlacements(*this);
   LoadSettings(*process);

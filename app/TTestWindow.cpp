@@ -1,7 +1,11 @@
 #include "app/TTestWindow.h"
 
 #include "core/MainDialogState.h"
+#include "core/ProgramTexts.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowConstants.h"
+#include "resources/ControlIds.h"
 
 TTestWindow::TTestWindow(TWindow* parent, const char* caption, TDialog* client,
                          bool shrinkToClient)
@@ -34,6 +38,16 @@ void TTestWindow::SetupWindow() {
 
 bool TTestWindow::CanClose() {
   auto* state = dynamic_cast<MainDialogState*>(Client());
-  if (state != nullptr && state->pumpingLoops > 0) return false;
+  if (state != nullptr && state->pumpingLoops > 0) {
+    // The window cannot go while a loop still uses it. During a run the user is asked whether
+    // to stop it: then the run stops as on Abort and the window closes once it is over.
+    if (state->Busy && Client()->IsItemVisible(kIdNewList) && !state->closeAfterRun &&
+        AskYesNo(this, kStopCheckQuestion, kQuestionTitle)) {
+      state->StopRequested = 1;
+      Client()->ShowItem(kIdAbort, false);
+      state->closeAfterRun = true;
+    }
+    return false;
+  }
   return TFrameWindow::CanClose();
 }

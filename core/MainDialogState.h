@@ -52,6 +52,9 @@ struct MainDialogState {
   /// Set when a stop was asked for by a signal rather than by Abort: the file being read may then
   /// be abandoned, so that the run ends within a second.
   bool stopBySignal = false;
+  /// Set when the user asked to close the window during a run and chose to stop it: the window
+  /// closes once the run is over.
+  bool closeAfterRun = false;
   /// Set when the saved path list could not be read or had an improper format: an unattended run
   /// then does not start.
   bool pathListUnusable = false;

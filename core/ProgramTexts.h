@@ -10,3 +10,10 @@ inline constexpr char kReportOutputTitle[] = "Korvelin Report Output";
 inline constexpr char kSelectionCaption[] = "Select Paths To Check";
 /// The status line while the browser shows a directory it could not read.
 inline constexpr char kUnreadableDirectoryCaption[] = "Can't read directory";
+/// Title of the program's questions.
+inline constexpr char kQuestionTitle[] = "Korvelin";
+/// The question when the window is to be closed while a check runs.
+inline constexpr char kStopCheckQuestion[] = "Stop the check?";
+/// The message when Begin is pressed with an empty path list.
+inline constexpr char kNoPathsMessage[] =
+    "The list of paths to check is empty. Choose a directory and click Add Path first.";

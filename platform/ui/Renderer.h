@@ -62,6 +62,9 @@ class Renderer {
   virtual void ShowMessageBox(TWindow* owner, const char* text, const char* title) = 0;
   /// Whether ShowMessageBox waits for someone to answer it (a window does; headless does not).
   virtual bool MessageBoxesWait() const { return true; }
+  /// Asks a modal question with Yes and No buttons; true for Yes. A renderer without a user
+  /// answers Yes at once.
+  virtual bool AskYesNo(TWindow* /*owner*/, const char* /*text*/, const char* /*title*/) { return true; }
   /// Tells the user of something that ended while they were elsewhere: a desktop notification
   /// when owner's window is not the active one; nothing where there is no desktop.
   virtual void NotifyIfInactive(TWindow* /*owner*/, const char* /*summary*/, const char* /*body*/) {}

@@ -114,6 +114,8 @@ TEST_F(DialogsTest, ChangedOptionsReachTheSettingsFileOnlyWithBegin) {
   program->Click(kIdOptionCrc32);
   program->Click(kIdOptionTextOut);
   program->Escape();
+  std::filesystem::create_directories(root.Path() / "empty");
+  program->Do([&] { program->Main().AddString(kIdPathList, "c:\\empty\\"); });
   program->Click(kIdBegin);
   EXPECT_EQ(program->Caption(), "Done");
   const std::string settings = root.ReadFile("work/korvelin.ini");

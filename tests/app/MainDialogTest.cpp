@@ -3,8 +3,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,7 @@ TEST_F(MainDialogTest, EnterAndEscapeDoNothingInTheSelectionView) {
 
 TEST_F(MainDialogTest, BeginSwitchesToTheResultViewForGood) {
   auto program = StartProgram({});
+  program->Click(kIdAddPath);
   program->Click(kIdBegin);
   ASSERT_TRUE(program->Running());
   TTestDialog& dialog = program->Main();
@@ -245,6 +248,7 @@ TEST_F(MainDialogTest, BeginWhileAnotherRunHoldsTheWorkingDirectoryDoesNotStart)
   auto program = StartProgram({"daily"});
   const int held = open((root.Path() / "Work Dir/korvelin.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  program->Click(kIdAddPath);
   program->Click(kIdBegin);
   ASSERT_EQ(program->MessageBoxes().size(), 1u);
   EXPECT_EQ(program->MessageBoxes()[0].text, "Another run is in progress in this working directory");
@@ -270,6 +274,7 @@ TEST_F(MainDialogTest, AnUnreadablePathListIsToldAndSavePathsIsOffForThisStart) 
   EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");
   EXPECT_EQ(program->Main().SavePaths, 0);
   EXPECT_EQ(program->Main().GetCheck(kIdSavePaths), 0);
+  program->Click(kIdAddPath);
   program->Click(kIdBegin);
   EXPECT_TRUE(program->Main().IsItemVisible(kIdClose));
   EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "Work Dir/daily.PTH"));
@@ -311,6 +316,7 @@ TEST_F(MainDialogTest, TheIdleHookStartsAtMostOneRunAndOnlyAfterCount1000) {
   TTestDialog& dialog = program->Main();
   bool startedEarly = true;
   bool more = true;
+  program->Click(kIdAddPath);
   program->Do([&] {
     dialog.process->PendingAutoRun = 1;
     more = dialog.IdleAction(1000);
@@ -342,5 +348,66 @@ TEST_F(MainDialogTest, AnInvalidProfileIsRefusedBeforeAnyWindowOpens) {
   EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");
   EXPECT_TRUE(std::filesystem::is_empty(root.Path() / "Work Dir"));
 }
+
+struct StartDirectoryCase {
+  const char* xdgDataHome;        // relative to the drive root; nullptr: unset
+  const char* workingDirectory;   // relative to the drive root
+  const char* browsed;
+  const char* working;
+};
+
+class StartDirectoryTest : public MainDialogTest,
+                           public ::testing::WithParamInterface<StartDirectoryCase> {
+ protected:
+  ~StartDirectoryTest() override {
+    RestoreEnvironment("HOME", home_);
+    RestoreEnvironment("XDG_DATA_HOME", dataHome_);
+  }
+  static void RestoreEnvironment(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  static std::optional<std::string> Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  std::optional<std::string> home_ = Saved("HOME");
+  std::optional<std::string> dataHome_ = Saved("XDG_DATA_HOME");
+};
+
+// Started in its data directory, as the desktop menu starts it, the browser opens at the home
+// directory; the data directory stays the working directory. Anywhere else nothing changes.
+TEST_P(StartDirectoryTest, TheBrowserOpensAtHomeWhenTheProgramStartsInItsDataDirectory) {
+  const StartDirectoryCase& start = GetParam();
+  std::filesystem::create_directories(root.Path() / "Home/Alice/Documents");
+  setenv("HOME", (root.Path() / "Home/Alice").c_str(), 1);
+  if (start.xdgDataHome != nullptr) {
+    setenv("XDG_DATA_HOME", (root.Path() / start.xdgDataHome).c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  auto program = StartProgram({}, start.workingDirectory);
+  ASSERT_TRUE(program->Running());
+  EXPECT_STREQ(program->Main().BrowsePath, start.browsed);
+  EXPECT_STREQ(program->Main().process->WorkDirectory, start.working);
+  EXPECT_EQ(program->Main().ItemText(kIdBrowsePath), start.browsed);
+  program->Click(kIdQuit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartDirectoryTest,
+    ::testing::Values(
+        StartDirectoryCase{nullptr, "Home/Alice/.local/share/korvelin", "c:\\home\\alice\\",
+                           "c:\\home\\alice\\.local\\share\\korvelin\\"},
+        StartDirectoryCase{"Data", "Data/korvelin", "c:\\home\\alice\\", "c:\\data\\korvelin\\"},
+        // Another directory, or the default data directory while XDG_DATA_HOME names another.
+        StartDirectoryCase{nullptr, "Home/Alice/Documents", "c:\\home\\alice\\documents\\",
+                           "c:\\home\\alice\\documents\\"},
+        StartDirectoryCase{"Data", "Home/Alice/.local/share/korvelin",
+                           "c:\\home\\alice\\.local\\share\\korvelin\\",
+                           "c:\\home\\alice\\.local\\share\\korvelin\\"}));
 
 }  // namespace

@@ -101,13 +101,40 @@ TEST_F(RunCommandTest, BeginSavesTakesTheModeFromTheRadioButtonsAndEndsWithTheRe
 }
 
 TEST_F(RunCommandTest, WithSavePathsOffThePathListFileStaysAsItWas) {
-  Start("Non-recursive\n0\n");
+  MakeTree();
+  Start("Non-recursive\n1\nc:\\data\n");
   program->Click(kIdSavePaths);
   program->Click(kIdBegin);
-  EXPECT_EQ(root.ReadFile("work/KORVELIN.PTH"), "Non-recursive\n0\n");
+  EXPECT_EQ(root.ReadFile("work/KORVELIN.PTH"), "Non-recursive\n1\nc:\\data\n");
   EXPECT_TRUE(root.Exists("work/korvelin.ini"));
   EXPECT_EQ(program->Caption(), "Done");
-  EXPECT_EQ(Statistics(4).substr(0, Statistics(4).find("   ")), "Paths checked:0");
+  EXPECT_EQ(Statistics(4).substr(0, Statistics(4).find("   ")), "Paths checked:1");
+}
+
+// Begin in the window with an empty path list would use up the program's one run with nothing
+// checked; the user is told to add a path, and the window stays as it was. An unattended run
+// starts as before, without a message to wait for.
+TEST_F(RunCommandTest, BeginWithAnEmptyPathListInTheWindowAsksForAPathFirst) {
+  Start("Recursive\n0\n");
+  program->Click(kIdBegin);
+  ASSERT_TRUE(program->Running());
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].text,
+            "The list of paths to check is empty. Choose a directory and click Add Path first.");
+  EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin Error");
+  EXPECT_EQ(program->Caption(), "Select Paths To Check");
+  EXPECT_EQ(program->Main().Busy, 0);
+  EXPECT_TRUE(program->Main().IsItemVisible(kIdBegin));
+  EXPECT_FALSE(root.Exists("work/korvelin.ini"));
+  // A path added, Begin runs.
+  program->Click(kIdAddPath);
+  program->Click(kIdBegin);
+  EXPECT_EQ(program->Caption(), "Done");
+  EXPECT_TRUE(root.Exists("work/korvelin.ini"));
+
+  Start("Recursive\n0\n", {"KORVELIN", "-a"});
+  EXPECT_FALSE(program->Running());
+  EXPECT_TRUE(program->MessageBoxes().empty());
 }
 
 TEST_F(RunCommandTest, AnAutoRunChecksByItselfAndClosesTheProgram) {
@@ -157,19 +184,40 @@ TEST_F(RunCommandTest, AbortInAOneFileRunLeavesTheOldCombinedFileUntouched) {
   EXPECT_TRUE(List(ResultDeleted).empty()) << "the rest of the old file is not looked at";
 }
 
-TEST_F(RunCommandTest, ACloseFromOutsideIsRefusedWhileTheRunPumps) {
+TEST_F(RunCommandTest, ACloseFromOutsideDuringTheRunAsksAndIsRefusedWhenTheRunGoesOn) {
   MakeTree();
   Start("Recursive\n1\nc:\\data\n");
+  program->Renderer().questionAnswer = false;
   program->OnPump([](ProgramDriver& driver) {
     if (driver.Pumps() == 3) RequestClose(driver.Frame());
   });
   program->Click(kIdBegin);
   ASSERT_TRUE(program->Running());
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].text, "Stop the check?");
   EXPECT_EQ(program->Caption(), "Done");
   EXPECT_TRUE(root.Exists("data/KORVELIN.CHK"));
-  // Once the run is over, a close from outside ends the program.
+  // Once the run is over, a close from outside ends the program without a question.
   program->RequestCloseFromOutside();
   EXPECT_FALSE(program->Running());
+  EXPECT_EQ(program->MessageBoxes().size(), 1u);
+}
+
+TEST_F(RunCommandTest, ACloseFromOutsideDuringTheRunStopsItWhenTheUserSaysYesAndClosesAtItsEnd) {
+  MakeTree();
+  root.WriteFile("data/KORVELIN.CHK", "");
+  Start("Recursive\n1\nc:\\before\nc:\\data\n");
+  program->OnPump([](ProgramDriver& driver) {
+    if (driver.Pumps() == 2) RequestClose(driver.Frame());
+  });
+  program->Click(kIdBegin);
+  // Stopped as by Abort: the path being checked keeps its old check file; the end-of-run steps
+  // ran, and then the window closed by itself.
+  EXPECT_FALSE(program->Running());
+  ASSERT_EQ(program->MessageBoxes().size(), 1u);
+  EXPECT_EQ(program->MessageBoxes()[0].title, "Korvelin");
+  EXPECT_EQ(root.ReadFile("data/KORVELIN.CHK"), "");
+  EXPECT_TRUE(root.Exists("work/korvelin.ini"));
 }
 
 }  // namespace

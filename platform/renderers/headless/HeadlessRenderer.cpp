@@ -21,9 +21,6 @@ namespace {
 // How often the progress is redrawn while the caption stays, and over how long a time the
 // current rate is measured.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
-constexpr auto kRateWindow = std::chrono::seconds(5);
-constexpr auto kShortestRateTime = std::chrono::milliseconds(500);
-constexpr auto kSampleInterval = std::chrono::milliseconds(100);
 
 int TerminalColumns() {
   winsize size{};
@@ -52,17 +49,7 @@ void HeadlessRenderer::DrawStatusLine() {
   // The files and bytes so far, and the rate over the last few seconds.
   const auto now = std::chrono::steady_clock::now();
   const RunProgressCounts progress = CurrentRunProgress();
-  // One sample every so often is enough for the rate, however fast the captions change.
-  if (samples_.empty() || now - samples_.back().when >= kSampleInterval) {
-    samples_.push_back({now, progress.bytes});
-  }
-  while (samples_.size() > 2 && now - samples_[1].when >= kRateWindow) samples_.pop_front();
-  double rate = -1;
-  const auto measured = now - samples_.front().when;
-  if (measured >= kShortestRateTime) {
-    rate = static_cast<double>(progress.bytes - samples_.front().bytes) /
-           std::chrono::duration<double>(measured).count();
-  }
+  const double rate = rate_.Sample(now, progress.bytes);
   // Rewrite one line in place, cut to the terminal's width so that it never wraps.
   const std::string line = FitStatusLine(
       caption_, progress.started ? ProgressText(progress.files, progress.bytes, rate) : "",
@@ -135,4 +122,9 @@ void HeadlessRenderer::ShowMessageBox(TWindow*, const char* text, const char* ti
 
 void HeadlessRenderer::NotifyIfInactive(TWindow*, const char* summary, const char* body) {
   notifications_.emplace_back(summary ? summary : "", body ? body : "");
+}
+
+bool HeadlessRenderer::AskYesNo(TWindow* owner, const char* text, const char* title) {
+  ShowMessageBox(owner, text, title);
+  return questionAnswer;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Renderer.h"
+#include "platform/ui/RunProgressText.h"
 
 /// A message box as the headless front end answered it.
 struct MessageBoxRecord {
@@ -32,6 +33,10 @@ class HeadlessRenderer : public Renderer {
   void DeliverInput(TApplication& application, bool wait) override;
   void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
   bool MessageBoxesWait() const override { return false; }
+  /// Records the question with the message boxes and answers it with questionAnswer.
+  bool AskYesNo(TWindow* owner, const char* text, const char* title) override;
+  /// The answer to every question (Yes unless a test says otherwise).
+  bool questionAnswer = true;
 
   void SetDesktopRect(const Rect& desktop) { desktop_ = desktop; }
   /// Whether message boxes are also written to standard error (on by default).
@@ -66,10 +71,6 @@ class HeadlessRenderer : public Renderer {
   TDialog* ActiveModal() const { return modals_.empty() ? nullptr : modals_.back(); }
 
  private:
-  struct ProgressSample {
-    std::chrono::steady_clock::time_point when;
-    uint64_t bytes;
-  };
   void DrawStatusLine();
   void ClearStatusLine();
 
@@ -79,7 +80,7 @@ class HeadlessRenderer : public Renderer {
   bool statusLineShown_ = false;
   std::string caption_;
   std::chrono::steady_clock::time_point lastDraw_{};
-  std::deque<ProgressSample> samples_;
+  ProgressRate rate_;
   std::vector<int> summaryIds_;
   int summaryError_ = 0;
   std::vector<MessageBoxRecord> messageBoxes_;

@@ -107,29 +107,6 @@ std::string ShortenCaption(const std::string& caption, int columns) {
 
 }  // namespace
 
-std::string ByteCountText(double bytes) {
-  static const char* const kUnits[] = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
-  size_t unit = 0;
-  while (bytes >= 999.5 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
-    bytes /= 1000.0;
-    ++unit;
-  }
-  char text[32];
-  if (unit == 0) {
-    std::snprintf(text, sizeof text, "%.0f B", bytes);
-  } else {
-    std::snprintf(text, sizeof text, bytes < 99.95 ? "%.1f %s" : "%.0f %s", bytes, kUnits[unit]);
-  }
-  return text;
-}
-
-std::string ProgressText(uint64_t files, uint64_t bytes, double bytesPerSecond) {
-  std::string text = "[" + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
-                     ByteCountText(static_cast<double>(bytes));
-  if (bytesPerSecond >= 0) text += ", " + ByteCountText(bytesPerSecond) + "/s";
-  return text + "]";
-}
-
 std::string FitStatusLine(const std::string& caption, const std::string& progress, int columns) {
   const int limit = columns - 1;
   if (limit <= 0) return {};

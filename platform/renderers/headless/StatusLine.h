@@ -3,12 +3,7 @@
 #include <cstdint>
 #include <string>
 
-/// The progress part of the terminal status line: files and bytes done and, when known, the
-/// current rate, such as "[1234 files, 5.6 GB, 120.3 MB/s]". A negative rate is left out.
-std::string ProgressText(uint64_t files, uint64_t bytes, double bytesPerSecond);
-
-/// A byte count in decimal units: "532 B", "12.3 kB", "5.6 GB", "120 TB".
-std::string ByteCountText(double bytes);
+#include "platform/ui/RunProgressText.h"
 
 /// The status line for a terminal of the given width: the caption, two blanks and the progress
 /// text, in at most columns - 1 columns, so that it never wraps. Control characters (and bytes

@@ -33,6 +33,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Input.h"
+#include "platform/system/RunProgress.h"
+#include "platform/ui/RunProgressText.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowConstants.h"
 
@@ -328,7 +330,7 @@ void QtRenderer::ApplyWindow(WindowView& view) {
   view.windowDirty = false;
   if (view.frame != nullptr) {
     TFrameWindow& frame = *view.frame;
-    view.widget->setWindowTitle(WindowTitle(frame.Caption()));
+    view.widget->setWindowTitle(WindowTitle(frame.Caption() + ProgressOfRun(frame)));
     Rect outer = frame.GetWindowRect();
     DialogMetrics margins = FrameMargins();
     QSize client(outer.Width() - margins.frameLeft - margins.frameRight,
@@ -348,6 +350,30 @@ void QtRenderer::ApplyWindow(WindowView& view) {
   }
   if (view.topLevel && view.dialog != nullptr) {
     view.widget->setWindowTitle(WindowTitle(view.dialog->Caption()));
+  }
+}
+
+std::string QtRenderer::ProgressOfRun(const TFrameWindow& frame) {
+  // While long work runs in the main window, its caption names the path being checked; the
+  // files, bytes and rate so far follow it, as on the terminal's status line.
+  TApplication* application = TApplication::Current();
+  if (!busy_ || application == nullptr || application->GetMainWindow() != &frame) return std::string();
+  const RunProgressCounts progress = CurrentRunProgress();
+  if (!progress.started) return std::string();
+  const auto now = std::chrono::steady_clock::now();
+  lastProgressTitle_ = now;
+  return "  " + ProgressText(progress.files, progress.bytes, progressRate_.Sample(now, progress.bytes));
+}
+
+void QtRenderer::ShowProgressSoon(bool busy) {
+  const bool changed = busy != busy_;
+  busy_ = busy;
+  if (!changed && (!busy || std::chrono::steady_clock::now() - lastProgressTitle_ < kProgressInterval)) return;
+  TApplication* application = TApplication::Current();
+  if (application == nullptr || application->GetMainWindow() == nullptr) return;
+  if (WindowView* view = Find(*application->GetMainWindow())) {
+    view->windowDirty = true;
+    anyDirty_ = true;
   }
 }
 
@@ -483,6 +509,7 @@ void QtRenderer::EventPass(QEventLoop::ProcessEventsFlags flags) {
 }
 
 void QtRenderer::Repaint(TWindow&) {
+  ShowProgressSoon(true);
   // A repaint at once paints everything that changed, but not more often than the pass rate:
   // the run asks for one after every entry.
   if (std::chrono::steady_clock::now() - lastPass_ < kPassInterval) return;
@@ -529,6 +556,7 @@ void QtRenderer::SleepInEvents(const TApplication& application, bool showEveryth
 
 void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   if (!wait) {
+    ShowProgressSoon(true);
     // A pump inside long work: cheap until the next pass is due.
     if (std::chrono::steady_clock::now() - lastPass_ < kPassInterval) return;
     EventPass(QEventLoop::AllEvents);
@@ -540,7 +568,8 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     WaitWithoutDisplay(application);
     return;
   }
-  // Before the loop waits, everything is shown.
+  // Before the loop waits, everything is shown; the caption without a run's progress.
+  ShowProgressSoon(false);
   Synchronize();
   EventPass(QEventLoop::AllEvents);
   if (onWait) {
@@ -554,6 +583,7 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
 }
 
 void QtRenderer::AwaitInput(TApplication& application, int timeoutMs) {
+  ShowProgressSoon(true);
   WatchWakeDescriptor(application);
   woken_ = false;
   if (DisplayGone()) {
@@ -582,25 +612,43 @@ void QtRenderer::ShowMessageBox(TWindow* owner, const char* text, const char* ti
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     return;
   }
-  QWidget* parent = nullptr;
-  if (owner != nullptr) {
-    if (WindowView* view = Find(*owner)) parent = view->widget->window();
-  }
-  if (parent == nullptr) {
-    if (TDialog* modal = ActiveModal()) {
-      if (WindowView* view = Find(*modal)) parent = view->widget;
-    }
-  }
-  if (parent == nullptr) {
-    if (TApplication* application = TApplication::Current()) {
-      if (TFrameWindow* main = application->GetMainWindow()) {
-        if (WindowView* view = Find(*main)) parent = view->widget;
-      }
-    }
-  }
+  QWidget* parent = MessageBoxParent(owner);
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title ? title : ""), MessageText(text),
                   QMessageBox::Ok, parent);
   box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
   box.exec();
   lastPass_ = std::chrono::steady_clock::now();
+}
+
+QWidget* QtRenderer::MessageBoxParent(TWindow* owner) const {
+  if (owner != nullptr) {
+    if (WindowView* view = Find(*owner)) return view->widget->window();
+  }
+  if (TDialog* modal = ActiveModal()) {
+    if (WindowView* view = Find(*modal)) return view->widget;
+  }
+  if (TApplication* application = TApplication::Current()) {
+    if (TFrameWindow* main = application->GetMainWindow()) {
+      if (WindowView* view = Find(*main)) return view->widget;
+    }
+  }
+  return nullptr;
+}
+
+bool QtRenderer::AskYesNo(TWindow* owner, const char* text, const char* title) {
+  messageBoxes_.emplace_back(title ? title : "", text ? text : "");
+  Synchronize();
+  if (onQuestion) return onQuestion(text ? text : "");
+  if (answerMessageBoxes_ || DisplayGone()) {
+    std::fprintf(stderr, "%s: %s Yes\n", title ? title : "", text ? text : "");
+    return true;
+  }
+  QWidget* parent = MessageBoxParent(owner);
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(title ? title : ""), MessageText(text),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+  const int answer = box.exec();
+  lastPass_ = std::chrono::steady_clock::now();
+  return answer == QMessageBox::Yes;
 }

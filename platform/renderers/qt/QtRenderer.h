@@ -12,6 +12,7 @@
 #include "platform/renderers/qt/DesktopServices.h"
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/RunProgressText.h"
 
 class QApplication;
 class QMenu;
@@ -53,6 +54,9 @@ class QtRenderer : public Renderer {
   void DeliverInput(TApplication& application, bool wait) override;
   void AwaitInput(TApplication& application, int timeoutMs) override;
   void ShowMessageBox(TWindow* owner, const char* text, const char* title) override;
+  bool AskYesNo(TWindow* owner, const char* text, const char* title) override;
+  /// Called with each question instead of showing it, answering it, when set (tests).
+  std::function<bool(const std::string& text)> onQuestion;
   void NotifyIfInactive(TWindow* owner, const char* summary, const char* body) override;
 
   /// Shows every change of the layer's state that the widgets do not show yet.
@@ -155,6 +159,14 @@ class QtRenderer : public Renderer {
   /// everything before each pass when showEverything is set.
   void SleepInEvents(const TApplication& application, bool showEverything);
   void DropView(const TWindow& window);
+  /// The widget that owns a message box for owner: its window, else the innermost modal
+  /// dialog's, else the main window's.
+  QWidget* MessageBoxParent(TWindow* owner) const;
+  /// The progress of a running check that follows the main window's caption, or "".
+  std::string ProgressOfRun(const TFrameWindow& frame);
+  /// Notes whether long work runs (the loop pumps) and has the caption shown again when that
+  /// changed or its progress is due.
+  void ShowProgressSoon(bool busy);
   DialogMetrics FrameMargins() const;
 
   std::unique_ptr<QApplication> application_;
@@ -178,4 +190,8 @@ class QtRenderer : public Renderer {
   bool runningAsRoot_;
   std::function<bool()> displayBroken_;
   bool displayLost_ = false;
+  bool busy_ = false;  // long work pumps the loop: the caption shows the run's progress
+  ProgressRate progressRate_;
+  std::chrono::steady_clock::time_point lastProgressTitle_{};
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
 };

@@ -24,6 +24,8 @@
 
 #include "app/ProgramEntry.h"
 #include "platform/files/InstalledDrives.h"
+#include "platform/system/RunProgress.h"
+#include "platform/ui/Input.h"
 #include "platform/renderers/qt/DialogFont.h"
 #include "platform/renderers/qt/QtRenderer.h"
 #include "platform/ui/Application.h"
@@ -114,7 +116,10 @@ TEST_F(MainWindowTest, TheMainWindowIsCentredWithItsIconAndTheSelectionView) {
 
 TEST_F(MainWindowTest, LabelsOfTheResultListsEnlargeAndRestoreTheirLists) {
   std::vector<QRect> own;
-  Drive({[&] { ClickThrough(kIdBegin); },
+  Drive({[&] {
+         Main().AddString(kIdPathList, "c:\\");  // Begin needs a path to check
+         ClickThrough(kIdBegin);
+       },
        [&] {
          for (int id : kResultLists) {
            ASSERT_TRUE(Widget(id)->isVisible()) << id;
@@ -174,6 +179,7 @@ TEST_F(MainWindowTest, AltCOpensTheInformationDialogAndEscapeClosesItButNotTheMa
 
 TEST_F(MainWindowTest, AfterARunStartedFromTheKeyboardCloseHasTheFocusAndEnterPressesIt) {
   Drive({[&] {
+         Main().AddString(kIdPathList, "c:\\");  // Begin needs a path to check
          renderer.WindowWidget(Frame())->activateWindow();
          Widget(kIdBegin)->setFocus(Qt::TabFocusReason);
          QTest::keyClick(Widget(kIdBegin), Qt::Key_Return);
@@ -222,7 +228,10 @@ TEST_F(MainWindowTest, TabVisitsEveryControlOfTheSelectionViewInAFixedOrderAndSh
 
 TEST_F(MainWindowTest, TabVisitsEveryLabelAndListOfTheResultViewThenClose) {
   std::vector<int> forward;
-  Drive({[&] { ClickThrough(kIdBegin); },
+  Drive({[&] {
+         Main().AddString(kIdPathList, "c:\\");  // Begin needs a path to check
+         ClickThrough(kIdBegin);
+       },
          [&] {
            renderer.Synchronize();
            ASSERT_EQ(QApplication::focusWidget(), Widget(kIdClose));
@@ -435,6 +444,7 @@ TEST_F(MainWindowTest, EveryControlHasTheRoleAndNameAScreenReaderAnnounces) {
   using A = QAccessible;
   std::vector<bool> marks;
   Drive({[&] {
+         Main().AddString(kIdPathList, "c:\\");  // Begin needs a path to check
            ExpectAccessible(*this, {{kIdAboutButton, A::Button, "About Korvelin"},
                                     {kIdAddPath, A::Button, "Add Path"},
                                     {kIdBegin, A::Button, "Begin"},
@@ -560,6 +570,23 @@ TEST_F(MainWindowTest, F1OpensTheHelpShiftF10TheMenuOfAResultAndCtrlQQuits) {
   EXPECT_EQ(modalName, "INFO");
   EXPECT_EQ(menus, 1);
   EXPECT_FALSE(closedByTest);  // Ctrl+Q pressed Close after the run
+}
+
+TEST_F(MainWindowTest, WhileLongWorkPumpsTheCaptionShowsTheRunsProgressAndOnceItWaitsTheStatusAlone) {
+  std::string during, after;
+  Drive({[&] {
+           Frame().SetCaption("Processing New path c:\\data\\");
+           ResetRunProgress();
+           for (int i = 0; i < 3; ++i) AddRunProgressFile();
+           AddRunProgressBytes(12345);
+           QTest::qWait(50);  // past the least time between two passes
+           renderer.DeliverInput(*TApplication::Current(), false);
+           during = renderer.WindowWidget(Frame())->windowTitle().toStdString();
+           PressEnter(Main());  // a message, so that the loop waits again
+         },
+         [&] { after = renderer.WindowWidget(Frame())->windowTitle().toStdString(); }});
+  EXPECT_EQ(during, "Processing New path c:\\data\\  [3 files, 12.3 kB]");
+  EXPECT_EQ(after, "Processing New path c:\\data\\");
 }
 
 // ---- copying results ------------------------------------------------------------------------
