@@ -91,7 +91,7 @@ TEST_F(CheckFileTest, WritesTheNewCheckFileInPlaceOfTheOld) {
   // The existing file is replaced under its own spelling; no second check file appears.
   EXPECT_EQ(Read("d/korvelin.chk"), "korvelin1.5\r\n\t1\r\n1\t1/1/00\t12:00:00 AM\t1\t\tx\r\n");
   EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
   EXPECT_TRUE(AllEntries().empty());
 }
 
@@ -132,7 +132,7 @@ TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,15 @@ class EngineFixture : public ::testing::Test {
   /// Reads a file below the drive root, its bytes as they are on disk.
   std::string Read(const std::string& relative) const { return root.ReadFile(relative); }
   bool Exists(const std::string& relative) const { return root.Exists(relative); }
+  /// The hidden names (leading dot) in the directory relative: a temporary left behind shows here.
+  std::vector<std::string> HiddenNames(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() / relative)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') names.push_back(name);
+    }
+    return names;
+  }
   /// The entries of one result list.
   std::vector<std::string> Entries(int category) const { return reporter.Entries(category); }
   /// Entries of all five lists, each as "<category>:<text>", New first and Errors last.

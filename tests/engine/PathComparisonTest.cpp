@@ -528,7 +528,7 @@ TEST_F(PathComparisonTest, StoppingANewPathLeavesNoCheckFile) {
   CountingPumps([&] { RecordNewPath(Context(), "c:\\d\\", scan); },
                    [&] { reporter.stopRequested = true; });
   EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
   // The first file was summed before the stop was seen; the count stands as a whole.
   EXPECT_EQ(counters.bytesChecked, static_cast<long double>(Current("d/a").size));
   EXPECT_EQ(counters.added, 3u);
@@ -545,7 +545,7 @@ TEST_F(PathComparisonTest, ASignalStopAbandonsTheFileBeingReadAtTheNextBlock) {
                                    });
   EXPECT_EQ(pumps, 1);
   EXPECT_FALSE(Exists("d/KORVELIN.CHK"));
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
   EXPECT_EQ(counters.bytesChecked, 0.0L);
   EXPECT_TRUE(AllEntries().empty());
 }
@@ -609,7 +609,7 @@ TEST_F(PathComparisonTest, AFailingRewriteLeavesTheOldCheckFileIntact) {
   EXPECT_EQ(Entries(ResultErrors), (Lines{"Can't write to KORVELIN.CHK - c:\\d\\"}));
   EXPECT_EQ(counters.added, 40u);
   EXPECT_EQ(Read("d/KORVELIN.CHK"), before);
-  EXPECT_FALSE(Exists("d/KORVELIN.CHK.TMP"));
+  EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
 }
 
 // ---- The engine's own files ----
