@@ -7,7 +7,10 @@
 #                                     the icon and the AppStream metadata
 #
 # CPack's DEB generator builds one package per install component; dpkg-shlibdeps finds each
-# package's library dependencies. Further arguments go to the CMake configuration.
+# package's library dependencies. The compiler and linker flags are Debian's (dpkg-buildflags,
+# with every hardening feature), and every time stamp is that of the last commit
+# (SOURCE_DATE_EPOCH), so that two builds of one commit give the same packages. Further
+# arguments go to the CMake configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +19,12 @@ bash tools/setup.sh dpkg-dev file
 build_dir=${BUILD_DIR:-build-package}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+# CMake reads no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go with the compiler's.
+export CXXFLAGS="$CPPFLAGS $CXXFLAGS" CFLAGS="$CPPFLAGS $CFLAGS"
 
 # The packages install below /usr; the system units go where this Debian release keeps them.
 system_units=/lib/systemd/system

@@ -13,4 +13,9 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES
   grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}\$" "$page" || { echo "no section $section"; exit 1; }
 done
 if grep -n '@[A-Z_]*@' "$page"; then exit 1; fi
+# Every key of korvelin.ini, given after the page, has its own entry.
+shift
+for key in "$@"; do
+  grep -qx "\.B $key" "$page" || { echo "the key $key of korvelin.ini is not described"; exit 1; }
+done
 exit 0

@@ -29,10 +29,40 @@ grep -qx "WorkingDirectory=/var/lib/korvelin" "$generated/system/korvelin@.servi
   fail "system: not working in /var/lib/korvelin"
 grep -qx "WorkingDirectory=-%h/.local/share/korvelin" "$generated/user/korvelin@.service" ||
   fail "user: not working in ~/.local/share/korvelin"
+for kind in system user; do
+  grep -qx "UnsetEnvironment=DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM" "$generated/$kind/korvelin@.service" ||
+    fail "$kind: a display of the manager's environment would reach the run"
+done
+# The read-only template: a user of its own with the right to read, its own state directory,
+# the whole file system read-only.
+readonly_unit=$generated/system/korvelin-readonly@.service
+for line in "ExecStart=$installed_program %i -a" DynamicUser=yes ProtectSystem=strict \
+  AmbientCapabilities=CAP_DAC_READ_SEARCH CapabilityBoundingSet=CAP_DAC_READ_SEARCH \
+  StateDirectory=korvelin-readonly WorkingDirectory=/var/lib/korvelin-readonly; do
+  grep -qx "$line" "$readonly_unit" || fail "read-only: no $line"
+done
+sed "s#^ExecStart=$installed_program #ExecStart=$built_program #" "$readonly_unit" \
+  >"$work/system/korvelin-readonly@KORVELIN.service"
+cp "$generated/system/korvelin-readonly@.timer" "$work/system/korvelin-readonly@KORVELIN.timer"
+grep -qx "RandomizedDelaySec=1h" "$generated/system/korvelin@.timer" || fail "the timer has no randomized delay"
+grep -q "^OnCalendar=\*-\*-\* 0[1-5]:" "$generated/system/korvelin@.timer" || fail "the timer does not start early in the morning"
+
+# The sandboxes' exposure as systemd rates it (0 safe to 10 unsafe).
+exposure() {
+  systemd-analyze security --offline=yes "$1" 2>&1 |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p'
+}
+for pair in "korvelin@KORVELIN.service 5.0" "korvelin-readonly@KORVELIN.service 3.0"; do
+  set -- $pair
+  level=$(exposure "$work/system/$1")
+  [ -n "$level" ] || fail "no exposure level for $1"
+  awk -v level="$level" -v most="$2" 'BEGIN { exit !(level <= most) }' || fail "$1: exposure $level is above $2"
+done
 
 # systemd-analyze reports problems on standard error but may still end with 0.
 report=$(systemd-analyze verify --man=no "$work/system/korvelin@KORVELIN.service" \
-  "$work/system/korvelin@KORVELIN.timer" 2>&1) || fail "system: $report"
+  "$work/system/korvelin@KORVELIN.timer" "$work/system/korvelin-readonly@KORVELIN.service" \
+  "$work/system/korvelin-readonly@KORVELIN.timer" 2>&1) || fail "system: $report"
 [ -z "$report" ] || fail "system: $report"
 mkdir -m 0700 "$work/runtime"
 report=$(XDG_RUNTIME_DIR=$work/runtime systemd-analyze --user verify --man=no \
