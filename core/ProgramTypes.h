@@ -36,6 +36,9 @@ struct Settings {
   /// Files read at once (the profile's "readers" key, 1 to 64, read but never written): 0 lets
   /// the run choose, 1 reads one file after another on the run's own thread.
   unsigned readers = 0;
+  /// The most memory, in MiB, the listing of one directory may take (the profile's
+  /// "listingmemory" key, read but never written); 0: the default, 256 MiB.
+  unsigned listingMemoryMiB = 0;
 };
 
 /// Capacity of a name buffer, terminator included.

@@ -108,7 +108,7 @@ bool CopySection(Reporter& reporter, CombinedFileReader& reader, TextFile& tempo
     }
     FileRecord& record = records.emplace_back();
     TakeStoredFields(record, stored);
-    std::memcpy(record.name, stored.name, sizeof record.name);
+    record.name = stored.name;
   }
   bool written = WriteSectionHead(temporary, static_cast<uint32_t>(records.size()), path.c_str());
   for (const FileRecord& record : records) written = WriteRecordLine(temporary, record) && written;

@@ -106,7 +106,7 @@ FilesReadAhead::~FilesReadAhead() {
 
 ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
   if (slot.throughLink) return nullptr;
-  const auto found = byName_.find(slot.listedName);
+  const auto found = byName_.find(slot.listedName.str());
   if (found == byName_.end()) return nullptr;
   ReaderPool::Ticket ticket = std::move(found->second.ticket);
   const bool same = found->second.identity == slot.listedIdentity;
@@ -394,7 +394,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
     item->parent.reset();
     lock.unlock();
     std::vector<std::shared_ptr<Item>> subdirectories;
-    ListItem(*item, reached.directory, runBuffer_.data(), ListingBounds{kListingBudget, nullptr}, &subdirectories);
+    ListItem(*item, reached.directory, runBuffer_.data(), ListingBounds{options_.runListingBytes, nullptr}, &subdirectories);
     ++listingsMadeByRun_;
     lock.lock();
     Publish(item, reached.directory, std::move(subdirectories));

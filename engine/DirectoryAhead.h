@@ -31,6 +31,8 @@ size_t DirectoriesAheadAllowed(unsigned readers);
 struct LookAheadOptions {
   /// The most memory the listing of one directory made ahead may take.
   size_t listingBytes = size_t{8} << 20;
+  /// The most the run's own listing of one directory may take.
+  size_t runListingBytes = kListingBudget;
   /// Called by a lister before each listing it begins, outside every lock: tests hold listers
   /// there to meet the run in a chosen state.
   std::function<void()> beforeListing;

@@ -121,5 +121,13 @@ void DirectoryWalk::TellMountPoint(Reporter& reporter, const std::string& path, 
 }
 
 void DirectoryWalk::Listed(std::vector<DirectoryEntry> entries) {
-  if (entered_) levels_.back().entries = std::move(entries);
+  if (!entered_) return;
+  // Only its subdirectories are looked up again, while its tree is walked: its files go now, so
+  // that a directory of a million files does not hold their entries for the rest of its tree.
+  std::vector<DirectoryEntry>& kept = levels_.back().entries;
+  kept.clear();
+  for (DirectoryEntry& entry : entries) {
+    if (entry.kind == EntryKind::Directory) kept.push_back(std::move(entry));
+  }
+  kept.shrink_to_fit();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/ProgramTypes.h"
+#include "engine/RecordName.h"
 #include "platform/files/DirectoryHandle.h"
 
 /// One file of the directory being checked.
@@ -13,9 +14,9 @@ struct FileRecord {
   uint32_t checksum;  ///< sum of the file's bytes modulo 2^32
   uint32_t crc;       ///< CRC-32 of the file's bytes, or a value carried over from the stored data
   uint8_t crcValid;   ///< nonzero when crc is to be written with the record
-  char name[kNameCapacity];  ///< the name with A-Z lower-cased; blanked (empty) when left out
+  RecordName name;  ///< the name with A-Z lower-cased; blanked (empty) when left out
   // The file system distinguishes case, so the file is opened by the name it is listed under.
-  char listedName[kNameCapacity];  ///< the name exactly as the directory lists it
+  RecordName listedName;  ///< the name exactly as the directory lists it
   bool throughLink;     ///< listed as a symbolic link to a regular file
   uint64_t fullSize;    ///< the whole size in bytes, for the statistics (size keeps the low 32 bits)
   /// Device and inode the listing showed for a plain file: the file read must be that one.

@@ -31,6 +31,14 @@ bool AllocateNextRecord(FileTable& table) {
   return true;
 }
 
+void TrimFileTable(FileTable& table, unsigned kept) {
+  if (table.allocatedCount <= kept) return;
+  for (unsigned k = table.allocatedCount; k > kept; --k) delete table.slots[k - 1];
+  table.slots.resize(kept);
+  table.slots.shrink_to_fit();
+  table.allocatedCount = kept;
+}
+
 void SetRecordAllocator(FileRecord* (*allocate)()) {
   recordAllocator = allocate != nullptr ? allocate : AllocateRecordDefault;
 }

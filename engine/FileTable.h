@@ -21,6 +21,10 @@ void FreeFileTable(FileTable* table);
 /// Gives the next slot its record; false when memory is short.
 bool AllocateNextRecord(FileTable& table);
 
+/// Frees the records beyond the first kept ones: after a directory of very many files, the run
+/// does not hold their memory for the rest of its directories.
+void TrimFileTable(FileTable& table, unsigned kept);
+
 /// Replaces the record allocator (for tests; the allocator must use plain new). nullptr
 /// restores the default.
 void SetRecordAllocator(FileRecord* (*allocate)());

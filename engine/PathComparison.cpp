@@ -175,9 +175,9 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
     FileRecord& slot = *table.slots[k];
     if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
     if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
-      slot.name[0] = '\0';
+      slot.name.Clear();
     } else if (slot.keptAsStored || ChecksumSlot(run, path, files, slot, names) != SlotRead::Read) {
-      slot.name[0] = '\0';
+      slot.name.Clear();
       --count;
       --run.counters.added;
       --run.counters.current;
@@ -302,7 +302,7 @@ class PathMerge {
   }
 
   void LeaveOut(FileRecord& slot) {
-    slot.name[0] = '\0';
+    slot.name.Clear();
     ++leftOutCount_;
   }
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-static_assert(sizeof(FileRecord{}.name) > kLongestName && sizeof(FileRecord{}.listedName) > kLongestName,
-              "a record holds every name that is looked at");
+
 
 void ReportPath(Reporter& reporter, const char* message, const char* path) {
   ReportJoined(reporter, ResultErrors, message, path, "");
@@ -42,8 +41,8 @@ bool IsCheckedFile(const DirectoryHandle& directory, const DirectoryEntry& entry
 
 // A slot that stands for twins of the lower-cased name: nothing of theirs is read or stored.
 void KeepAsStored(FileRecord& slot, const std::string& lower) {
-  std::memcpy(slot.name, lower.c_str(), lower.size() + 1);
-  slot.listedName[0] = '\0';
+  slot.name = lower;
+  slot.listedName.Clear();
   slot.throughLink = false;
   slot.listedIdentity = FileIdentity{};
   slot.time = 0;
@@ -170,8 +169,8 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     const bool throughLink = entry.kind == EntryKind::SymbolicLink;
     FileRecord& record = *slot;
     record.keptAsStored = false;
-    std::memcpy(record.name, lower.c_str(), lower.size() + 1);
-    std::memcpy(record.listedName, entry.name.c_str(), entry.name.size() + 1);
+    record.name = lower;
+    record.listedName = entry.name;
     record.throughLink = throughLink;
     record.listedIdentity = entry.identity;
     uint16_t date = 0;

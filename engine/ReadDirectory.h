@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ProgramFiles.h"
+#include "core/ProgramTypes.h"
 #include "engine/RecordStore.h"
 #include "platform/files/DirectoryHandle.h"
 
@@ -16,6 +17,11 @@ struct FileTable;
 /// made by another user must not take the machine's memory. Beyond it the directory is told "Out
 /// of memory reading directory - " and its stored data kept.
 inline constexpr size_t kListingBudget = size_t{256} << 20;
+
+/// The listing budget of a run under settings: the profile's listingmemory, or kListingBudget.
+inline size_t ListingBudget(const Settings& settings) {
+  return settings.listingMemoryMiB != 0 ? size_t{settings.listingMemoryMiB} << 20 : kListingBudget;
+}
 
 /// What ReadDirectory found.
 struct DirectoryScan {

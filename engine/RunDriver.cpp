@@ -18,6 +18,10 @@
 
 namespace {
 
+// The records kept from one directory to the next; a directory of more files makes its own and
+// lets them go when it is done.
+constexpr unsigned kRecordsKept = 65536;
+
 // Listing ahead is worth its threads only with room for a few directories.
 constexpr size_t kFewestDirectoriesAhead = 4;
 
@@ -99,7 +103,9 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   // With readers, the next directories are listed ahead and their files handed over at once.
   std::unique_ptr<DirectoryAhead> ahead;
   if (readers != nullptr && DirectoriesAheadAllowed(readers->Readers()) >= kFewestDirectoriesAhead) {
-    ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers));
+    LookAheadOptions options;
+    options.runListingBytes = ListingBudget(run.settings);
+    ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers), options);
   }
   run.ahead = ahead.get();
   DirectoryWalk walk(std::move(listed), ahead.get());
@@ -118,11 +124,13 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     // Listed once: the expansion and the check take their entries from the same listing.
     std::shared_ptr<FilesReadAhead> readAhead;
     DirectoryListing listed = run.ahead != nullptr ? run.ahead->ListingOf(current, reached, reporter, &readAhead)
-                                                   : ListReachedDirectory(reached);
+                                                   : ListReachedDirectory(reached, {ListingBudget(run.settings), nullptr});
     // A stop while the listing was awaited: the path is left as it was stored.
     if (listed.calledOff) break;
     if (recursive) ExpandFromOwnListing(paths, current, reached, listed);
-    if (CheckPath(run, current, reached, std::move(listed), std::move(readAhead), walk)) break;
+    const bool stop = CheckPath(run, current, reached, std::move(listed), std::move(readAhead), walk);
+    TrimFileTable(run.table, kRecordsKept);
+    if (stop) break;
   }
 
   const bool stopped = reporter.StopRequested();

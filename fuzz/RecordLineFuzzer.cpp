@@ -25,7 +25,7 @@ FileRecord ToFileRecord(const StoredRecord& stored) {
   record.checksum = stored.checksum;
   record.crc = stored.crc;
   record.crcValid = stored.crcValid ? 1 : 0;
-  std::snprintf(record.name, sizeof record.name, "%s", stored.name);
+  record.name = stored.name;
   return record;
 }
 
@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.checksum = Word(data + 12);
     record.crc = Word(data + 16);
     record.crcValid = data[20] & 1u;
-    size_t nameLength = 0;
-    for (size_t k = 21; k < size && nameLength + 1 < sizeof record.name; ++k) {
+    std::string name;
+    for (size_t k = 21; k < size && name.size() + 1 < static_cast<size_t>(kNameCapacity); ++k) {
       if (data[k] == '\0' || data[k] == '\n') break;
-      record.name[nameLength++] = static_cast<char>(data[k]);
+      name.push_back(static_cast<char>(data[k]));
     }
-    record.name[nameLength] = '\0';
-    if (nameLength > 0) CheckRoundTrip(record);
+    record.name = name;
+    if (!name.empty()) CheckRoundTrip(record);
   }
   return 0;
 }

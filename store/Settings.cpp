@@ -34,6 +34,20 @@ void LoadSettings(ProcessValues& process) {
     process.settings.*key.flag = value(key.name, "N")[0] == 'Y' ? 1 : 0;
   }
   process.settings.readers = ParseReaders(value(kReadersKey, "").c_str());
+  process.settings.listingMemoryMiB = ParseListingMemory(value(kListingMemoryKey, "").c_str());
+}
+
+unsigned ParseListingMemory(const char* value) {
+  unsigned long mib = 0;
+  const char* c = value;
+  while (*c == ' ') ++c;
+  if (*c < '0' || *c > '9') return 0;
+  for (; *c >= '0' && *c <= '9'; ++c) {
+    mib = std::min<unsigned long>(mib * 10 + static_cast<unsigned long>(*c - '0'), kMostListingMemoryMiB);
+  }
+  while (*c == ' ') ++c;
+  if (*c != '\0') return 0;
+  return static_cast<unsigned>(std::clamp<unsigned long>(mib, kLeastListingMemoryMiB, kMostListingMemoryMiB));
 }
 
 unsigned ParseReaders(const char* value) {

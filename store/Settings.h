@@ -28,6 +28,18 @@ inline constexpr unsigned kMostReadersSetting = 64;
 /// chooses", larger numbers taken as the most.
 unsigned ParseReaders(const char* value);
 
+/// The key of a profile's section that sets the most memory, in MiB, the listing of one
+/// directory may take (read but never written).
+inline constexpr char kListingMemoryKey[] = "listingmemory";
+/// The bounds of its value: below the least a directory of a few thousand files would already be
+/// refused.
+inline constexpr unsigned kLeastListingMemoryMiB = 16;
+inline constexpr unsigned kMostListingMemoryMiB = 65536;
+
+/// The MiB of a listingmemory value: a decimal number within the bounds (a number outside them
+/// is taken as the nearest bound), 0 for anything else (the default).
+unsigned ParseListingMemory(const char* value);
+
 /// Fills `Settings` from the section `ProfileName` of the settings file: a flag is set exactly
 /// when its value begins with an upper-case Y; a missing file, section or key leaves it off.
 /// The readers key is read as ParseReaders reads it.

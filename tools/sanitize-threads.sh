@@ -18,5 +18,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build_dir"
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# The test of how long the run waits for its readers measures time, which the sanitizer
+# stretches many times over: it runs in the other builds.
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" \
-  -R 'ReaderPool|DirectoryAhead|DirectoryWalk|WholeRun|ComputeChecksum|DirectoryFiles|ParallelCheck|PathComparison|HostileTree|RunDriver|StopSignal|KeptStoredData'
+  -R 'ReaderPool|DirectoryAhead|DirectoryWalk|WholeRun|ComputeChecksum|DirectoryFiles|ParallelCheck|PathComparison|HostileTree|RunDriver|StopSignal|KeptStoredData' \
+  -E 'TheRunWaitsForItsReadersInTheMessageLoop'

@@ -27,7 +27,7 @@ class ComputeChecksumTest : public EngineFixture {
   // A record as the listing of d would give it: its listed name and the identity found.
   FileRecord Listed(const char* name, uint32_t size) {
     FileRecord record{};
-    std::snprintf(record.listedName, sizeof record.listedName, "%s", name);
+    record.listedName = name;
     record.size = size;
     struct stat status {};
     if (lstat((root.Path() / "d" / name).c_str(), &status) == 0) {

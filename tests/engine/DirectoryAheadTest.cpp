@@ -78,7 +78,7 @@ class DirectoryAheadTest : public EngineFixture {
     for (const DirectoryEntry& entry : now.entries) {
       if (entry.kind != EntryKind::RegularFile) continue;
       FileRecord slot{};
-      std::snprintf(slot.listedName, sizeof slot.listedName, "%s", entry.name.c_str());
+      slot.listedName = entry.name.c_str();
       slot.size = static_cast<uint32_t>(entry.size);
       slot.listedIdentity = entry.identity;
       ASSERT_NE(files, nullptr);
@@ -119,12 +119,14 @@ TEST_F(DirectoryAheadTest, TheRunGetsItsOwnListingsInAnyOrderItTakesThem) {
   Names skipping;
   for (size_t k = 0; k < inOrder.size(); k += 2) skipping.push_back(inOrder[k]);
   for (const Names* order : std::vector<const Names*>{&inOrder, &reversed, &skipping}) {
-    for (const bool ahead_ : {false, true}) {
+    for (const bool listersAhead : {false, true}) {
       // Listers that list the whole tree before the run asks, or none at all.
-      DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, ahead_ ? 2 : 0);
-      if (ahead_) ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
+      DirectoryAhead ahead(*pool, {"c:\\t\\"}, true, listersAhead ? 2 : 0);
+      if (listersAhead) {
+        ASSERT_TRUE(AwaitListingsAhead(ahead, kTreeDirectories));
+      }
       for (const std::string& path : *order) ExpectListedAsNow(ahead, path);
-      if (!ahead_) {
+      if (!listersAhead) {
         EXPECT_EQ(ahead.ListingsMadeByRun(), order->size());
       } else if (order == &inOrder) {
         // Nothing changed since: every listing made ahead stood.
@@ -263,8 +265,8 @@ TEST_F(DirectoryAheadTest, AFileChangedAfterItsReadAheadIsReadAgainWhenTheRunCom
     const DirectoryEntry& entry = listing.entries[k];
     if (entry.kind != EntryKind::RegularFile) continue;
     FileRecord& slot = slots[k];
-    std::snprintf(slot.name, sizeof slot.name, "%s", entry.name.c_str());
-    std::snprintf(slot.listedName, sizeof slot.listedName, "%s", entry.name.c_str());
+    slot.name = entry.name.c_str();
+    slot.listedName = entry.name.c_str();
     slot.size = static_cast<uint32_t>(entry.size);
     slot.listedIdentity = entry.identity;
     pointers.push_back(&slot);

@@ -41,8 +41,8 @@ class SortFileTableTest : public ::testing::Test {
   void Fill(const std::vector<std::string>& names) {
     while (table->allocatedCount < names.size()) ASSERT_TRUE(AllocateNextRecord(*table));
     for (size_t k = 0; k < names.size(); ++k) {
-      std::snprintf(table->slots[k]->name, kNameCapacity, "%s", names[k].c_str());
-      std::snprintf(table->slots[k]->listedName, kNameCapacity, "%s", names[k].c_str());
+      table->slots[k]->name = names[k].c_str();
+      table->slots[k]->listedName = names[k].c_str();
     }
   }
 
@@ -97,8 +97,8 @@ TEST_F(SortFileTableTest, LeavesSlotsBeyondTheCountAlone) {
 TEST_F(SortFileTableTest, EqualNamesFollowTheirListedNames) {
   // "Readme.TXT" and "README.txt" both become "readme.txt" where case is distinguished.
   Fill({"readme.txt", "a", "readme.txt"});
-  std::snprintf(table->slots[0]->listedName, kNameCapacity, "Readme.TXT");
-  std::snprintf(table->slots[2]->listedName, kNameCapacity, "README.txt");
+  table->slots[0]->listedName = "Readme.TXT";
+  table->slots[2]->listedName = "README.txt";
   SortFileTable(*table, 3);
   EXPECT_STREQ(table->slots[0]->name, "a");
   EXPECT_STREQ(table->slots[1]->listedName, "README.txt");

@@ -59,8 +59,7 @@ class PathComparisonTest : public EngineFixture {
     record.checksum = ByteSumPlain(0, bytes, content.size());
     record.crc = ~UpdateCrcByTable(0xFFFFFFFFu, bytes, content.size());
     record.crcValid = 1;
-    std::snprintf(record.name, sizeof record.name, "%s", found.name);
-    LowerCaseAZ(record.name);
+    record.name = LowerCasedAZ(found.name);
     return record;
   }
 
@@ -211,9 +210,9 @@ TEST_F(PathComparisonTest, MergesFilesWithStoredRecordsInNameOrder) {
   const FileRecord b = Current("d/b");
   const FileRecord e = Current("d/e");
   FileRecord a = b, c = b, f = b;
-  std::snprintf(a.name, sizeof a.name, "a");
-  std::snprintf(c.name, sizeof c.name, "c");
-  std::snprintf(f.name, sizeof f.name, "f");
+  a.name = "a";
+  c.name = "c";
+  f.name = "f";
   WriteCheckFile("d", {Line(a), Line(b), Line(c), Line(e), Line(f)});
   Options().crc32 = 1;
 
@@ -227,7 +226,7 @@ TEST_F(PathComparisonTest, MergesFilesWithStoredRecordsInNameOrder) {
 TEST_F(PathComparisonTest, NamesThatDifferInCaseDoNotMatch) {
   WriteFiles("d", {"readme.txt"});
   FileRecord stored = Current("d/readme.txt");
-  std::snprintf(stored.name, sizeof stored.name, "Readme.txt");
+  stored.name = "Readme.txt";
   WriteCheckFile("d", {Line(stored)});
   Options().crc32 = 1;
   Compare("d");
@@ -299,7 +298,7 @@ TEST_F(PathComparisonTest, OlderCheckFilesAreReadAndRewrittenWithCrcs) {
   char legacy[400];
   std::snprintf(legacy, sizeof legacy, "%u %u/%u/%02d %d:%02u:%02u %cM!%u %s\n", file.size, (file.date >> 5) & 15,
                 file.date & 31, year % 100, hour % 12 == 0 ? 12 : hour % 12, (file.time >> 5) & 63,
-                (file.time & 31) * 2, hour >= 12 ? 'P' : 'A', file.checksum, file.name);
+                (file.time & 31) * 2, hour >= 12 ? 'P' : 'A', file.checksum, file.name.c_str());
   Write("d/KORVELIN.CHK", OnDisk(std::string("korvelin.chk\n1\n") + legacy));
   Options().crc32 = 1;
 
@@ -314,9 +313,9 @@ TEST_F(PathComparisonTest, ACheckFileLeftAloneInItsDirectoryIsDeleted) {
   MakeDirectory("d");
   FileRecord gone{};
   gone.date = 33;
-  std::snprintf(gone.name, sizeof gone.name, "gone 1");
+  gone.name = "gone 1";
   const std::string first = Line(gone);
-  std::snprintf(gone.name, sizeof gone.name, "gone 2");
+  gone.name = "gone 2";
   WriteCheckFile("d", {first, Line(gone)});
 
   EXPECT_FALSE(Compare("d"));
@@ -630,7 +629,7 @@ TEST_F(PathComparisonTest, TheCheckFileIsNeitherListedNorStored) {
 TEST_F(PathComparisonTest, AStoredRecordOfTheCheckFileIsClassifiedLikeAnyOther) {
   WriteFiles("d", {"a"});
   FileRecord stale{};
-  std::snprintf(stale.name, sizeof stale.name, "korvelin.chk");
+  stale.name = "korvelin.chk";
   WriteCheckFile("d", {Line(Current("d/a")), Line(stale)});
   Options().crc32 = 1;
   Compare("d");
@@ -682,7 +681,7 @@ TEST_F(OneFileTest, ASectionIsAlwaysWrittenAndBadLinesAreDropped) {
 
 TEST_F(OneFileTest, AVanishedDirectoryKeepsAnEmptySection) {
   FileRecord gone{};
-  std::snprintf(gone.name, sizeof gone.name, "gone");
+  gone.name = "gone";
   const std::string combined = CompareSection("d", "korvelin1.5\n\t1\tc:\\d\\\n" + Line(gone));
   EXPECT_EQ(AllEntries(), (Lines{"1:c:\\d\\gone"}));
   EXPECT_EQ(combined, OnDisk("korvelin1.5\n\t0\tc:\\d\\\n"));

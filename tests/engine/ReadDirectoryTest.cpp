@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/FileTable.h"
+#include "platform/files/PathWalk.h"
 #include "engine/SortFileTable.h"
 #include "platform/files/FindFile.h"
 #include "tests/engine/EngineFixture.h"
@@ -211,6 +212,32 @@ TEST_F(ReadDirectoryTest, AFailedAllocationStopsTheListing) {
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
   // What was read is not the whole directory: its stored data is to be kept, not compared.
   EXPECT_TRUE(scan.unreadable);
+}
+
+TEST_F(ReadDirectoryTest, ADirectoryWhoseListingWouldPassItsBudgetKeepsItsStoredData) {
+  // Another user can make a directory of millions of entries: its listing stops at the budget,
+  // and the directory is one that cannot be read whole.
+  for (int k = 0; k < 2000; ++k) Write("d/f" + std::to_string(k), "");
+  ReachedDirectory reached;
+  reached.directory = OpenDriveDirectory(DrivePath("d"), &reached.failure, &reached.realPath);
+  ASSERT_TRUE(reached.directory);
+  for (const size_t budget : {size_t{64} << 10, size_t{0}}) {
+    SCOPED_TRACE(budget);
+    reporter.entries.clear();
+    const DirectoryListing listed = ListReachedDirectory(reached, ListingBounds{budget, nullptr});
+    const DirectoryScan scan = ReadDirectory(reporter, Table(), DrivePath("d").c_str(), StoreNames(), reached, listed);
+    if (budget != 0) {
+      EXPECT_TRUE(listed.overBudget);
+      EXPECT_TRUE(listed.entries.empty());
+      EXPECT_TRUE(scan.unreadable);
+      EXPECT_EQ(scan.entryCount, 0u);
+      EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Out of memory reading directory - c:\\d\\"}));
+    } else {
+      EXPECT_FALSE(scan.unreadable);
+      EXPECT_EQ(scan.entryCount, 2000u);
+      EXPECT_TRUE(AllEntries().empty());
+    }
+  }
 }
 
 TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {

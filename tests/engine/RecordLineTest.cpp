@@ -18,7 +18,7 @@ FileRecord MakeRecord(int year, int month, int day, int hour, int minute, int se
   record.checksum = checksum;
   record.crcValid = crcValid ? 1 : 0;
   record.crc = crc;
-  std::snprintf(record.name, sizeof record.name, "%s", name);
+  record.name = name;
   return record;
 }
 
@@ -80,7 +80,7 @@ TEST(RecordLineTest, TheLineIsExactlyWhatTheFormatStringGives) {
     record.crcValid = static_cast<uint8_t>(random() % 2);
     record.date = random() & 0xFFFFu;
     record.time = random() & 0xFFFFu;
-    std::snprintf(record.name, sizeof record.name, "name %d.txt", round);
+    record.name = "name " + std::to_string(round) + ".txt";
     const unsigned y = record.date >> 9;
     const int year = y < 20 ? static_cast<int>(y) + 80 : y <= 99 ? static_cast<int>(y) - 20 : static_cast<int>(y) + 1980;
     int hour = static_cast<int>(record.time >> 11);
@@ -97,10 +97,10 @@ TEST(RecordLineTest, TheLineIsExactlyWhatTheFormatStringGives) {
     const int second = static_cast<int>(record.time & 31u) * 2;
     if (record.crcValid) {
       std::snprintf(expected, sizeof expected, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t%x\t%s\n", record.size,
-                    month, day, year, hour, minute, second, letter, record.checksum, record.crc, record.name);
+                    month, day, year, hour, minute, second, letter, record.checksum, record.crc, record.name.c_str());
     } else {
       std::snprintf(expected, sizeof expected, "%u\t%d/%d/%02d\t%d:%02d:%02d %cM\t%u\t\t%s\n", record.size,
-                    month, day, year, hour, minute, second, letter, record.checksum, record.name);
+                    month, day, year, hour, minute, second, letter, record.checksum, record.name.c_str());
     }
     char line[400];
     ASSERT_EQ(FormatRecordLine(record, line, sizeof line), std::strlen(expected));

@@ -69,7 +69,7 @@ class MemoryStore : public RecordStore {
       record.checksum = slot.checksum;
       record.crc = slot.crc;
       record.crcValid = slot.crcValid;
-      std::snprintf(record.name, sizeof record.name, "%s", slot.name);
+      std::snprintf(record.name, sizeof record.name, "%s", slot.name.c_str());
       out.push_back(record);
     }
     EXPECT_EQ(out.size(), count) << path;

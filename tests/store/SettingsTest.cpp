@@ -240,4 +240,24 @@ TEST_F(SettingsTest, TheReadersKeyIsReadAndNeverWritten) {
   EXPECT_EQ(Loaded().readers, 0u);
 }
 
+TEST_F(SettingsTest, TheListingMemoryKeyIsReadWithinItsBoundsAndNeverWritten) {
+  struct Case {
+    const char* value;
+    unsigned mib;
+  };
+  // 0: the default budget. A value outside the bounds is taken as the nearest bound (a value of
+  // 15 digits in a cut buffer of 14 stays a number).
+  const Case cases[] = {{"256", 256}, {" 1024 ", 1024}, {"16", 16},     {"1", 16},   {"0", 16},
+                        {"99999999999999", 65536}, {"", 0}, {"-5", 0}, {"1G", 0}, {"big", 0}};
+  for (const Case& c : cases) {
+    WriteIni(std::string("[KORVELIN]\r\nlistingmemory=") + c.value + "\r\n");
+    EXPECT_EQ(Loaded().listingMemoryMiB, c.mib) << c.value;
+  }
+  WriteIni("[KORVELIN]\r\nlistingmemory=64\r\n");
+  process.settings = Loaded();
+  EXPECT_TRUE(SaveSettings(process));
+  EXPECT_EQ(ReadIni(),
+            "[KORVELIN]\r\nlistingmemory=64\r\ncrc32=N\r\ntextout=N\r\ntimeignore=N\r\nbadignore=N\r\nlogfile=N\r\n");
+}
+
 }  // namespace
