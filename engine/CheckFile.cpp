@@ -127,6 +127,13 @@ bool CommitCheckFile(Reporter& reporter, ReplacementFile& file, const char* path
   return false;
 }
 
+void CheckFileBatch::Begin() {
+  open_ = true;
+  // A waiting file is held open until it is put in place: the batch holds at most an eighth of
+  // the descriptors the process may open.
+  limit_ = std::max<size_t>(1, std::min(kBatchLimit, OpenFileLimit() / 8));
+}
+
 void CheckFileBatch::Add(Reporter& reporter, PreparedReplacement prepared, const char* path,
                          const NewPathCounts* newPath) {
   if (files_.Size() == 0) startTick_ = GetTickCount();
@@ -134,10 +141,7 @@ void CheckFileBatch::Add(Reporter& reporter, PreparedReplacement prepared, const
   paths_.emplace_back(path);
   counts_.push_back(newPath != nullptr ? *newPath : NewPathCounts{});
   waiting_.emplace(path);
-  // A waiting file may be held open until it is put in place: the batch holds at most an eighth
-  // of the descriptors the process may open.
-  const size_t limit = std::max<size_t>(1, std::min(kBatchLimit, OpenFileLimit() / 8));
-  if (files_.Size() >= limit || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
+  if (files_.Size() >= limit_ || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
 }
 
 void CheckFileBatch::Commit(Reporter& reporter) {

@@ -87,7 +87,7 @@ bool WriteCheckFileHead(TextFile& file, uint32_t count);
 class CheckFileBatch {
  public:
   /// Starts collecting.
-  void Begin() { open_ = true; }
+  void Begin();
   /// Whether it collects.
   bool IsOpen() const { return open_; }
   /// Takes a prepared check file of path; newPath, when given, is taken back from the counters
@@ -104,6 +104,7 @@ class CheckFileBatch {
  private:
   bool open_ = false;
   uint32_t startTick_ = 0;
+  size_t limit_ = 1;  // how many files may wait at once
   ReplacementBatch files_;
   std::vector<std::string> paths_;  // the checked path of each waiting file, for messages
   std::vector<NewPathCounts> counts_;  // what each new path's file counted
