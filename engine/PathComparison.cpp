@@ -160,7 +160,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   RecordStore& store = run.store;
   if (!store.BeginRecords(path)) return;
   DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead, run.ownReads);
-  files.Plan(table, scan.entryCount, scan.tempFileTaken ? kCombinedTemporaryListedName : nullptr);
+  files.Plan(table, scan.entryCount, scan.temporaryName);
   RealNames names(scan);
 
   NewPathCounts counted;
@@ -174,7 +174,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   for (unsigned k = 0; k < scan.entryCount; ++k) {
     FileRecord& slot = *table.slots[k];
     if (k + 1 < scan.entryCount) files.ReadAhead(*table.slots[k + 1]);
-    if (scan.tempFileTaken && std::strcmp(slot.name, kCombinedTemporaryListedName) == 0) {
+    if (scan.temporaryName != nullptr && std::strcmp(slot.name, scan.temporaryName) == 0) {
       slot.name.Clear();
     } else if (slot.keptAsStored || ChecksumSlot(run, path, files, slot, names) != SlotRead::Read) {
       slot.name.Clear();

@@ -181,7 +181,10 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     record.fullSize = throughLink ? target.size : entry.size;
     record.size = static_cast<uint32_t>(record.fullSize);
     if (names.checkFile != nullptr && lower == names.checkFile) scan.checkFileTaken = 1;
-    if (names.temporary != nullptr && lower == names.temporary) scan.tempFileTaken = 1;
+    if (names.temporary != nullptr && lower == names.temporary) {
+      scan.tempFileTaken = 1;
+      scan.temporaryName = names.temporary;
+    }
     ++scan.entryCount;
   }
   for (const std::string& name : leftovers) RemoveLeftoverTemporary(directory, name.c_str());

@@ -28,6 +28,7 @@ struct DirectoryScan {
   unsigned entryCount = 0;  ///< FileTable slots filled for this directory
   int checkFileTaken = 0;   ///< a taken entry has the store's check file name
   int tempFileTaken = 0;    ///< a taken entry has the store's temporary name
+  const char* temporaryName = nullptr;  ///< that name (StoreNames::temporary) when it was taken
   /// The directory exists but could not be read whole (told in the Errors list), or memory ran
   /// short while it was read: its stored data is to be kept as it is, not compared.
   bool unreadable = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/files/DriveFile.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
@@ -121,11 +122,8 @@ bool ReplacementFile::BeginNamed(const char* targetDrivePath, const char* tempor
   Abandon();
   if (targetDrivePath == nullptr || (temporaryName != nullptr && !IsPlainName(temporaryName))) return false;
   std::string target;
-  Directory directory = OpenParentOfDrivePath(targetDrivePath, &target);
+  Directory directory = OpenParentOfDriveFile(targetDrivePath, &target);
   if (!directory) return false;
-  bool ambiguous = false;
-  target = FindNameIn(*directory, target, &ambiguous);
-  if (ambiguous) return false;
   return Start(std::move(directory), target.c_str(), temporaryName, existing);
 }
 

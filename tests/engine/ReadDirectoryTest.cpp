@@ -151,16 +151,20 @@ TEST_F(ReadDirectoryTest, NotesTheEngineFilesOfEachMode) {
   DirectoryScan scan = ReadDirectoryOf(DrivePath("work").c_str());
   EXPECT_EQ(scan.checkFileTaken, 1);
   EXPECT_EQ(scan.tempFileTaken, 0);
+  EXPECT_EQ(scan.temporaryName, nullptr);
   EXPECT_EQ(scan.entryCount, 2u);
 
   UseStore(OneFile);
   scan = ReadDirectoryOf(DrivePath("work").c_str());
   EXPECT_EQ(scan.checkFileTaken, 0);
   EXPECT_EQ(scan.tempFileTaken, 1);
+  // The store's own name for it, which the comparison leaves out.
+  EXPECT_STREQ(scan.temporaryName, "korvelin.tmp");
   // Only the working directory holds the temporary combined file.
   scan = ReadDirectoryOf(DrivePath("d").c_str());
   EXPECT_EQ(scan.checkFileTaken, 0);
   EXPECT_EQ(scan.tempFileTaken, 0);
+  EXPECT_EQ(scan.temporaryName, nullptr);
   EXPECT_EQ(scan.entryCount, 2u);
 }
 
