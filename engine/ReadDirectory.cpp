@@ -31,6 +31,9 @@ bool IsCheckedFile(const DirectoryHandle& directory, const DirectoryEntry& entry
   if (entry.kind == EntryKind::RegularFile) return true;
   if (entry.kind != EntryKind::SymbolicLink) return false;
   if (!ReadLinkTarget(directory, entry.name.c_str(), target) || !target->regularFile) return false;
+  // A kernel file (a link to /proc/self/mounts, as /etc/mtab is) is never the same twice and some
+  // never end: like a link to a pipe, it is no file to check.
+  if (target->kernelFile) return false;
   // Anybody may link to a file only root can read: its size, time and sums are not theirs to see.
   if (target->owner != entry.owner) {
     *otherOwner = true;

@@ -299,6 +299,13 @@ bool ReadLinkTarget(const DirectoryHandle& directory, const char* name, LinkTarg
   target->owner = status.st_uid;
   target->size = static_cast<uint64_t>(status.st_size);
   target->modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+  target->kernelFile = DeviceHasNoDrive(static_cast<uint64_t>(status.st_dev));
+  if (target->regularFile && !target->kernelFile) {
+    // Looked at through a descriptor that opens nothing for reading.
+    const int pathFd = openat(directory.Fd(), name, O_PATH | O_CLOEXEC);
+    target->kernelFile = pathFd < 0 || IsPseudoFileSystem(pathFd);
+    if (pathFd >= 0) close(pathFd);
+  }
   return true;
 }
 

@@ -72,6 +72,8 @@ struct LinkTarget {
   uint32_t owner = 0;           ///< the user who owns that file
   uint64_t size = 0;            ///< its size in bytes
   int64_t modifiedSeconds = 0;  ///< its last-write time, seconds since the epoch
+  /// It lies on a kernel file system (/proc and the like) or on no drive: no data of a disk.
+  bool kernelFile = false;
 };
 
 /// The version of the subdirectory name of directory, looked at without following a link: what

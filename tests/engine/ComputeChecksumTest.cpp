@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <chrono>
+#include <atomic>
 
 #include <filesystem>
 #include <random>
@@ -107,6 +110,40 @@ TEST_F(ComputeChecksumTest, FilesOfADirectoryOpenByTheirListedNames) {
   const FileRecord gone = Listed("gone", 0);
   EXPECT_EQ(files.Checksum(gone, 1, buffer, &reporter).status, ChecksumStatus::Vanished);
 
+}
+
+// Another user keeps a file growing (here by holes, gigabytes a second) while the run reads
+// it: each read ends at the size the file had when it was opened, and a file that never stops
+// changing is told so, instead of being read without end or summed as a state it never had.
+TEST_F(ComputeChecksumTest, AFileThatKeepsGrowingWhileItIsReadIsReadOnlyToItsSizeAtTheOpening) {
+  Write("d/growing", std::string(100000, 'g'));
+  const FileRecord listed = Listed("growing", 100000);
+  const int fd = open((root.Path() / "d/growing").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> stop{false};
+  std::thread grower([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (off_t size = 100000; !stop.load() && std::chrono::steady_clock::now() < until; size += 1 << 20) {
+      if (ftruncate(fd, size) != 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  DirectoryFiles files("c:\\d\\", OpenDriveDirectory("c:\\d\\"), nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const ChecksumResult result = files.Checksum(listed, 1, process.ReadBuffer, &reporter);
+  const auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  grower.join();
+  close(fd);
+  EXPECT_LT(took, std::chrono::seconds(2));
+  // Either no read found it steady, or one read saw it unchanged from its opening to its end:
+  // then the sums are those of that size.
+  if (result.status != ChecksumStatus::Unsteady) {
+    ASSERT_EQ(result.status, ChecksumStatus::Complete);
+    EXPECT_TRUE(result.steady);
+    EXPECT_GE(result.version.size, 100000u);
+    EXPECT_EQ(result.checksum, 100000u * static_cast<uint32_t>('g'));
+  }
 }
 
 TEST_F(ComputeChecksumTest, AFilePutInAListedOnesPlaceIsNeverReadAsIfItWereIt) {

@@ -244,6 +244,17 @@ TEST_F(ReadDirectoryTest, ADirectoryWhoseListingWouldPassItsBudgetKeepsItsStored
   }
 }
 
+TEST_F(ReadDirectoryTest, ALinkToAKernelFileIsNoFileToCheck) {
+  // /etc/mtab is such a link: what it shows is never the same twice, so it is not taken, as a
+  // link to a pipe is not, and nothing is told.
+  Write("d/plain", "x");
+  std::filesystem::create_symlink("/proc/self/mounts", root.Path() / "d/mtab");
+  std::filesystem::create_symlink("/proc/self/pagemap", root.Path() / "d/pagemap");
+  const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
+  EXPECT_EQ(Names(scan), (std::vector<std::string>{"plain"}));
+  EXPECT_TRUE(AllEntries().empty());
+}
+
 TEST_F(ReadDirectoryTest, NamesWithLineEndsAreSkippedAndReported) {
   Write("d/ok.txt", "x");
   Write("d/Two\nLines\r.txt", "x");

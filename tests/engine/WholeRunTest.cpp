@@ -306,7 +306,8 @@ TEST_F(WholeRunTest, AStopKeepsTheStoredRecordsAndSaysWhoAskedForIt) {
   reporter.onPump = nullptr;
   reporter.errorsCapacity = 0;
   std::filesystem::permissions(root.Path() / "t/e", std::filesystem::perms::none);
-  std::filesystem::create_symlink("/proc/self/mem", root.Path() / "t/f");
+  // A name no record can hold: an Errors entry, which the full list refuses.
+  Write("t/bad\nname", "x");
   Run({"c:\\t\\"});
   EXPECT_EQ(reporter.statuses.back(), "Done - Stopped early due to too many errors.");
 }

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/PathWalk.h"
@@ -75,6 +77,57 @@ TEST_F(FileAtTest, ADataFileIsARegularFileOrALinkToAFileOfTheLinksOwner) {
     if (own.fd >= 0) close(own.fd);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // never blocks
   }
+}
+
+// Another user keeps swapping her link between her own file and a link to a pipe only root may
+// open, while root opens the link again and again: the pipe is never opened (a writer blocked on
+// it would be released), and every open gives her file or nothing.
+TEST_F(FileAtTest, ALinkSwappedToAPipeIsNeverOpenedForReading) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act for another user's tree";
+  const std::string pipe = Real("root-only.fifo");
+  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+  WriteBytes("hers.txt", "her own file");
+  ASSERT_EQ(0, lchown(Real("hers.txt").c_str(), kNobody, kNobody));
+
+  std::atomic<bool> done{false};
+  std::atomic<bool> writerReleased{false};
+  std::thread writer([&] {
+    // Blocks until a reader opens the pipe.
+    const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    if (!done.load()) writerReleased = true;
+    if (fd >= 0) close(fd);
+  });
+  std::thread swapper([&] {
+    for (unsigned k = 0; !done.load(); ++k) {
+      const std::string next = Real("next-link");
+      fs::remove(next);
+      if (symlink(k % 2 == 0 ? "hers.txt" : pipe.c_str(), next.c_str()) != 0) continue;
+      lchown(next.c_str(), kNobody, kNobody);
+      rename(next.c_str(), Real("data").c_str());
+    }
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int opened = 0;
+  while (std::chrono::steady_clock::now() < until && !writerReleased.load()) {
+    OpenFailure failure = OpenFailure::None;
+    const OpenedFile file = OpenRegularFileAt(*directory_, "data", LinkRule::SameOwnerLinks, &failure);
+    if (file.fd >= 0) {
+      struct stat status {};
+      ASSERT_EQ(0, fstat(file.fd, &status));
+      EXPECT_TRUE(S_ISREG(status.st_mode));
+      EXPECT_EQ(status.st_uid, kNobody);
+      close(file.fd);
+      ++opened;
+    }
+  }
+  done = true;
+  swapper.join();
+  // Let the writer go: opened here, by the test, for reading.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (reader >= 0) close(reader);
+  EXPECT_FALSE(writerReleased.load()) << "the run opened the pipe";
+  EXPECT_GT(opened, 0) << "her own file was never reached";
 }
 
 TEST_F(FileAtTest, WritingKeepsAnExistingFilesModeAndCreatesPrivateFiles) {
