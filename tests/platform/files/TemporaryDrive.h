@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/files/DirectoryHandle.h"
 #include "platform/files/InstalledDrives.h"
 
 /// A fixture whose drive c: is a fresh temporary directory holding real files.
@@ -40,6 +42,13 @@ class TemporaryDriveTest : public ::testing::Test {
   std::string ReadBytes(const std::string& relative) const {
     std::ifstream file(Real(relative), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  /// Device and inode of the entry path (a real path; a link itself, not followed).
+  static FileIdentity IdentityOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(0, lstat(path.c_str(), &status)) << path;
+    return FileIdentity{status.st_dev, status.st_ino};
   }
 
   /// Creates the directory relative (and its parents).
