@@ -56,23 +56,74 @@ DialogMetrics MetricsOfFont(const QFont& font) {
   return metrics;
 }
 
-DialogFont ChooseDialogFont(const DialogTemplate& dialogTemplate, const QStyle& style) {
+namespace {
+// Keeps the units of chosen and draws the texts in the largest size below below that fits
+// them, when there is one.
+void ShrinkTextsToFit(const DialogTemplate& dialogTemplate, const QStyle& style, double below,
+                      DialogFont* chosen) {
+  for (double size = below - kSizeStep; size >= kSmallestSize; size -= kSizeStep) {
+    QFont font = SansSerif(size);
+    if (TemplateFits(dialogTemplate, font, chosen->metrics, style)) {
+      chosen->font = font;
+      chosen->textsFit = true;
+      return;
+    }
+  }
+}
+
+bool DialogFitsRoom(const DialogTemplate& dialogTemplate, const DialogMetrics& metrics, QSize room) {
+  if (!room.isValid()) return true;
+  const QSize size = DialogPixelSize(dialogTemplate, metrics);
+  return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// The font for a room the dialog at its own size does not fit: the largest smaller size that
+// fits the room, its texts fitting if any size does.
+DialogFont ChooseFontForRoom(const DialogTemplate& dialogTemplate, const QStyle& style, double from,
+                             QSize room) {
+  std::vector<double> fitting;
+  for (double size = from - kSizeStep; size >= kSmallestSize; size -= kSizeStep) {
+    if (DialogFitsRoom(dialogTemplate, MetricsOfFont(SansSerif(size)), room)) fitting.push_back(size);
+  }
+  if (fitting.empty()) {
+    // Not even the smallest font fits: its units are cut to the room, the texts drawn in it.
+    DialogFont smallest{SansSerif(kSmallestSize), MetricsOfFont(SansSerif(kSmallestSize)), false};
+    DialogMetrics& units = smallest.metrics;
+    units.averageCharWidth = std::max(1, std::min(units.averageCharWidth, room.width() * 4 / std::max(1, dialogTemplate.width)));
+    units.charHeight = std::max(1, std::min(units.charHeight, room.height() * 8 / std::max(1, dialogTemplate.height)));
+    smallest.textsFit = TemplateFits(dialogTemplate, smallest.font, units, style);
+    return smallest;
+  }
+  for (double size : fitting) {
+    QFont font = SansSerif(size);
+    DialogMetrics metrics = MetricsOfFont(font);
+    if (TemplateFits(dialogTemplate, font, metrics, style)) return DialogFont{font, metrics, true};
+  }
+  DialogFont chosen{SansSerif(fitting.front()), MetricsOfFont(SansSerif(fitting.front())), false};
+  ShrinkTextsToFit(dialogTemplate, style, fitting.front(), &chosen);
+  return chosen;
+}
+}  // namespace
+
+QSize DialogPixelSize(const DialogTemplate& dialogTemplate, const DialogMetrics& metrics) {
+  return PixelRect(RectFromPosition(0, 0, dialogTemplate.width, dialogTemplate.height), metrics).size();
+}
+
+DialogFont ChooseDialogFont(const DialogTemplate& dialogTemplate, const QStyle& style, QSize room) {
   double wanted = dialogTemplate.fontPoints > 0 ? dialogTemplate.fontPoints : 8;
   std::vector<double> sizes = CandidateSizes(wanted);
   for (double size : sizes) {
     QFont font = SansSerif(size);
     DialogMetrics metrics = MetricsOfFont(font);
-    if (TemplateFits(dialogTemplate, font, metrics, style)) return DialogFont{font, metrics, true};
+    if (!TemplateFits(dialogTemplate, font, metrics, style)) continue;
+    if (DialogFitsRoom(dialogTemplate, metrics, room)) return DialogFont{font, metrics, true};
+    return ChooseFontForRoom(dialogTemplate, style, size, room);
   }
   DialogFont chosen{SansSerif(wanted), MetricsOfFont(SansSerif(wanted)), false};
-  for (double size = wanted - kSizeStep; size >= kSmallestSize; size -= kSizeStep) {
-    QFont font = SansSerif(size);
-    if (TemplateFits(dialogTemplate, font, chosen.metrics, style)) {
-      chosen.font = font;
-      chosen.textsFit = true;
-      break;
-    }
+  if (!DialogFitsRoom(dialogTemplate, chosen.metrics, room)) {
+    return ChooseFontForRoom(dialogTemplate, style, wanted, room);
   }
+  ShrinkTextsToFit(dialogTemplate, style, wanted, &chosen);
   return chosen;
 }
 

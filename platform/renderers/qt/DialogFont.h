@@ -27,7 +27,17 @@ DialogMetrics MetricsOfFont(const QFont& font);
 /// nearest size at which every text of the template fits its control. When no size fits with its
 /// own dialog units, the units of the template's size are kept and the texts are drawn in the
 /// largest smaller size that fits them.
-DialogFont ChooseDialogFont(const DialogTemplate& dialogTemplate, const QStyle& style);
+///
+/// When room is given (the screen's available area less the window's frame) and the dialog
+/// drawn so would not fit it, a smaller font is taken, with its own dialog units, so that the
+/// whole dialog fits with its layout kept: the largest size whose dialog fits and whose texts
+/// fit their controls, or else the largest whose dialog fits, with its texts drawn in the
+/// largest size that fits them.
+DialogFont ChooseDialogFont(const DialogTemplate& dialogTemplate, const QStyle& style,
+                            QSize room = QSize());
+
+/// The size in pixels of a template's client area drawn with metrics.
+QSize DialogPixelSize(const DialogTemplate& dialogTemplate, const DialogMetrics& metrics);
 
 /// A placement in dialog units as pixels of the dialog's client area.
 QRect PixelRect(const Rect& placement, const DialogMetrics& metrics);

@@ -111,7 +111,13 @@ QtRenderer::WindowView* QtRenderer::Find(const TWindow& window) const {
 const DialogFont& QtRenderer::FontOf(const DialogTemplate& dialogTemplate) {
   auto found = fonts_.find(&dialogTemplate);
   if (found != fonts_.end()) return found->second;
-  DialogFont font = ChooseDialogFont(dialogTemplate, *QApplication::style());
+  // The dialog and its frame must fit the screen: on a small screen with a large scale the
+  // dialog units shrink with a smaller font, the layout kept.
+  const DialogMetrics margins = FrameMargins();
+  const QRect available = AvailableScreen();
+  const QSize room(available.width() - margins.frameLeft - margins.frameRight,
+                   available.height() - margins.frameTop - margins.frameBottom);
+  DialogFont font = ChooseDialogFont(dialogTemplate, *QApplication::style(), room);
   if (!font.textsFit) {
     std::fprintf(stderr, "korvelin: some texts of the dialog \"%s\" do not fit their controls\n",
                  dialogTemplate.name ? dialogTemplate.name : "");
@@ -145,10 +151,15 @@ DialogMetrics QtRenderer::Metrics(const DialogTemplate& dialogTemplate) {
   return metrics;
 }
 
-Rect QtRenderer::DesktopRect() {
+QRect QtRenderer::AvailableScreen() const {
+  if (availableScreen) return availableScreen();
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return Rect{0, 0, 1280, 1024};
-  QRect available = screen->availableGeometry();
+  if (screen == nullptr) return QRect(0, 0, 1280, 1024);
+  return screen->availableGeometry();
+}
+
+Rect QtRenderer::DesktopRect() {
+  const QRect available = AvailableScreen();
   return Rect{available.left(), available.top(), available.left() + available.width(),
               available.top() + available.height()};
 }
@@ -242,8 +253,8 @@ void QtRenderer::PlaceDialog(WindowView& view, WindowView* owner, QSize size) {
   QRect placed(origin + PixelRect(RectFromPosition(source.x, source.y, 0, 0),
                                   view.font->metrics).topLeft(),
                size);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect available = screen->availableGeometry();
+  {
+    const QRect available = AvailableScreen();
     if (owner == nullptr) placed.moveCenter(available.center());
     if (placed.right() > available.right()) placed.moveRight(available.right());
     if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());

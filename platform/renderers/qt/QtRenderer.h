@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QRect>
 
 #include <chrono>
 #include <functional>
@@ -95,6 +96,11 @@ class QtRenderer : public Renderer {
   /// Sends a desktop notification.
   std::function<bool(const QString& summary, const QString& body)> sendNotification =
       SendDesktopNotification;
+
+  /// Replaces the screen's available area (tests: a small screen at a large scale).
+  std::function<QRect()> availableScreen;
+  /// The area windows may take: the primary screen's less its panels.
+  QRect AvailableScreen() const;
 
   /// Replaces the test of whether the display's connection has failed (tests).
   void SetDisplayBrokenTest(std::function<bool()> broken) { displayBroken_ = std::move(broken); }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "resources/MainDialogTemplate.h"
 #include "resources/ProgramTemplates.h"
 
 namespace {
@@ -119,5 +120,40 @@ TEST(DialogFontTest, TheTemplatesSizeIsKeptWhenItFitsAndTextsShrinkOnlyWhenNothi
   EXPECT_EQ(font.metrics.averageCharWidth, units.averageCharWidth);
   EXPECT_EQ(font.metrics.charHeight, units.charHeight);
 }
+
+struct RoomCase {
+  int width, height;  // the room for the main window's client area, in pixels
+};
+
+class DialogRoomTest : public ::testing::TestWithParam<RoomCase> {};
+
+// A screen too small for the main window at its font (1024x600 at scale 1.5 and 2, less a
+// frame) gets the largest smaller font whose units make the whole window fit; on the smallest
+// screens the units of the smallest font are cut to the room.
+TEST_P(DialogRoomTest, TheMainWindowShrinksToTheRoomKeepingItsLayout) {
+  const QStyle& style = *QApplication::style();
+  const RoomCase& room = GetParam();
+  const DialogFont own = ChooseDialogFont(kMainDialogTemplate, style);
+  const DialogFont fitted = ChooseDialogFont(kMainDialogTemplate, style, QSize(room.width, room.height));
+  const QSize size = DialogPixelSize(kMainDialogTemplate, fitted.metrics);
+  EXPECT_LE(size.width(), room.width);
+  EXPECT_LE(size.height(), room.height);
+  const QSize ownSize = DialogPixelSize(kMainDialogTemplate, own.metrics);
+  if (ownSize.width() <= room.width && ownSize.height() <= room.height) {
+    EXPECT_EQ(fitted.font.pointSizeF(), own.font.pointSizeF());  // nothing shrinks needlessly
+    EXPECT_EQ(fitted.textsFit, own.textsFit);
+  } else {
+    EXPECT_LT(fitted.font.pointSizeF(), own.font.pointSizeF());
+    // The largest size that fits: the next step up would not.
+    QFont larger = fitted.font;
+    larger.setPointSizeF(fitted.font.pointSizeF() + 0.25);
+    const QSize largerSize = DialogPixelSize(kMainDialogTemplate, MetricsOfFont(larger));
+    EXPECT_TRUE(largerSize.width() > room.width || largerSize.height() > room.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogRoomTest,
+                         ::testing::Values(RoomCase{1916, 1050}, RoomCase{675, 372},
+                                           RoomCase{504, 270}));
 
 }  // namespace

@@ -589,6 +589,21 @@ TEST_F(MainWindowTest, WhileLongWorkPumpsTheCaptionShowsTheRunsProgressAndOnceIt
   EXPECT_EQ(after, "Processing New path c:\\data\\");
 }
 
+TEST_F(MainWindowTest, OnA1024By600ScreenAtScale15TheWholeWindowFitsTheScreen) {
+  // 1024x600 device pixels at a scale of 1.5 leave 683x400 for windows.
+  const QRect screen(0, 0, 683, 400);
+  renderer.availableScreen = [screen] { return screen; };
+  QRect window, begin, advanced;
+  Drive({[&] {
+    window = renderer.WindowWidget(Frame())->frameGeometry();
+    begin = QRect(Widget(kIdBegin)->mapToGlobal(QPoint(0, 0)), Widget(kIdBegin)->size());
+    advanced = QRect(Widget(kIdAdvancedOptions)->mapToGlobal(QPoint(0, 0)), Widget(kIdAdvancedOptions)->size());
+  }});
+  EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+  EXPECT_TRUE(screen.contains(begin));
+  EXPECT_TRUE(screen.contains(advanced));
+}
+
 // ---- copying results ------------------------------------------------------------------------
 
 // The texts of a result entry's context menu, and the menu's actions by text.
