@@ -15,4 +15,7 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
   { echo "the metadata does not launch $id.desktop"; exit 1; }
 grep -q "<metadata_license>" "$metainfo" || { echo "no metadata licence"; exit 1; }
 grep -q '^Exec=/.*/korvelin-desktop$' "$desktop" || { echo "the entry does not start the wrapper"; exit 1; }
+# Docks match the window to its launcher by the window's class, the application name the Qt
+# front end sets (platform/renderers/qt/QtFrontEnd.cpp).
+grep -q '^StartupWMClass=korvelin$' "$desktop" || { echo "the entry names no window class korvelin"; exit 1; }
 exit 0

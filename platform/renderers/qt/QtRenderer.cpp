@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QStyle>
 
 #include <signal.h>
@@ -27,6 +25,7 @@
 #include "platform/renderers/qt/DialogKeys.h"
 #include "platform/renderers/qt/DisplayConnection.h"
 #include "platform/renderers/qt/ProgramIcon.h"
+#include "platform/renderers/qt/QtEventWait.h"
 #include "platform/renderers/qt/QtRendererViews.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
@@ -499,17 +498,6 @@ bool QtRenderer::DisplayGone() {
   return true;
 }
 
-void QtRenderer::WaitWithoutDisplay(TApplication& application) {
-  // Only the loop's own wake-ups are left to wait for; the signal just sent is one of them.
-  for (int turn = 0; turn < 50 && application.PendingMessages() == 0; ++turn) {
-    if (wakeDescriptor_ < 0) {
-      usleep(20000);
-      return;
-    }
-    if (application.WaitForWakeup(100)) return;
-  }
-}
-
 void QtRenderer::EventPass(QEventLoop::ProcessEventsFlags flags) {
   if (DisplayGone()) return;
   Show(false);
@@ -539,32 +527,6 @@ void QtRenderer::ModalEnds(TDialog& dialog) {
   modals_.erase(std::remove(modals_.begin(), modals_.end(), &dialog), modals_.end());
 }
 
-namespace {
-bool MainAlive(const TApplication& application) {
-  TFrameWindow* main = application.GetMainWindow();
-  return main != nullptr && main->IsWindow();
-}
-}  // namespace
-
-void QtRenderer::WatchWakeDescriptor(const TApplication& application) {
-  if (application.WakeDescriptor() == wakeDescriptor_) return;
-  wakeNotifier_.reset();
-  wakeDescriptor_ = application.WakeDescriptor();
-  if (wakeDescriptor_ >= 0) {
-    wakeNotifier_ = std::make_unique<QSocketNotifier>(wakeDescriptor_, QSocketNotifier::Read);
-    QObject::connect(wakeNotifier_.get(), &QSocketNotifier::activated, [this] { woken_ = true; });
-  }
-}
-
-void QtRenderer::SleepInEvents(const TApplication& application, bool showEverything) {
-  while (application.PendingMessages() == 0 && MainAlive(application) && !woken_ && !turnOver_) {
-    if (showEverything) Synchronize();
-    if (DisplayGone()) return;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ++eventPasses_;
-  }
-}
-
 void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   if (!wait) {
     ShowProgressSoon(true);
@@ -573,10 +535,9 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
     EventPass(QEventLoop::AllEvents);
     return;
   }
-  WatchWakeDescriptor(application);
-  woken_ = false;
+  wait_.Begin(application);
   if (DisplayGone()) {
-    WaitWithoutDisplay(application);
+    QtEventWait::WithoutDisplay(application);
     return;
   }
   // Before the loop waits, everything is shown; the caption without a run's progress.
@@ -585,35 +546,26 @@ void QtRenderer::DeliverInput(TApplication& application, bool wait) {
   EventPass(QEventLoop::AllEvents);
   if (onWait) {
     onWait(application);
-    if (application.PendingMessages() > 0 || !MainAlive(application)) return;
+    if (application.PendingMessages() > 0 || !MainWindowAlive(application)) return;
   }
-  turnOver_ = false;
-  SleepInEvents(application, true);
+  eventPasses_ += wait_.Sleep(application, [this] {
+    Synchronize();
+    return !DisplayGone();
+  });
   Synchronize();
   lastPass_ = std::chrono::steady_clock::now();
 }
 
 void QtRenderer::AwaitInput(TApplication& application, int timeoutMs) {
   ShowProgressSoon(true);
-  WatchWakeDescriptor(application);
-  woken_ = false;
+  wait_.Begin(application);
   if (DisplayGone()) {
     application.WaitForWakeup(timeoutMs);
     return;
   }
   // Long work waits here often: what changed is shown at the rate of its pumps, not at every wait.
   if (std::chrono::steady_clock::now() - lastPass_ >= kPassInterval) EventPass(QEventLoop::AllEvents);
-  if (turnTimer_ == nullptr) {
-    turnTimer_ = std::make_unique<QTimer>();
-    turnTimer_->setSingleShot(true);
-    turnTimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(turnTimer_.get(), &QTimer::timeout, [this] { turnOver_ = true; });
-  }
-  turnOver_ = false;
-  turnTimer_->start(timeoutMs);
-  SleepInEvents(application, false);
-  turnTimer_->stop();
-  turnOver_ = false;
+  eventPasses_ += wait_.Sleep(application, [this] { return !DisplayGone(); }, timeoutMs);
 }
 
 void QtRenderer::ShowMessageBox(TWindow* owner, const char* text, const char* title) {

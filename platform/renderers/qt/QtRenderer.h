@@ -12,6 +12,7 @@
 
 #include "platform/renderers/qt/DesktopServices.h"
 #include "platform/renderers/qt/DialogFont.h"
+#include "platform/renderers/qt/QtEventWait.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/RunProgressText.h"
 
@@ -22,6 +23,8 @@ class QRect;
 class QSize;
 class QWidget;
 class TFrameWindow;
+struct QtControlView;
+struct QtWindowView;
 
 /// The front end with real windows: one Qt widget per control at its template position, user
 /// input turned into the layer's messages through the functions of the input unit.
@@ -115,8 +118,8 @@ class QtRenderer : public Renderer {
   static constexpr int kRowsPause = 19;
 
  private:
-  struct ControlView;
-  struct WindowView;
+  using ControlView = QtControlView;
+  using WindowView = QtWindowView;
 
   WindowView* Find(const TWindow& window) const;
   void CreateFrameWidget(WindowView& view);
@@ -157,13 +160,6 @@ class QtRenderer : public Renderer {
   /// Whether the display has gone; the first time, the program is sent SIGHUP, so that it stops
   /// as on a hang-up, and Qt is asked nothing more.
   bool DisplayGone();
-  void WaitWithoutDisplay(TApplication& application);
-  /// Lets Qt's event loop end its waits on the application's wake-up descriptor.
-  void WatchWakeDescriptor(const TApplication& application);
-  /// Sleeps in Qt's event loop until some input has become a message of the layer, the wake-up
-  /// descriptor is readable, the main window is gone or the turn's timer has run out; shows
-  /// everything before each pass when showEverything is set.
-  void SleepInEvents(const TApplication& application, bool showEverything);
   void DropView(const TWindow& window);
   /// The widget that owns a message box for owner: its window, else the innermost modal
   /// dialog's, else the main window's.
@@ -182,14 +178,7 @@ class QtRenderer : public Renderer {
   std::vector<std::pair<std::string, std::string>> messageBoxes_;
   std::chrono::steady_clock::time_point lastPass_{};
   long eventPasses_ = 0;
-  // Readable when the loop must take a turn (a stop signal, another thread's wake-up): Qt's
-  // wait ends on it as on input.
-  std::unique_ptr<class QSocketNotifier> wakeNotifier_;
-  int wakeDescriptor_ = -1;
-  bool woken_ = false;
-  // Ends a wait of long work after its time (AwaitInput).
-  std::unique_ptr<class QTimer> turnTimer_;
-  bool turnOver_ = false;
+  QtEventWait wait_;  // the loop's waits for input, wake-ups and turns
   bool anyDirty_ = false;
   int applying_ = 0;  // above 0 while the renderer itself changes widgets
   bool answerMessageBoxes_ = false;

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "platform/renderers/qt/ControlWidgets.h"
-#include "platform/renderers/qt/QtRenderer.h"
 
 class ControlListModel;
+class QWidget;
 class TDialog;
 class TFrameWindow;
 class TWindow;
 
-// The renderer's own record of each layer window it shows; used only by the renderer's files.
+struct DialogFont;
 
-struct QtRenderer::ControlView {
+// The Qt front end's own record of each layer window it shows; used only by its files.
+
+struct QtControlView {
   QWidget* widget = nullptr;
   ControlListModel* model = nullptr;
   int closedHeight = 0;        // a drop-down list's height without its list
@@ -26,14 +28,14 @@ struct QtRenderer::ControlView {
   bool dirty = false;
 };
 
-struct QtRenderer::WindowView {
+struct QtWindowView {
   TWindow* window = nullptr;
   TDialog* dialog = nullptr;       // when the window is a dialog
   TFrameWindow* frame = nullptr;   // when the window is a frame
   QPointer<LayerWindow> widget;    // gone with its owner's widget when the owner goes first
   bool topLevel = false;
   const DialogFont* font = nullptr;
-  std::vector<ControlView> controls;
+  std::vector<QtControlView> controls;
   std::vector<size_t> dirty;
   bool windowDirty = true;
   QObject* filter = nullptr;
