@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core
-  libxcb1-dev libwayland-dev xvfb xauth dbus-daemon
+  libxcb1-dev libwayland-dev xvfb xauth dbus-daemon at-spi2-core
   python3
   "$@"
 )

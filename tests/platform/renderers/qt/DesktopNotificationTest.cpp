@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,6 +16,7 @@
 #include "platform/renderers/qt/DesktopServices.h"
 #include "platform/ui/Notification.h"
 #include "tests/platform/renderers/qt/QtTestSupport.h"
+#include "tests/support/PrivateBus.h"
 
 namespace {
 
@@ -45,43 +42,6 @@ TEST_F(DesktopNotificationTest, OnlyAWindowThatIsNotActiveIsToldOfTheEnd) {
   }});
   EXPECT_EQ(sent, std::vector<std::string>{"Done / Bad: 1"});
 }
-
-// A message bus of our own, for the length of one test.
-class PrivateBus {
- public:
-  PrivateBus() {
-    int out[2];
-    if (access("/usr/bin/dbus-daemon", X_OK) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-            "--print-address=1", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    char buffer[512];
-    std::string line;
-    ssize_t got = 0;
-    while (line.find('\n') == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0) {
-      line.append(buffer, static_cast<size_t>(got));
-    }
-    close(out[0]);
-    if (line.find('\n') != std::string::npos) address_ = line.substr(0, line.find('\n'));
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
 
 // The notification service, as far as it answers Notify.
 class FakeNotifications : public QDBusVirtualObject {
