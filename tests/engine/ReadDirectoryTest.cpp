@@ -1,6 +1,7 @@
 #include "engine/ReadDirectory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,6 +282,32 @@ TEST_F(ReadDirectoryTest, AFileNamedLikeATemporaryIsAnOrdinaryFile) {
     EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt", "korvelin.chk.tmp"}));
     EXPECT_EQ(Read(c.spelling), "the user's");
     std::filesystem::remove(root.Path() / c.spelling);
+  }
+  EXPECT_TRUE(AllEntries().empty());
+}
+
+// A check file's temporary that a killed every-path run left under a fresh name goes when an
+// every-path run lists its directory again; one another run still holds, and every one in a
+// one-file run, stays (hidden, it is never taken either way).
+TEST_F(ReadDirectoryTest, AnEveryPathListingRemovesOnlyLeftoverTemporariesNoRunHolds) {
+  Write("d/a.txt", "x");
+  const std::string left = "d/.KORVELIN.CHK.0123456789abcdef";
+  const std::string held = "d/.KORVELIN.CHK.fedcba9876543210";
+  const struct {
+    StorageModeValue mode;
+    bool leftRemoved;
+  } cases[] = {{OneFile, false}, {EveryPath, true}};
+  for (const auto& c : cases) {
+    Write(left, "korvelin1.5\r\n\t0\r\n");
+    Write(held, "korvelin1.5\r\n\t0\r\n");
+    const int holder = open((root.Path() / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    UseStore(c.mode);
+    const DirectoryScan scan = ReadDirectoryOf(DrivePath("d").c_str());
+    EXPECT_EQ(Names(scan), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(Exists(left), !c.leftRemoved) << c.mode;
+    EXPECT_TRUE(Exists(held)) << c.mode;
+    close(holder);
   }
   EXPECT_TRUE(AllEntries().empty());
 }
