@@ -9,6 +9,13 @@
 #   enlarged-list.png   the same, with the Changed list enlarged by a click on its label
 #   options-dialog.png, help-dialog.png, about-dialog.png   the three dialogs
 #
+# and in OUTDIR/screenshots the views changed for Linux users:
+#
+#   focus-at-start.png        the window as it starts: the keyboard focus is drawn at once
+#   unreadable-directory.png  a directory the user cannot read: only <..>, and the title says so
+#                             (as root only: drawn as the user nobody)
+#   small-screen.png          800x600 at scale 1.5: the window fits with a smaller font
+#
 # Each picture starts from the same small tree in /tmp/korvelin-screenshots (made anew, removed
 # at the end): a first unattended run stores its data, then files are added, deleted, changed and
 # one is damaged (same name, date, time and size, other bytes). The program is then started with
@@ -76,17 +83,39 @@ prepare() {
   rm "$work/stamp"
 }
 
-shoot() {  # NAME INPUT
+shoot() {  # NAME INPUT [ENVIRONMENT...]: a picture in $shots (default: OUTDIR)
+  local name=$1 input=$2
+  shift 2
+  local dir=${shots:-$out}
   prepare
-  rm -f "$out/$1.png"
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
-    KORVELIN_SCREENSHOT="$out/$1.png" KORVELIN_SCREENSHOT_INPUT="$2" "$korvelin" 2>&1 |
-    grep -v -e 'XDG_RUNTIME_DIR' -e 'does not support' || true)
-  if [ ! -s "$out/$1.png" ]; then
-    echo "screenshots: no picture for $1" >&2
+  rm -f "$dir/$name.png"
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$@" \
+    KORVELIN_SCREENSHOT="$dir/$name.png" KORVELIN_SCREENSHOT_INPUT="$input" "$korvelin" 2>&1 |
+    grep -v -e 'XDG_RUNTIME_DIR' -e 'does not support' -e 'do not fit' || true)
+  if [ ! -s "$dir/$name.png" ]; then
+    echo "screenshots: no picture for $name" >&2
     exit 1
   fi
-  echo "$out/$1.png"
+  echo "$dir/$name.png"
+}
+
+shoot_as_nobody() {  # NAME INPUT: the same, run as the user nobody over a tree of nobody's
+  local name=$1 input=$2 dir=${shots:-$out}
+  prepare
+  mkdir -p "$work/private/letters"
+  chown -R nobody: "$work"
+  chmod 000 "$work/private"
+  rm -f "$dir/$name.png"
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen HOME="$work" \
+    KORVELIN_SCREENSHOT="$work/$name.png" KORVELIN_SCREENSHOT_INPUT="$input" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$korvelin" 2>&1 |
+    grep -v -e 'XDG_RUNTIME_DIR' -e 'does not support' -e 'do not fit' || true)
+  if [ ! -s "$work/$name.png" ]; then
+    echo "screenshots: no picture for $name" >&2
+    exit 1
+  fi
+  cp "$work/$name.png" "$dir/$name.png"
+  echo "$dir/$name.png"
 }
 
 shoot selection-view ""
@@ -95,3 +124,14 @@ shoot enlarged-list "click:102;click:141"
 shoot options-dialog "click:138"
 shoot help-dialog "click:103"
 shoot about-dialog "click:134"
+
+# The views the window changed for Linux users, in OUTDIR/screenshots.
+shots=$out/screenshots
+mkdir -p "$shots"
+shoot focus-at-start ""
+if [ "$(id -u)" -eq 0 ]; then
+  # Root reads every directory; the browser meets one it cannot read only as another user.
+  shoot_as_nobody unreadable-directory "choose:104:3"
+fi
+# 800x600 at a scale of 1.5: the window takes a smaller font and fits.
+shoot small-screen "" QT_SCALE_FACTOR=1.5

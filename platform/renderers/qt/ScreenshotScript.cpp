@@ -79,7 +79,11 @@ QImage WithCaption(const QPixmap& content, const QString& caption, const QIcon& 
   font.setBold(true);
   QFontMetrics fm(font);
   const int bar = fm.height() + 10;
-  QImage image(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
+  // Drawn in the window's own pixels: at a scale of 1.5 the picture is 1.5 times its size.
+  const qreal scale = content.devicePixelRatio();
+  const QSize size = content.deviceIndependentSize().toSize();
+  QImage image(QSize(size.width() + 2, size.height() + bar + 1) * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
   image.fill(QColor(0x2b, 0x3a, 0x4a));
   QPainter painter(&image);
   const int iconSide = std::min(16, bar - 4);
@@ -88,7 +92,7 @@ QImage WithCaption(const QPixmap& content, const QString& caption, const QIcon& 
   }
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QRect(12 + iconSide, 0, content.width() - 20 - iconSide, bar),
+  painter.drawText(QRect(12 + iconSide, 0, size.width() - 20 - iconSide, bar),
                    Qt::AlignVCenter | Qt::AlignLeft, caption);
   painter.drawPixmap(1, bar, content);
   return image;
