@@ -55,6 +55,23 @@ TEST_F(ExitStatusTest, EntriesInTheErrorsListGiveOne) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
+// A listed path that is not there (a typo, a drive not mounted) is never a quiet success: in
+// both storage modes it is an Errors entry, said on standard error, and the status is 1.
+TEST_F(ExitStatusTest, AListedPathThatDoesNotExistGivesOne) {
+  std::filesystem::create_directories(root.Path() / "gone");
+  const std::string gone = DriveFormOf(root.Path() / "gone");
+  std::filesystem::remove(root.Path() / "gone");
+  const std::string tree = DriveFormOf(root.Path() / "tree");
+  for (const char* mode : {"Recursive One", "Recursive"}) {
+    root.WriteFile("work/Daily.PTH", std::string(mode) + "\n2\n" + gone + "\n" + tree + "\n");
+    const ProgramOutcome result = Run();
+    EXPECT_EQ(result.OutputLines().at(0), "Done") << mode;
+    EXPECT_EQ(result.exitCode, 1) << mode << " " << result.Describe();
+    EXPECT_NE(result.standardError.find("Error: Can't read directory - " + gone + "\n"), std::string::npos)
+        << mode << " " << result.standardError;
+  }
+}
+
 // Stored data that cannot be read stops the run before it checks: could not start.
 TEST_F(ExitStatusTest, ACombinedFileThatCannotBeReadGivesTwo) {
   std::filesystem::create_directory(root.Path() / "work/Daily.ALL");
