@@ -36,8 +36,8 @@ int OwlMain(int argc, char* argv[]) {
   // Nobody answers the message boxes of an unattended run: they go to standard error.
   if (notStarted != 0) SetMessageBoxesUnattended();
   if (!CheckProfileName(argc, argv, workDirectory, message, sizeof message)) {
+    // A name that cannot be a file name has no metrics file either.
     ShowMessageBox(nullptr, message, kErrorTitle);
-    if (notStarted != 0 && argc > 1) WriteNotStartedMetrics(argv[1], notStarted);
     return notStarted;
   }
   ReadCommandLine(argc, argv, process);

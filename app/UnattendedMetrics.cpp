@@ -22,8 +22,6 @@ int64_t Now() {
 bool Write(const RunMetrics& metrics) {
   const char* directory = std::getenv(kMetricsDirectoryVariable);
   if (directory == nullptr || directory[0] == '\0') return true;
-  // A profile name with a "/" is refused at the start; it has no metrics file.
-  if (metrics.profile.empty() || metrics.profile.find('/') != std::string::npos) return true;
   std::string why;
   const Directory folder = OpenOutputDirectory(directory, &why);
   if (folder != nullptr && WriteMetricsFile(folder->Fd(), metrics)) return true;

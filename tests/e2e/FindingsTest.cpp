@@ -64,7 +64,7 @@ class FindingsTest : public ::testing::Test {
     Write(std::string("tree/caf\xff.txt"), "LATIN");
     for (int i = 0; i < kManyBad; ++i) Write("tree/many/f" + std::to_string(i), "two");
     std::filesystem::remove(root.Path() / "tree/gone.txt");
-    Write("tree/new.txt", "new");
+    Write("tree/new \"quoted\".txt", "new");
     Write("tree/line\nfeed", "x");
   }
   void Write(const std::string& relative, const std::string& content) {
@@ -136,8 +136,8 @@ TEST_F(FindingsTest, TheFindingsFileHoldsEveryEntryWithItsRealPathAndPassesAStri
   EXPECT_EQ(gone.list, "deleted");
   EXPECT_EQ(gone.path, "None");
   EXPECT_EQ(gone.size, "None");
-  EXPECT_EQ(byText[tree + "new.txt"].path, Real("tree/new.txt"));
-  EXPECT_EQ(byText[tree + "new.txt"].size, "3");
+  EXPECT_EQ(byText[tree + "new \"quoted\".txt"].path, Real("tree/new \"quoted\".txt"));
+  EXPECT_EQ(byText[tree + "new \"quoted\".txt"].size, "3");
 
   // Put in place in one step, readable by its owner only, nothing else left beside it.
   struct stat status {};
