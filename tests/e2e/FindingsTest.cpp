@@ -219,7 +219,9 @@ TEST_P(OutputThroughLinkTest, AnotherUsersLinkIsNotFollowed) {
   for (const char* owner : {"hers", "root"}) {
     const std::filesystem::path link = root.Path() / "hers" / (std::string("link-") + owner);
     ASSERT_EQ(symlink((root.Path() / "secret").c_str(), link.c_str()), 0);
-    if (owner == std::string("hers")) ASSERT_EQ(lchown(link.c_str(), nobody, nogroup), 0);
+    if (owner == std::string("hers")) {
+      ASSERT_EQ(lchown(link.c_str(), nobody, nogroup), 0);
+    }
   }
   const LinkCase& c = GetParam();
   for (const char* owner : {"hers", "root"}) {
@@ -232,7 +234,9 @@ TEST_P(OutputThroughLinkTest, AnotherUsersLinkIsNotFollowed) {
     EXPECT_EQ(outcome.exitCode, followed ? 0 : 1) << owner << " " << outcome.Describe();
     EXPECT_EQ(root.Exists(std::string("secret/") + c.written), followed) << owner;
     EXPECT_EQ(outcome.standardError.find(c.variable) != std::string::npos, !followed) << outcome.standardError;
-    if (!followed) EXPECT_TRUE(std::filesystem::is_empty(root.Path() / "secret"));
+    if (!followed) {
+      EXPECT_TRUE(std::filesystem::is_empty(root.Path() / "secret"));
+    }
   }
 }
 

@@ -42,7 +42,12 @@ TEST(UnattendedWindowTest, MessagesOfAnUnattendedRunGoToStandardErrorEvenWithADi
     ProgramRun run;
     run.arguments = {"Daily", "-a"};
     run.workingDirectory = root.Path() / "work";
-    run.environment = {{"DISPLAY", server.Display()}, {"XAUTHORITY", server.GoodAuthority()}};
+    // Under the leak checker: libdbus and fontconfig, which Qt uses on X, keep allocations of
+    // their own to the end; they are not the program's.
+    root.WriteFile("leaks.supp", "leak:libdbus-1.so\nleak:libfontconfig.so\n");
+    run.environment = {{"DISPLAY", server.Display()},
+                       {"XAUTHORITY", server.GoodAuthority()},
+                       {"LSAN_OPTIONS", "suppressions=" + (root.Path() / "leaks.supp").string()}};
     run.timeLimitMilliseconds = 20000;
     const ProgramOutcome outcome = RunProgram(run);
     ASSERT_TRUE(outcome.exited) << outcome.Describe();
