@@ -16,7 +16,7 @@ namespace {
 // while it is read does not keep the read going, and a file that changed in any way while it was
 // read is Unsteady, its sums belonging to no state the file ever had. On the run's thread it
 // pumps through the reporter after every block; on a worker it gives up as soon as abandon is set.
-ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+ChecksumResult SumOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char* readBuffer,
                            unsigned long blockSize, Reporter* reporter, RunProgress* progress,
                            const std::atomic<bool>* abandon) {
   ChecksumResult result;
@@ -58,7 +58,7 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
     }
   }
   if (result.status == ChecksumStatus::Complete) {
-    result.steady = file.UnchangedSinceOpened();
+    result.steady = file.SteadySinceOpened();
     if (!result.steady) result.status = ChecksumStatus::Unsteady;
   }
   result.uncached = file.FoundUncached();
@@ -71,18 +71,18 @@ ChecksumResult SumOpenFile(WholeFileReader& file, int crcEnabled, unsigned char*
 
 }  // namespace
 
-ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, int crcEnabled, unsigned char* readBuffer,
+ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char* readBuffer,
                                          Reporter* reporter) {
   return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, reporter, reporter, nullptr);
 }
 
-ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, int crcEnabled, unsigned char* buffer,
+ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, bool crcEnabled, unsigned char* buffer,
                                        unsigned long bufferSize, RunProgress* progress,
                                        const std::atomic<bool>& abandon) {
   return SumOpenFile(file, crcEnabled, buffer, bufferSize, nullptr, progress, &abandon);
 }
 
-ChecksumResult ComputeChecksum(const char* filePath, int crcEnabled, unsigned char* readBuffer,
+ChecksumResult ComputeChecksum(const char* filePath, bool crcEnabled, unsigned char* readBuffer,
                                Reporter* reporter) {
   WholeFileReader file;
   if (!file.Open(filePath)) return ChecksumResult();

@@ -163,19 +163,22 @@ class DirectoryAhead {
   const bool recursive_;
   const size_t directoriesAhead_;
   std::vector<unsigned char> runBuffer_;  // for the directories the run lists itself
-  std::mutex mutex_;
-  std::condition_variable work_;
-  Items items_;  // in the order the run is expected to take them
-  size_t filesAhead_ = 0;
-  size_t entriesAhead_ = 0;
+  const LookAheadOptions options_;
   std::atomic<bool> callOff_{false};  // set once: listings under way end
   std::atomic<size_t> listingsMadeAhead_{0};
   size_t listingsMadeByRun_ = 0;  // the run's thread alone
-  const LookAheadOptions options_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  // Guarded by mutex_ (an item's listing, files and opened handle are written by the one lister
+  // that has it in state Listing, and read by the run's thread once it is Listed):
+  Items items_;  // in the order the run is expected to take them
+  size_t filesAhead_ = 0;
+  size_t entriesAhead_ = 0;
   size_t idleListers_ = 0;
   const Item* awaited_ = nullptr;  // the item the run's thread waits for
   RunProgress* awaitedBy_ = nullptr;  // woken when awaited_ is listed
   bool stopping_ = false;
+  // Last, so that the threads start when everything else is made and end before it goes.
   WorkerThreads listers_;
 };
 

@@ -105,7 +105,7 @@ void DirectoryFiles::SubmitAhead() {
   readers_->Submit(jobs, ahead_);
 }
 
-ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
+ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer,
                                         Reporter* reporter) {
   if (!ahead_.empty() && planned_[nextTaken_] == &slot) {
     const ReaderPool::Ticket ticket = ahead_.front();
@@ -122,7 +122,7 @@ ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, int crcEnabled, 
   return ReadHere(slot, crcEnabled, readBuffer, reporter);
 }
 
-ChecksumResult DirectoryFiles::ReadHere(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer,
+ChecksumResult DirectoryFiles::ReadHere(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer,
                                         Reporter* reporter) {
   ChecksumResult result;
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
@@ -150,7 +150,7 @@ ChecksumResult DirectoryFiles::ReadHere(const FileRecord& slot, int crcEnabled, 
 }
 
 bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& moment) const {
-  if (!moment.stable) return false;
+  if (!moment.steady) return false;
   // Begun once the run was here, a worker's read is what the run's own read would have been.
   if (moment.afterArrival) return true;
   // A read made too close to the file's last change cannot prove that no later change hid in

@@ -46,7 +46,7 @@ class DirectoryFiles {
   void Plan(const FileTable& table, unsigned entryCount, const char* skippedName);
 
   /// The checksum of the file of slot, with the version of the file it belongs to.
-  ChecksumResult Checksum(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer, Reporter* reporter);
+  ChecksumResult Checksum(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer, Reporter* reporter);
   /// Opens the file of the slot to be checksummed next and lets the kernel start reading it,
   /// so that on a cold cache the disk works on it while the current file is summed. Only done
   /// without readers and while the files read lately were not in the cache: for cached files the
@@ -56,7 +56,7 @@ class DirectoryFiles {
  private:
   bool OpenSlot(WholeFileReader& file, const FileRecord& slot);
   // Reads the file of slot on the run's thread, again when it changed while it was read.
-  ChecksumResult ReadHere(const FileRecord& slot, int crcEnabled, unsigned char* readBuffer, Reporter* reporter);
+  ChecksumResult ReadHere(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer, Reporter* reporter);
   // Whether a worker's read of slot still stands: complete, and the file unchanged since.
   bool StillAsRead(const FileRecord& slot, const ReadMoment& moment) const;
   void SubmitAhead();

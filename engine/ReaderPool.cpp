@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "engine/ComputeChecksum.h"
+#include "engine/FileParts.h"
 #include "engine/Reporter.h"
 #include "platform/files/FileTimeSteps.h"
-#include "platform/files/PathMapping.h"
 #include "platform/files/WholeFileReader.h"
-#include "platform/system/ByteSum.h"
-#include "platform/system/CrcAndSum.h"
-#include "platform/system/CrcCombine.h"
-#include "platform/system/OpenFileLimit.h"
-#include "platform/system/ProcessorCount.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
 
@@ -56,14 +51,6 @@ void DelayForTests(unsigned most) {
 
 }  // namespace
 
-/// One part of a file read in parts.
-struct PartResult {
-  uint32_t sum = 0;
-  uint32_t crc = 0;  // the standard CRC-32 of the part alone
-  uint64_t length = 0;
-  bool failed = false;
-  bool cut = false;  // the file ended before the part did
-};
 
 /// A file handed to the workers, from its queueing to its result.
 struct PendingRead {
@@ -79,7 +66,7 @@ struct PendingRead {
   unsigned partsLeft = 0;
   bool fromDevice = false;
   // Written before done, by the worker that read it.
-  bool stable = false;
+  bool steady = false;
   bool afterArrival = false;
   bool racy = false;
   int64_t startedAt = 0;  // wall clock, just before the file was opened
@@ -88,35 +75,14 @@ struct PendingRead {
   std::atomic<Confirmation> confirmation{Confirmation::NotYet};
 };
 
-bool UsesWorkerThreads(const ReaderPolicy& policy) {
-  if (policy.mostReaders <= 1) return false;
-  if (policy.fixedReaders != 0) return policy.fixedReaders > 1;
-  return policy.processors > 1;
-}
-
-ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath) {
-  ReaderPolicy policy;
-  // The run keeps descriptors for its walk and its stored files; each reader holds one more.
-  constexpr size_t kKeptForTheRun = 64;
-  const size_t limit = OpenFileLimit();
-  policy.mostReaders = static_cast<unsigned>(std::min<size_t>(kMostReaders, limit > kKeptForTheRun ? (limit - kKeptForTheRun) / 4 : 0));
-  policy.fixedReaders = std::min({readersSetting, kMostReaders, std::max(policy.mostReaders, 1u)});
-  policy.processors = std::min(UsableProcessorCount(), std::max(policy.mostReaders, 1u));
-  std::string realPath;
-  if (!firstPath.empty() && MapToRealPath(firstPath.c_str(), &realPath)) {
-    if (DeviceOfPath(realPath, &policy.device)) policy.rotational = DeviceKindOf(policy.device) == DeviceKind::Rotational;
-  }
-  return policy;
-}
-
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress) {
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, bool crcEnabled, RunProgress& progress) {
   if (!UsesWorkerThreads(policy)) return nullptr;
   auto pool = std::make_unique<ReaderPool>(policy, crcEnabled, progress);
   if (pool->Readers() == 0) return nullptr;  // no thread could be started: the single stream
   return pool;
 }
 
-ReaderPool::ReaderPool(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress)
+ReaderPool::ReaderPool(const ReaderPolicy& policy, bool crcEnabled, RunProgress& progress)
     : policy_(policy),
       crcEnabled_(crcEnabled),
       progress_(progress),
@@ -210,7 +176,7 @@ void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
   for (const Ticket& read : tickets) {
     // A read not done yet is confirmed by the run itself when it takes it.
     if (read->dropped.load(std::memory_order_relaxed) || !read->done.load(std::memory_order_acquire)) continue;
-    if (read->afterArrival || !read->stable || read->racy ||
+    if (read->afterArrival || !read->steady || read->racy ||
         read->confirmation.load(std::memory_order_relaxed) != Confirmation::NotYet) {
       continue;
     }
@@ -285,7 +251,7 @@ ChecksumResult ReaderPool::Abandon(const Ticket& ticket) {
 
 namespace {
 void TellMoment(const PendingRead& read, ReadMoment* moment) {
-  moment->stable = read.stable;
+  moment->steady = read.steady;
   moment->afterArrival = read.afterArrival;
   moment->racy = read.racy;
   moment->version = read.version;
@@ -471,18 +437,8 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
   const uint64_t size = file.OpenedVersion().size;
   unsigned parts = 1;
   if (size >= kSplitSize && MaySplit(*read, size, buffer)) {
-    const unsigned readers = std::max(1u, Readers());
-    const uint64_t partSize = std::max(kSmallestPart, (size + readers - 1) / readers);
-    parts = static_cast<unsigned>(std::min<uint64_t>((size + partSize - 1) / partSize, kMostReaders));
-    if (parts > 1) {
-      const uint64_t step = (size + parts - 1) / parts;
-      // Parts begin on block boundaries, so that each reads whole blocks of the cache.
-      const uint64_t aligned = (step + kWorkerBufferSize - 1) / kWorkerBufferSize * kWorkerBufferSize;
-      for (uint64_t start = 0; start < size && read->partStarts.size() < parts; start += aligned) {
-        read->partStarts.push_back(start);
-      }
-      parts = static_cast<unsigned>(read->partStarts.size());
-    }
+    read->partStarts = PartStarts(size, Readers(), kSmallestPart, kWorkerBufferSize, kMostReaders);
+    parts = static_cast<unsigned>(read->partStarts.size());
   }
   if (parts <= 1) {
     *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
@@ -505,36 +461,10 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
 bool ReaderPool::ReadPart(const Ticket& read, unsigned part, unsigned char* buffer, ChecksumResult* joined) {
   const size_t index = part;
   const bool last = index + 1 == read->partStarts.size();
-  uint64_t offset = read->partStarts[index];
   // Never past the size the file had when it was opened: growth is a change, not more to read.
   const uint64_t end = last ? read->file.OpenedVersion().size : read->partStarts[index + 1];
-  PartResult result;
-  uint32_t crcRegister = 0xFFFFFFFFu;
-  while (offset < end && !read->dropped.load(std::memory_order_relaxed)) {
-    const unsigned long want = static_cast<unsigned long>(std::min<uint64_t>(kWorkerBufferSize, end - offset));
-    const long count = read->file.ReadAt(buffer, want, offset);
-    if (count < 0) {
-      result.failed = true;
-      break;
-    }
-    if (count == 0) {
-      // Cut while it was read.
-      result.failed = true;
-      result.cut = true;
-      break;
-    }
-    const size_t length = static_cast<size_t>(count);
-    if (crcEnabled_) {
-      crcRegister = UpdateCrcAndSum(crcRegister, &result.sum, buffer, length);
-    } else {
-      result.sum = ByteSum(result.sum, buffer, length);
-    }
-    offset += length;
-    result.length += length;
-    progress_.BytesRead(length);
-  }
-  if (read->dropped.load(std::memory_order_relaxed)) result.failed = true;
-  result.crc = ~crcRegister;
+  const PartResult result = SumPart(read->file, read->partStarts[index], end, crcEnabled_, buffer,
+                                    kWorkerBufferSize, progress_, read->dropped);
   return JoinPart(read, part, result, joined);
 }
 
@@ -546,19 +476,11 @@ bool ReaderPool::JoinPart(const Ticket& read, unsigned part, const PartResult& r
     if (--read->partsLeft != 0) return false;
   }
   // The last part to end joins them all, in file order.
-  *joined = ChecksumResult();
-  joined->status = ChecksumStatus::Complete;
-  uint32_t crc = 0;  // the CRC-32 of no bytes
-  for (const PartResult& piece : read->parts) {
-    if (piece.failed) joined->status = piece.cut ? ChecksumStatus::Unsteady : ChecksumStatus::ReadFailed;
-    joined->checksum += piece.sum;
-    crc = CombineCrc32(crc, piece.crc, piece.length);
-  }
-  joined->crc = crcEnabled_ ? crc : 0;
+  *joined = JoinParts(read->parts, crcEnabled_);
   joined->uncached = read->fromDevice;
   joined->version = read->file.OpenedVersion();
   if (joined->status == ChecksumStatus::Complete) {
-    joined->steady = read->file.UnchangedSinceOpened();
+    joined->steady = read->file.SteadySinceOpened();
     if (!joined->steady) joined->status = ChecksumStatus::Unsteady;
   }
   NoteVersion(*read, *joined);
@@ -568,7 +490,7 @@ bool ReaderPool::JoinPart(const Ticket& read, unsigned part, const PartResult& r
 
 void ReaderPool::NoteVersion(PendingRead& read, const ChecksumResult& result) {
   read.version = result.version;
-  read.stable = result.status == ChecksumStatus::Complete && result.steady;
+  read.steady = result.status == ChecksumStatus::Complete && result.steady;
   const Directory* directory = read.job.directory != nullptr ? &read.job.directory->Handle() : nullptr;
   // Without its directory's file system known, as coarse as any file system's times.
   const int64_t step = directory != nullptr && *directory != nullptr ? (*directory)->ChangeTimeStep() : 3'000'000'000;

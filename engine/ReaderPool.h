@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ChecksumResult.h"
+#include "engine/ReaderPolicy.h"
 #include "engine/ReaderTuner.h"
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAt.h"
@@ -19,24 +20,6 @@
 class OpenDirectory;
 class Reporter;
 class RunProgress;
-
-/// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
-/// while the run goes on.
-struct ReaderPolicy {
-  unsigned fixedReaders = 0;  ///< 0: chosen by the run; otherwise exactly this many
-  unsigned processors = 1;    ///< usable processors
-  bool rotational = false;    ///< the device of the first path reports itself rotational
-  uint64_t device = 0;        ///< that device's number
-  /// The most readers the files the process may hold open leave room for (each holds one).
-  unsigned mostReaders = 64;
-};
-
-/// The most files read at once.
-inline constexpr unsigned kMostReaders = 64;
-
-/// Whether a run with this policy reads on worker threads at all: a single reader is the plain
-/// single stream on the run's own thread.
-bool UsesWorkerThreads(const ReaderPolicy& policy);
 
 /// One file to checksum: opened by its listed name in its directory (kept open while any read
 /// needs it), or by its drive-form path when the directory could not be opened.
@@ -66,7 +49,7 @@ enum class Confirmation {
 /// How the result of a file handed to the readers came about.
 struct ReadMoment {
   bool earlier = false;       ///< a worker read it before it was asked for (else the caller just did)
-  bool stable = false;        ///< the worker's read was complete and the file did not change during it
+  bool steady = false;        ///< the worker's read was complete and the file did not change during it
   bool afterArrival = false;  ///< the worker began it after the run came to the directory
   /// The file's last change was too close to the read for its status to prove that no later
   /// change hid in the same step of the file times.
@@ -75,13 +58,10 @@ struct ReadMoment {
   FileVersion version;        ///< the file as the worker read it
 };
 
-/// The policy of a run: the readers setting, the usable processors, and the device of the
-/// directory firstPath (drive form; may be empty).
-ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath);
 
 /// The readers of a run under policy, or nullptr when the run reads on its own thread. The bytes
 /// they read are told to progress.
-std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress);
+std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, bool crcEnabled, RunProgress& progress);
 
 /// Worker threads that checksum files ahead of the run, the way ComputeChecksum does on the run's
 /// thread, and hand the results back in the order the run asks for them. A big file on storage
@@ -93,7 +73,7 @@ class ReaderPool {
   /// Size of each worker's read buffer.
   static constexpr unsigned long kWorkerBufferSize = 128 * 1024;
 
-  ReaderPool(const ReaderPolicy& policy, int crcEnabled, RunProgress& progress);
+  ReaderPool(const ReaderPolicy& policy, bool crcEnabled, RunProgress& progress);
   /// Drops everything not yet read and waits for the workers to end.
   ~ReaderPool();
   ReaderPool(const ReaderPool&) = delete;
@@ -166,19 +146,21 @@ class ReaderPool {
   void Retune();
 
   const ReaderPolicy policy_;
-  const int crcEnabled_;
+  const bool crcEnabled_;
   RunProgress& progress_;  // told the bytes every worker reads
   std::vector<unsigned char> hereBuffer_;  // the run's thread's own reads
   const unsigned delayForTests_;
+  std::atomic<bool> fromDevice_{false};
+  std::atomic<unsigned> active_{1};  // written under mutex_, read anywhere
+  double lastTune_ = 0;              // the run's thread alone
   mutable std::mutex mutex_;
   std::condition_variable work_;
+  // Guarded by mutex_:
   std::deque<Task> queue_;
   unsigned running_ = 0;
-  std::atomic<bool> fromDevice_{false};
   unsigned idle_ = 0;                      // workers waiting for a task
   const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
   RunProgress* awaitedBy_ = nullptr;      // woken when awaited_ is in
-  std::atomic<unsigned> active_{1};  // written under the mutex
   bool stopping_ = false;
   // One tuner per file system; tuner_ is the one of the files being read.
   std::map<uint64_t, ReaderTuner> tuners_;
@@ -188,6 +170,6 @@ class ReaderPool {
   uint64_t doneBytes_ = 0;
   uint64_t doneFiles_ = 0;
   bool doneFromDevice_ = false;
-  double lastTune_ = 0;
+  // Last, so that the threads start when everything else is made and end before it goes.
   WorkerThreads workers_;
 };

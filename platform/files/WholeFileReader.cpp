@@ -63,7 +63,7 @@ bool WholeFileReader::OpenListedAt(const DirectoryHandle& directory, const char*
   return Take(opened, failure, expectedSize);
 }
 
-bool WholeFileReader::UnchangedSinceOpened() const {
+bool WholeFileReader::SteadySinceOpened() const {
   FileVersion now;
   return VersionOfOpenFile(fd_, &now) && now == openedVersion_;
 }

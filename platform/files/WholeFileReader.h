@@ -75,8 +75,9 @@ class WholeFileReader {
   bool RegularFileSize(uint64_t* size);
   /// The descriptor of the open file, -1 when none is open (for probes that only look at it).
   int Descriptor() const { return fd_; }
-  /// Whether the open file is still as it was when opened: same size, same change time.
-  bool UnchangedSinceOpened() const;
+  /// Whether the open file is steady: its status (identity, size, times) is still the one it had
+  /// when it was opened.
+  bool SteadySinceOpened() const;
   /// What the file's status showed when it was opened.
   const FileVersion& OpenedVersion() const { return openedVersion_; }
   /// Asks the kernel to start reading the whole file into its cache now, ahead of the reads.

@@ -23,7 +23,7 @@ namespace {
 
 class ComputeChecksumTest : public EngineFixture {
  protected:
-  ChecksumResult Checksum(const std::string& relative, int crcEnabled) {
+  ChecksumResult Checksum(const std::string& relative, bool crcEnabled) {
     return ComputeChecksum(("c:\\" + relative).c_str(), crcEnabled, process.ReadBuffer, &reporter);
   }
 

@@ -60,7 +60,7 @@ TEST_F(ReaderPoolTest, AReadTooCloseToTheFilesLastChangeCannotStandForItLater) {
   ChecksumResult result = ReadAhead("fresh", &moment);
   EXPECT_EQ(result.status, ChecksumStatus::Complete);
   EXPECT_TRUE(moment.earlier);
-  EXPECT_TRUE(moment.stable);
+  EXPECT_TRUE(moment.steady);
   EXPECT_FALSE(moment.afterArrival);
   // Read within a step of the file times after its last change: a change made in that same step
   // would leave the status as it is.
@@ -70,7 +70,7 @@ TEST_F(ReaderPoolTest, AReadTooCloseToTheFilesLastChangeCannotStandForItLater) {
   // Some time later, a read made ahead proves the file's state by its status.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   result = ReadAhead("fresh", &moment);
-  EXPECT_TRUE(moment.stable);
+  EXPECT_TRUE(moment.steady);
   EXPECT_FALSE(moment.racy);
 
   // Once the run is at the directory, a read begun then is as the run's own.
@@ -84,7 +84,7 @@ TEST_F(ReaderPoolTest, AFileGoneBeforeItsReadIsToldApartFromOneThatCannotBeRead)
   ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
   ReadMoment moment;
   EXPECT_EQ(ReadAhead("gone", &moment).status, ChecksumStatus::Vanished);
-  EXPECT_FALSE(moment.stable);
+  EXPECT_FALSE(moment.steady);
   std::filesystem::create_symlink("/proc/self/mem", root.Path() / "d/kernel");
   EXPECT_EQ(ReadAhead("kernel", &moment).status, ChecksumStatus::CannotOpen);
   EXPECT_EQ(ReadAhead("here", &moment).status, ChecksumStatus::Complete);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The most files read at once.
+inline constexpr unsigned kMostReaders = 64;
+
+/// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
+/// while the run goes on.
+struct ReaderPolicy {
+  unsigned fixedReaders = 0;  ///< 0: chosen by the run; otherwise exactly this many
+  unsigned processors = 1;    ///< usable processors
+  bool rotational = false;    ///< the device of the first path reports itself rotational
+  uint64_t device = 0;        ///< that device's number
+  /// The most readers the files the process may hold open leave room for (each holds one).
+  unsigned mostReaders = kMostReaders;
+};
+
+/// Whether a run with this policy reads on worker threads at all: a single reader is the plain
+/// single stream on the run's own thread.
+bool UsesWorkerThreads(const ReaderPolicy& policy);
+
+/// The policy of a run: the readers setting, the usable processors, the files the process may
+/// hold open, and the device of the directory firstPath (drive form; may be empty).
+ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath);
