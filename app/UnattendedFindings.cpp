@@ -6,6 +6,9 @@
 #include "app/UnattendedOutput.h"
 #include "platform/files/EntryStamp.h"
 #include "platform/files/PathWalk.h"
+#include "platform/files/RunLock.h"
+#include "platform/files/WorkingDirectory.h"
+#include "platform/system/StringCompare.h"
 #include "core/ProgramFiles.h"
 #include "platform/system/JournalStream.h"
 
@@ -96,6 +99,27 @@ std::string Hex(const std::string& text) {
   return hex;
 }
 
+// Whether name is one of the program's own files (a check file anywhere; in the working
+// directory also the settings, the lock, the temporary and every profile's files), which the
+// findings file must never replace. A-Z case does not count.
+bool IsProgramFile(const DirectoryHandle& directory, const std::string& name) {
+  if (EqualIgnoringCaseAZ(name, kCheckFileName)) return true;
+  if (!IsWorkingDirectory(directory.Identity())) return false;
+  for (const char* own : {kSettingsFileName, kCombinedTemporaryName, kRunLockName}) {
+    if (EqualIgnoringCaseAZ(name, own)) return true;
+  }
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = name.substr(dot);
+  for (const char* suffix : {kCombinedFileSuffix, kPathListFileSuffix, kLogFileSuffix}) {
+    if (EqualIgnoringCaseAZ(extension, suffix)) return true;
+  }
+  for (const char* report : kReportExtensions) {
+    if (EqualIgnoringCaseAZ(extension, std::string(".") + report)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 UnattendedFindings::UnattendedFindings(const ProcessValues& process)
@@ -111,7 +135,11 @@ bool UnattendedFindings::Begin(const char* findingsFile) {
   if (SplitOutputPath(fileName_, &directoryPath, &name)) {
     directory = OpenOutputDirectory(directoryPath, &why);
   }
-  if (directory != nullptr && !file_.Begin(directory->Fd(), name)) why = "it cannot be made";
+  if (directory != nullptr && IsProgramFile(*directory, name)) {
+    why = "that is a file of the program's own";
+  } else if (directory != nullptr && !file_.Begin(directory->Fd(), name)) {
+    why = "it cannot be made";
+  }
   if (file_.Active()) return true;
   std::fprintf(stderr, "%skorvelin: can't write the findings file %s (%s): %s - nothing is written there\n",
                StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),

@@ -145,6 +145,19 @@ TEST_F(FindingsTest, TheFindingsFileHoldsEveryEntryWithItsRealPathAndPassesAStri
   EXPECT_EQ(status.st_mode & 07777, 0600u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path() / "out"), {}), 1);
 
+  // The program's own files are never replaced by it: the run says so and ends with 1.
+  for (const char* own : {"Daily.ALL", "daily.pth", "korvelin.ini", "Other.log", "korvelin.LCK"}) {
+    const std::string before = root.ReadFile(std::string("work/") + own);
+    const ProgramOutcome refused = Run({{"KORVELIN_REPORT", own}});
+    EXPECT_EQ(refused.exitCode, 1) << own;
+    EXPECT_NE(refused.standardError.find("that is a file of the program's own"), std::string::npos) << own;
+    EXPECT_EQ(root.ReadFile(std::string("work/") + own), before) << own;
+  }
+  const std::string check = Real("tree/KORVELIN.CHK");
+  EXPECT_NE(Run({{"KORVELIN_REPORT", check}}).standardError.find("that is a file of the program's own"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(check));
+
   // A relative name is a file of the working directory.
   EXPECT_EQ(Run({{"KORVELIN_REPORT", "relative.jsonl"}}).exitCode, 1);
   EXPECT_EQ(Read(root.Path() / "work/relative.jsonl").size(), kManyBad + 3u);  // Bad stays Bad; the Errors entry
