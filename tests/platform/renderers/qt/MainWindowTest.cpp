@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -602,6 +603,93 @@ TEST_F(MainWindowTest, OnA1024By600ScreenAtScale15TheWholeWindowFitsTheScreen) {
   EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
   EXPECT_TRUE(screen.contains(begin));
   EXPECT_TRUE(screen.contains(advanced));
+}
+
+TEST_F(MainWindowTest, ADirectoryThatCannotBeReadKeepsTheWayUpAndTheTitleSaysSo) {
+  std::filesystem::create_directories(root.Path() / "alpha");
+  std::filesystem::create_directories(root.Path() / "gone");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(root.Path());
+  std::vector<std::string> inGone;
+  std::string titleInGone, titleBack, browsedBack;
+  Drive({[&] {
+         auto* list = static_cast<QListView*>(Widget(kIdDirectoryList));
+         int gone = -1;
+         for (int i = 0; i < Main().GetCount(kIdDirectoryList); ++i) {
+           if (Main().GetText(kIdDirectoryList, i) == "[gone]") gone = i;
+         }
+         ASSERT_GE(gone, 0);
+         // Removed after it was listed: the browser cannot read it when the user enters it.
+         std::filesystem::remove(root.Path() / "gone");
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           list->visualRect(list->model()->index(gone, 0)).center());
+       },
+       [&] {
+         renderer.Synchronize();
+         for (int i = 0; i < Main().GetCount(kIdDirectoryList); ++i) inGone.push_back(Main().GetText(kIdDirectoryList, i));
+         titleInGone = renderer.WindowWidget(Frame())->windowTitle().toStdString();
+         auto* list = static_cast<QListView*>(Widget(kIdDirectoryList));
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           list->visualRect(list->model()->index(0, 0)).center());
+       },
+       [&] {
+         renderer.Synchronize();
+         titleBack = renderer.WindowWidget(Frame())->windowTitle().toStdString();
+         browsedBack = Main().ItemText(kIdBrowsePath);
+       }});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(inGone, std::vector<std::string>{" <..>"});
+  EXPECT_EQ(titleInGone, "Can't read directory");
+  EXPECT_EQ(titleBack, "Select Paths To Check");
+  EXPECT_FALSE(browsedBack.ends_with("gone\\")) << browsedBack;
+}
+
+TEST_F(MainWindowTest, DrivesOfOneTypeWithoutLabelsAreToldApartInTheDriveSelector) {
+  InstallDriveTable(DriveTable::FromMounts({MountEntry{root.Path().string(), "ext4", "KORVELIN", true},
+                                            MountEntry{"/mnt/scratch", "tmpfs", "", false},
+                                            MountEntry{"/run/user/1000", "tmpfs", "", false}},
+                                           root.Path().string()));
+  std::vector<std::string> shown;
+  Drive({[&] {
+    auto* combo = static_cast<QComboBox*>(Widget(kIdDriveSelector));
+    for (int i = 0; i < combo->count(); ++i) shown.push_back(combo->itemText(i).toStdString());
+  }});
+  EXPECT_EQ(shown, (std::vector<std::string>{"c: KORVELIN", "d: RAMDISK /mnt/scratch", "e: RAMDISK /run/user/1000"}));
+}
+
+TEST_F(MainWindowTest, BeginWithAnEmptyPathListSaysToAddAPathAndKeepsTheSelectionView) {
+  renderer.SetAnswerMessageBoxes(true);
+  bool selectionShown = false;
+  Drive({[&] { ClickThrough(kIdBegin); },
+         [&] {
+           renderer.Synchronize();
+           selectionShown = Widget(kIdPathList)->isVisible() && Widget(kIdBegin)->isVisible();
+         }});
+  ASSERT_EQ(renderer.MessageBoxes().size(), 1u);
+  EXPECT_EQ(renderer.MessageBoxes()[0].first, "Korvelin Error");
+  EXPECT_EQ(renderer.MessageBoxes()[0].second,
+            "The list of paths to check is empty. Choose a directory and click Add Path first.");
+  EXPECT_TRUE(selectionShown);
+}
+
+TEST_F(MainWindowTest, TheCloseButtonDuringARunAsksToStopItAndClosesTheWindowAtItsEnd) {
+  for (int i = 0; i < 20; ++i) root.WriteFile("data/file" + std::to_string(i) + ".bin", std::string(65536, 'x'));
+  std::string data;
+  ASSERT_TRUE(DrivePathOfRealDirectory(*CurrentDriveTable(), (root.Path() / "data").string(), &data));
+  std::vector<std::string> questions;
+  renderer.onQuestion = [&](const std::string& text) {
+    questions.push_back(text);
+    return true;
+  };
+  Drive({[&] {
+    Main().AddString(kIdPathList, data.c_str());
+    ClickThrough(kIdBegin);
+    // The close button while the run pumps its messages.
+    renderer.WindowWidget(Frame())->close();
+  }});
+  EXPECT_EQ(questions, std::vector<std::string>{"Stop the check?"});
+  EXPECT_FALSE(closedByTest);  // the window closed itself once the run was over
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "data/KORVELIN.CHK"));  // stopped as by Abort
 }
 
 // ---- copying results ------------------------------------------------------------------------
