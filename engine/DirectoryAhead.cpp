@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/ProgramFiles.h"
+#include "engine/CaseTwins.h"
 #include "engine/FileRecord.h"
 #include "engine/NameOrder.h"
 #include "engine/Reporter.h"
@@ -33,27 +34,20 @@ constexpr size_t kMostFilesReadHere = 16;
 // must look at what they lead to.
 void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const DirectoryEntry*>* files,
              std::vector<const DirectoryEntry*>* subdirectories) {
-  std::unordered_map<std::string, int> fileSpellings;
-  std::unordered_map<std::string, int> directorySpellings;
-  for (const DirectoryEntry& entry : entries) {
-    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) {
-      ++fileSpellings[LowerCasedAZ(entry.name)];
-    } else if (entry.kind == EntryKind::Directory) {
-      ++directorySpellings[LowerCasedAZ(entry.name)];
-    }
-  }
+  const CaseTwins fileTwins(entries, IsFileEntry);
+  const CaseTwins directoryTwins(entries, IsDirectoryEntry);
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedFiles;
   std::vector<std::pair<std::string, const DirectoryEntry*>> sortedDirectories;
   for (const DirectoryEntry& entry : entries) {
     if (!IsLookedAtName(entry.name) || !IsStorableDirectoryName(entry.name)) continue;
     std::string lower = LowerCasedAZ(entry.name);
     if (entry.kind == EntryKind::RegularFile) {
-      if (fileSpellings[lower] > 1 || lower == kCombinedTemporaryListedName) {
+      if (fileTwins.Has(lower) || lower == kCombinedTemporaryListedName) {
         continue;
       }
       sortedFiles.emplace_back(std::move(lower), &entry);
     } else if (entry.kind == EntryKind::Directory && subdirectories != nullptr) {
-      if (directorySpellings[lower] > 1) continue;
+      if (directoryTwins.Has(lower)) continue;
       // A path's subdirectories follow it in the path list sorted as their paths sort.
       sortedDirectories.emplace_back(lower + '\\', &entry);
     }
@@ -266,6 +260,9 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory, unsigned c
   std::vector<ReadJob> jobs;
   std::vector<const DirectoryEntry*> submitted;
   std::vector<const DirectoryEntry*> readHere;
+  // The first files only: those of a directory of very many files go to the readers as the run
+  // comes to them, in batches, so that what waits ahead stays bounded.
+  if (files.size() > kMostFilesAhead) files.resize(kMostFilesAhead);
   for (const DirectoryEntry* entry : files) {
     if (fromCache && entry->size < kReadHereSize) {
       readHere.push_back(entry);

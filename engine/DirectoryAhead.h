@@ -61,6 +61,8 @@ class FilesReadAhead {
   ReaderPool::Ticket Take(const FileRecord& slot);
   /// The run has come to the directory: a file read from now on needs no second look.
   void Arrive() { arrived_->store(true, std::memory_order_release); }
+  /// How many files were handed over.
+  size_t Count() const { return byName_.size(); }
 
  private:
   ReaderPool& readers_;

@@ -1,5 +1,6 @@
 #include "engine/DirectoryFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/ComputeChecksum.h"
@@ -59,7 +60,10 @@ void DirectoryFiles::AdoptReadAhead() {
   std::vector<size_t> missing;
   std::vector<ReadJob> jobs;
   std::vector<ReaderPool::Ticket> readBefore;
-  for (size_t k = 0; k < planned_.size(); ++k) {
+  // As many as were handed over ahead (or as the readers keep waiting): the rest of a directory
+  // of very many files is handed over in batches as the run goes.
+  const size_t adopted = std::min(planned_.size(), std::max<size_t>(readAhead_->Count(), readers_->FilesAhead()));
+  for (size_t k = 0; k < adopted; ++k) {
     ReaderPool::Ticket ticket = readAhead_->Take(*planned_[k]);
     if (ticket == nullptr) {
       missing.push_back(ahead_.size());

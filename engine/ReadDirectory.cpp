@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/CaseTwins.h"
 #include "engine/FileTable.h"
 #include "engine/Reporter.h"
 #include "platform/files/AtomicReplace.h"
@@ -122,10 +123,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   scan.realPath = reached.realPath;
 
   // Names that only differ in case cannot be told apart in a record: none of them is checked.
-  std::unordered_map<std::string, int> fileNames;
-  for (const DirectoryEntry& entry : listed.entries) {
-    if (entry.kind == EntryKind::RegularFile || entry.kind == EntryKind::SymbolicLink) ++fileNames[LowerCasedAZ(entry.name)];
-  }
+  const CaseTwins twins(listed.entries, IsFileEntry);
 
   // Taken for the whole directory, the part read would have the rest listed as deleted and
   // their records dropped: the directory is handled as one that cannot be read.
@@ -156,7 +154,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
       ReportUnstorableName(reporter, path, lower.c_str());
       continue;
     }
-    if (fileNames[lower] > 1) {
+    if (twins.Has(lower)) {
       ReportUnstorableName(reporter, path, entry.name.c_str());
       // Neither twin is read, and the stored record of their name stays as it is.
       if (!twinsKept.insert(lower).second) continue;
