@@ -141,8 +141,8 @@ bool UnattendedFindings::Begin(const char* findingsFile) {
     why = "it cannot be made";
   }
   if (file_.Active()) return true;
-  std::fprintf(stderr, "%skorvelin: can't write the findings file %s (%s): %s - nothing is written there\n",
-               StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
+  std::fprintf(stderr, "%s%skorvelin: can't write the findings file %s (%s): %s - nothing is written there\n",
+               StandardErrorLineStart(), StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
                kFindingsFileVariable, why.c_str());
   failed_ = true;
   return false;
@@ -225,16 +225,19 @@ bool UnattendedFindings::Finish() {
     if (counts_[category] == 0 || counts_[ResultBad] + counts_[ResultErrors] == 0) continue;
     lines += std::string(kListNames[category]) + " entries: " + std::to_string(counts_[category]) + "\n";
   }
-  std::fputs(lines.c_str(), stderr);
-  std::fflush(stderr);
+  if (!lines.empty()) {
+    std::fputs(StandardErrorLineStart(), stderr);
+    std::fputs(lines.c_str(), stderr);
+    std::fflush(stderr);
+  }
 
   if (!file_.Active()) return !failed_;
   cached_.reset();
   const bool written = file_.Write(pending_) && file_.Commit(0600);
   pending_.clear();
   if (written) return true;
-  std::fprintf(stderr, "%skorvelin: error writing the findings file %s (%s) - the last one is kept\n",
-               StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
+  std::fprintf(stderr, "%s%skorvelin: error writing the findings file %s (%s) - the last one is kept\n",
+               StandardErrorLineStart(), StandardErrorPrefix(kJournalError), Shown(fileName_.c_str()).c_str(),
                kFindingsFileVariable);
   return false;
 }

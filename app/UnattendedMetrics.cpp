@@ -26,8 +26,8 @@ bool Write(const RunMetrics& metrics) {
   const Directory folder = OpenOutputDirectory(directory, &why);
   if (folder != nullptr && WriteMetricsFile(folder->Fd(), metrics)) return true;
   if (folder != nullptr) why = "it cannot be written";
-  std::fprintf(stderr, "%sKorvelin Report Output: Can't write to %s/%s (%s): %s\n",
-               StandardErrorPrefix(kJournalError), directory,
+  std::fprintf(stderr, "%s%sKorvelin Report Output: Can't write to %s/%s (%s): %s\n",
+               StandardErrorLineStart(), StandardErrorPrefix(kJournalError), directory,
                MetricsFileName(metrics.profile).c_str(), kMetricsDirectoryVariable, why.c_str());
   std::fflush(stderr);
   return false;

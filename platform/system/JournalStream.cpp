@@ -26,3 +26,5 @@ const char* JournalPrefix(int priority, int fd) {
 }
 
 const char* StandardErrorPrefix(int priority) { return JournalPrefix(priority, STDERR_FILENO); }
+
+const char* StandardErrorLineStart() { return isatty(STDERR_FILENO) == 1 ? "\r\033[K" : ""; }

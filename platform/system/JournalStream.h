@@ -15,3 +15,8 @@ const char* JournalPrefix(int priority, int fd);
 
 /// JournalPrefix for standard error.
 const char* StandardErrorPrefix(int priority);
+
+/// "\r" and the erase-line sequence when standard error is a terminal, "" otherwise: written
+/// before lines of their own, they take the row of a status line drawn there instead of being
+/// appended to it.
+const char* StandardErrorLineStart();

@@ -197,4 +197,23 @@ TEST_P(TerminalStatusLineTest, RewritesOneLineWithinTheWidthAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, TerminalStatusLineTest, ::testing::Values(60, 100));
 
+// The findings said at the end take rows of their own: the status line drawn before them is
+// erased, never continued by them, and nothing else is left on the terminal.
+TEST(TerminalFindingsTest, BadEntriesTakeRowsOfTheirOwn) {
+  TemporaryDirectory root;
+  SetFileTime(root.WriteFile("tree/Bad.txt", "content"), 1614870368);
+  std::filesystem::create_directories(root.Path() / "work");
+  root.WriteFile("work/KORVELIN.PTH", "Recursive One\r\n1\r\n" + DriveFormOf(root.Path() / "tree") + "\r\n");
+  ASSERT_EQ(RunOnTerminal(root.Path() / "work", "KORVELIN", 100).exitCode, 0);
+  SetFileTime(root.WriteFile("tree/Bad.txt", "CONTENT"), 1614870368);
+
+  TerminalRun run = RunOnTerminal(root.Path() / "work", "KORVELIN", 100);
+  ASSERT_EQ(run.exitCode, 0) << run.terminal;
+  TerminalScreen screen(100);
+  screen.Feed(run.terminal);
+  EXPECT_TRUE(screen.Faults().empty()) << screen.Faults().front();
+  EXPECT_EQ(screen.VisibleRows(), std::vector<std::string>{"Bad: " + (root.Path() / "tree/Bad.txt").string()})
+      << run.terminal;
+}
+
 }  // namespace
