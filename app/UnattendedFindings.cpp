@@ -5,6 +5,7 @@
 
 #include "app/UnattendedOutput.h"
 #include "platform/files/EntryStamp.h"
+#include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/RunLock.h"
 #include "platform/files/WorkingDirectory.h"
@@ -120,6 +121,32 @@ bool IsProgramFile(const DirectoryHandle& directory, const std::string& name) {
   return false;
 }
 
+// The real path of the file or directory an Errors entry names in drive form at its end
+// ("Can't read directory - c:\\srv\\x\\"), walked as listed paths are, each name found as
+// the run finds it; "" when the text names none or it cannot be reached now.
+std::string RealPathOfErrorsText(const std::string& text) {
+  size_t at = std::string::npos;
+  for (size_t dash = text.find(" - "); dash != std::string::npos; dash = text.find(" - ", dash + 1)) {
+    const size_t start = dash + 3;
+    if (start + 2 < text.size() && text[start] >= 'a' && text[start] <= 'z' && text[start + 1] == ':' &&
+        text[start + 2] == '\\') {
+      at = start;
+    }
+  }
+  if (at == std::string::npos) return "";
+  const std::string drivePath = text.substr(at);
+  const size_t slash = drivePath.rfind('\\');
+  std::string real;
+  const Directory directory = OpenDriveDirectory(drivePath.substr(0, slash + 1), nullptr, &real);
+  if (directory == nullptr) return "";
+  const std::string name = drivePath.substr(slash + 1);
+  if (name.empty()) return real;
+  bool ambiguous = false;
+  const std::string found = FindNameIn(*directory, name, &ambiguous);
+  if (ambiguous || found.empty() || !FileEntryExists(*directory, found.c_str())) return "";
+  return real + found;
+}
+
 }  // namespace
 
 UnattendedFindings::UnattendedFindings(const ProcessValues& process)
@@ -175,6 +202,13 @@ std::string UnattendedFindings::JsonLine(int category, const char* text, const c
 void UnattendedFindings::Add(int category, const char* text, const char* realPath) {
   if (category < 0 || category >= kResultCategoryCount || text == nullptr) return;
   ++counts_[category];
+  // An Errors entry names its file in drive form; its real path is looked up where the engine
+  // gave none, for the lines shown and the findings file.
+  std::string looked;
+  if (category == ResultErrors && realPath == nullptr && (errors_.size() < kShownPerList || file_.Active())) {
+    looked = RealPathOfErrorsText(text);
+    if (!looked.empty()) realPath = looked.c_str();
+  }
   if (category == ResultBad && bad_.size() < kShownPerList) {
     const bool crcOnly = std::string(text).starts_with("C!:");
     bad_.push_back(std::string(crcOnly ? "Bad (CRC-32 only): " : "Bad: ") +

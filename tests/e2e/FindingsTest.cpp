@@ -206,6 +206,41 @@ TEST_F(FindingsTest, BadAndErrorsEntriesAreToldOnStandardErrorWithTheirRealPaths
   }
 }
 
+// An Errors entry names its directory in the lower-cased drive form; the lines and the findings
+// file give its real path, found as the run finds names. Here a user may not write the check file
+// of a directory whose name has capitals.
+TEST(FindingsErrorsTest, AnErrorsEntryIsToldWithTheRealPathOfItsDirectory) {
+  uid_t nobody = 0;
+  gid_t nogroup = 0;
+  ASSERT_TRUE(NobodyIds(&nobody, &nogroup));
+  TemporaryDirectory root;
+  chmod(root.Path().c_str(), 0755);
+  std::filesystem::create_directories(root.Path() / "work");
+  ASSERT_EQ(chown((root.Path() / "work").c_str(), nobody, nogroup), 0);
+  SetFileTime(root.WriteFile("Tree/Read Only/file.txt", "x"), kTime);
+  chmod((root.Path() / "Tree/Read Only").c_str(), 0555);
+  const std::string directory = DriveFormOf(root.Path() / "Tree/Read Only");
+  ASSERT_EQ(directory, DriveFormOf(root.Path()) + "tree\\read only\\");
+  // Only the default profile keeps a check file in every directory (Every Path).
+  root.WriteFile("work/KORVELIN.PTH", "Recursive\r\n1\r\n" + directory + "\r\n");
+  ASSERT_EQ(chown((root.Path() / "work/KORVELIN.PTH").c_str(), nobody, nogroup), 0);
+  ProgramRun run;
+  run.arguments = {"KORVELIN", "-a"};
+  run.workingDirectory = root.Path() / "work";
+  run.user = nobody;
+  run.group = nogroup;
+  run.environment = {{"KORVELIN_REPORT", "findings.jsonl"}};
+  const ProgramOutcome outcome = RunProgram(run);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.Describe();
+  const std::string real = (root.Path() / "Tree/Read Only").string() + "/";
+  EXPECT_NE(outcome.standardError.find("Error at " + real + ": Can't write to KORVELIN.CHK - " + directory + "\n"),
+            std::string::npos)
+      << outcome.standardError;
+  EXPECT_NE(root.ReadFile("work/findings.jsonl").find("{\"list\":\"errors\",\"path\":\"" + real + "\""),
+            std::string::npos)
+      << root.ReadFile("work/findings.jsonl");
+}
+
 struct LinkCase {
   const char* variable;
   const char* below;  // the file's path below the link; "" for a directory variable
