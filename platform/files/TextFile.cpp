@@ -59,7 +59,8 @@ bool TextFile::OpenAt(const DirectoryHandle& directory, const char* name, TextMo
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   writing_ = mode != TextMode::Read;
-  buffer_.resize(kBufferSize);
+  // Not filled: every byte is read or written before it is used.
+  buffer_.reset(new char[kBufferSize]);
   return true;
 }
 
@@ -79,7 +80,8 @@ bool TextFile::OpenUnnamedAt(const DirectoryHandle& directory) {
   }
   fd_ = fd;
   writing_ = true;
-  buffer_.resize(kBufferSize);
+  // Not filled: every byte is read or written before it is used.
+  buffer_.reset(new char[kBufferSize]);
   return true;
 }
 
@@ -96,8 +98,7 @@ int TextFile::Release() {
   writing_ = false;
   begin_ = 0;
   end_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
   return fd;
 }
 
@@ -106,7 +107,7 @@ bool TextFile::FillReadBuffer() {
   end_ = 0;
   if (endOfFile_ || error_) return false;
   for (;;) {
-    ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    ssize_t got = read(fd_, buffer_.get(), kBufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error_ = true;
@@ -154,10 +155,10 @@ bool TextFile::ReadLine(char* buffer, size_t capacity, size_t* read) {
 
 bool TextFile::PutBytes(const char* data, size_t size) {
   while (size > 0) {
-    if (end_ == buffer_.size() && !Flush()) return false;
-    size_t room = buffer_.size() - end_;
+    if (end_ == kBufferSize && !Flush()) return false;
+    size_t room = kBufferSize - end_;
     size_t part = size < room ? size : room;
-    std::memcpy(buffer_.data() + end_, data, part);
+    std::memcpy(buffer_.get() + end_, data, part);
     end_ += part;
     data += part;
     size -= part;
@@ -212,7 +213,7 @@ bool TextFile::Flush() {
   if (!writing_) return true;
   size_t written = 0;
   while (written < end_) {
-    ssize_t put = InjectedFailure(FileOperation::Write) ? -1 : write(fd_, buffer_.data() + written, end_ - written);
+    ssize_t put = InjectedFailure(FileOperation::Write) ? -1 : write(fd_, buffer_.get() + written, end_ - written);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       // The unwritten text is dropped: the file is already incomplete and this is reported.
@@ -245,7 +246,6 @@ bool TextFile::Close() {
   writing_ = false;
   begin_ = 0;
   end_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
   return !error_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ class TextFile {
   bool writing_ = false;
   bool error_ = false;
   bool endOfFile_ = false;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;  // Reading: next unread byte of buffer_.
   size_t end_ = 0;    // Reading: end of valid bytes; writing: bytes waiting in buffer_.
 };
