@@ -104,13 +104,17 @@ TEST(AccessibilityTreeTest, AScreenReaderFindsEveryControlWithItsRoleAndNameAndC
 
   ProgramRun run;
   run.workingDirectory = scratch.Path() / "work";
+  // Under the leak checker: libdbus and fontconfig, which Qt uses on X, keep allocations of
+  // their own to the end; they are not the program's.
+  scratch.WriteFile("leaks.supp", "leak:libdbus-1.so\nleak:libfontconfig.so\n");
   run.timeLimitMilliseconds = 30000;
   run.environment = {{"DISPLAY", display.Display()},
                      {"XAUTHORITY", display.GoodAuthority()},
                      {"DBUS_SESSION_BUS_ADDRESS", session.Address()},
                      {"XDG_RUNTIME_DIR", runtime.string()},
                      {"HOME", scratch.Path().string()},
-                     {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
+                     {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+                     {"LSAN_OPTIONS", "suppressions=" + (scratch.Path() / "leaks.supp").string()}};
   ProgramOutcome outcome;
   std::thread program([&] { outcome = RunProgram(run); });
 
