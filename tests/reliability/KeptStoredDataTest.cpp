@@ -143,12 +143,16 @@ TEST_P(KeptStoredDataTest, AListedPathThatIsNotThereIsToldAndKeepsItsData) {
   const ProgramOutcome outcome = Run();
   EXPECT_EQ(outcome.exitCode, 1);
   ExpectOnly({"Can't read directory - " + path + "away\\"});
-  if (check.OneFile()) EXPECT_EQ(check.Stored(), stored);
+  if (check.OneFile()) {
+    EXPECT_EQ(check.Stored(), stored);
+  }
   // A file in its place is no directory either.
   MakeFile(tree / "away", 3);
   Run();
   ExpectOnly({"Can't read directory - " + path + "away\\"});
-  if (check.OneFile()) EXPECT_EQ(check.Stored(), stored);
+  if (check.OneFile()) {
+    EXPECT_EQ(check.Stored(), stored);
+  }
   fs::remove(tree / "away");
   fs::rename(aside, tree / "away");
   EXPECT_EQ(Run().exitCode, 0);
@@ -179,7 +183,9 @@ TEST_P(KeptStoredDataTest, AFileSystemMountedAndUnmountedBelowAListedPathKeepsTh
     ExpectOnly({"Mount point not checked - " + path + "sub\\"});  // once, on every run
   }
   EXPECT_FALSE(fs::exists(tree / "sub" / "KORVELIN.CHK")) << "written into the other file system";
-  if (check.OneFile()) EXPECT_EQ(check.Stored(), stored);
+  if (check.OneFile()) {
+    EXPECT_EQ(check.Stored(), stored);
+  }
   EXPECT_TRUE(RemembersLetterFor(tree / "sub"));
 
   ASSERT_EQ(umount((tree / "sub").c_str()), 0) << std::strerror(errno);
@@ -238,7 +244,9 @@ TEST_P(KeptStoredDataTest, ADriveNotMountedWhenItsPathThroughItsMountPointIsChec
     EXPECT_EQ(Run().exitCode, 1);
     ExpectOnly({"Can't read directory - " + path});
     EXPECT_TRUE(fs::is_empty(tree)) << "written under the mount point";
-    if (check.OneFile()) EXPECT_EQ(check.Stored(), stored);
+    if (check.OneFile()) {
+      EXPECT_EQ(check.Stored(), stored);
+    }
     EXPECT_TRUE(RemembersLetterFor(tree)) << "the letter a stored path names was forgotten";
   }
 
