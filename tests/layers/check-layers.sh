@@ -37,6 +37,7 @@ for ((i = 0; i < ${#row_lines[@]}; ++i)); do
   if [[ $uses == *"everything below"* ]]; then
     for ((j = i + 1; j < ${#folders[@]}; ++j)); do list+="${folders[j]} "; done
   fi
+  # shellcheck disable=SC2016  # the backquotes are the page's, not the shell's
   for used in $(grep -oE '`[a-z/]+`' <<<"$uses" | tr -d '`'); do
     used=${used%/}
     if [ "$used" = platform ]; then
