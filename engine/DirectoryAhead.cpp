@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/ProgramFiles.h"
 #include "engine/CaseTwins.h"
 #include "engine/FileRecord.h"
 #include "engine/NameOrder.h"
@@ -30,8 +29,9 @@ constexpr size_t kMostFilesReadHere = 16;
 
 // The plain files the run will read in a directory so listed, sorted as the run sorts them, and
 // its subdirectories in the order the path list takes them. Names the run leaves out (twins,
-// hidden names, the combined temporary) are left out here too; links are left to the run, which
-// must look at what they lead to.
+// hidden names) are left out here too; the store's own files are the run's to leave out, and a
+// read ahead of one is only dropped; links are left to the run, which must look at what they
+// lead to.
 void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const DirectoryEntry*>* files,
              std::vector<const DirectoryEntry*>* subdirectories) {
   const CaseTwins fileTwins(entries, IsFileEntry);
@@ -42,9 +42,7 @@ void SortOut(const std::vector<DirectoryEntry>& entries, std::vector<const Direc
     if (!IsLookedAtName(entry.name) || !IsStorableDirectoryName(entry.name)) continue;
     std::string lower = LowerCasedAZ(entry.name);
     if (entry.kind == EntryKind::RegularFile) {
-      if (fileTwins.Has(lower) || lower == kCombinedTemporaryListedName) {
-        continue;
-      }
+      if (fileTwins.Has(lower)) continue;
       sortedFiles.emplace_back(std::move(lower), &entry);
     } else if (entry.kind == EntryKind::Directory && subdirectories != nullptr) {
       if (directoryTwins.Has(lower)) continue;

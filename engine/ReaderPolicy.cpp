@@ -15,6 +15,11 @@ bool UsesWorkerThreads(const ReaderPolicy& policy) {
 
 ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPath) {
   ReaderPolicy policy;
+  // One reader is the single stream: nothing about the machine matters to it.
+  if (readersSetting == 1) {
+    policy.fixedReaders = 1;
+    return policy;
+  }
   // The run keeps descriptors for its walk and its stored files; each reader holds one more,
   // and listing ahead of it takes as many again.
   constexpr size_t kKeptForTheRun = 64;
