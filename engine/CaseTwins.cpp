@@ -28,6 +28,12 @@ bool IsFileEntry(const DirectoryEntry& entry) {
 bool IsDirectoryEntry(const DirectoryEntry& entry) { return entry.kind == EntryKind::Directory; }
 
 CaseTwins::CaseTwins(const std::vector<DirectoryEntry>& entries, bool (*counted)(const DirectoryEntry&)) {
+  // Two names equal once lower-cased, and not before, hold an upper-case letter between them:
+  // most directories have none, and need nothing more.
+  const bool anyUpper = std::any_of(entries.begin(), entries.end(), [&](const DirectoryEntry& entry) {
+    return counted(entry) && std::any_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  });
+  if (!anyUpper) return;
   std::vector<std::pair<uint64_t, uint32_t>> hashes;
   for (size_t k = 0; k < entries.size(); ++k) {
     if (counted(entries[k])) hashes.emplace_back(LowerCasedHash(entries[k].name), static_cast<uint32_t>(k));

@@ -19,6 +19,9 @@ struct FileRecord {
   RecordName listedName;  ///< the name exactly as the directory lists it
   bool throughLink;     ///< listed as a symbolic link to a regular file
   uint64_t fullSize;    ///< the whole size in bytes, for the statistics (size keeps the low 32 bits)
+  /// The last-write time (seconds since the epoch) date and time were packed from; the lowest
+  /// value when they were not packed from one.
+  int64_t modifiedSeconds = INT64_MIN;
   /// Device and inode the listing showed for a plain file: the file read must be that one.
   FileIdentity listedIdentity;
   /// Stands for names the listing holds more than once in different case: no file is read for

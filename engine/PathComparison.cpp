@@ -47,11 +47,15 @@ void TakeVersion(FileRecord& slot, const FileVersion& version) {
   constexpr int64_t kSecond = 1000000000;
   const int64_t modified = version.modifiedNanoseconds;
   const int64_t seconds = modified / kSecond - (modified % kSecond < 0 ? 1 : 0);
-  uint16_t date = 0;
-  uint16_t time = 0;
-  PackDosDateTime(seconds, &date, &time);
-  slot.date = date;
-  slot.time = time;
+  // Most often the time the listing showed, already packed.
+  if (seconds != slot.modifiedSeconds) {
+    uint16_t date = 0;
+    uint16_t time = 0;
+    PackDosDateTime(seconds, &date, &time);
+    slot.date = date;
+    slot.time = time;
+    slot.modifiedSeconds = seconds;
+  }
   slot.fullSize = version.size;
   slot.size = static_cast<uint32_t>(version.size);
 }

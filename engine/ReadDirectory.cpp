@@ -51,6 +51,7 @@ void KeepAsStored(FileRecord& slot, const std::string& lower) {
   slot.listedIdentity = FileIdentity{};
   slot.time = 0;
   slot.date = 0;
+  slot.modifiedSeconds = INT64_MIN;
   slot.size = 0;
   slot.fullSize = 0;
   slot.checksum = 0;
@@ -176,7 +177,8 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     record.listedIdentity = entry.identity;
     uint16_t date = 0;
     uint16_t time = 0;
-    PackDosDateTime(throughLink ? target.modifiedSeconds : entry.modifiedSeconds, &date, &time);
+    record.modifiedSeconds = throughLink ? target.modifiedSeconds : entry.modifiedSeconds;
+    PackDosDateTime(record.modifiedSeconds, &date, &time);
     record.time = time;
     record.date = date;
     record.fullSize = throughLink ? target.size : entry.size;
