@@ -137,7 +137,7 @@ ChecksumResult DirectoryFiles::ReadHere(const FileRecord& slot, bool crcEnabled,
       nextName_.clear();
       opened = true;
     } else {
-      opened = OpenSlot(file, slot);
+      opened = OpenSlot(file, slot, attempt == 0);
     }
     if (!opened) {
       // Gone since the listing showed it: the file is no longer there to be checked.
@@ -168,8 +168,13 @@ bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& momen
   return VersionAt(*directory_->Handle(), slot.listedName, &now) && now == moment.version;
 }
 
-bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot) {
+bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot, bool asListed) {
   if (!directory_->IsOpen()) return file.Open((drivePath_ + slot.listedName).c_str());
+  // The listing's look proves the file's version: the open needs no status read of its own, and
+  // the read stands only when the file is found that same version at its end.
+  if (asListed && slot.listedVersionProven && !slot.throughLink) {
+    return file.OpenAsListedIn(*directory_, slot.listedName, slot.listedVersion);
+  }
   return file.OpenListedEntryIn(*directory_, slot.listedName, slot.listedIdentity, slot.size, slot.throughLink);
 }
 
@@ -179,5 +184,5 @@ void DirectoryFiles::ReadAhead(const FileRecord& slot) {
     return;
   }
   nextName_ = slot.listedName;
-  if (OpenSlot(next_, slot)) next_.ReadAheadWhole();
+  if (OpenSlot(next_, slot, true)) next_.ReadAheadWhole();
 }

@@ -54,7 +54,8 @@ class DirectoryFiles {
   void ReadAhead(const FileRecord& slot);
 
  private:
-  bool OpenSlot(WholeFileReader& file, const FileRecord& slot);
+  // asListed: a listing that proves the file's version stands for the status read at the opening.
+  bool OpenSlot(WholeFileReader& file, const FileRecord& slot, bool asListed);
   // Reads the file of slot on the run's thread, again when it changed while it was read.
   ChecksumResult ReadHere(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer, Reporter* reporter);
   // Whether a worker's read of slot still stands: complete, and the file unchanged since.

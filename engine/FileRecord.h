@@ -24,6 +24,11 @@ struct FileRecord {
   int64_t modifiedSeconds = INT64_MIN;
   /// Device and inode the listing showed for a plain file: the file read must be that one.
   FileIdentity listedIdentity;
+  /// What the listing's status read showed of a plain file, and whether it proves the file's
+  /// state: its last change was more than a step of the file times before the listing. A file
+  /// found the same at the end of its read was then that version all along.
+  FileVersion listedVersion;
+  bool listedVersionProven = false;
   /// Stands for names the listing holds more than once in different case: no file is read for
   /// it, and its stored record, when there is one, is kept as it is.
   bool keptAsStored = false;

@@ -10,6 +10,7 @@
 #include "engine/Reporter.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FileAt.h"
+#include "platform/files/FileTimeSteps.h"
 #include "platform/files/FindFile.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathWalk.h"
@@ -49,6 +50,7 @@ void KeepAsStored(FileRecord& slot, const std::string& lower) {
   slot.listedName.Clear();
   slot.throughLink = false;
   slot.listedIdentity = FileIdentity{};
+  slot.listedVersionProven = false;
   slot.time = 0;
   slot.date = 0;
   slot.modifiedSeconds = INT64_MIN;
@@ -175,6 +177,9 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     record.listedName = entry.name;
     record.throughLink = throughLink;
     record.listedIdentity = entry.identity;
+    record.listedVersion = entry.Version();
+    record.listedVersionProven =
+        !throughLink && !ChangeMayHideLater(entry.changedNanoseconds, listed.listedAt, directory.ChangeTimeStep());
     uint16_t date = 0;
     uint16_t time = 0;
     record.modifiedSeconds = throughLink ? target.modifiedSeconds : entry.modifiedSeconds;

@@ -60,6 +60,7 @@ size_t ListedEntryBytes(const DirectoryEntry& entry) {
 
 DirectoryListing ListDirectory(const DirectoryHandle& directory, const ListingBounds& bounds) {
   DirectoryListing listing;
+  listing.listedAt = WallClockNanoseconds();
   size_t bytes = 0;
   DIR* stream = directory.Fd() >= 0 ? OpenDirectoryStream(directory) : nullptr;
   if (stream == nullptr) {
@@ -90,6 +91,9 @@ DirectoryListing ListDirectory(const DirectoryHandle& directory, const ListingBo
     item.kind = KindOf(status.st_mode);
     item.size = static_cast<uint64_t>(status.st_size);
     item.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+    const FileVersion version = VersionOfStatus(status);
+    item.modifiedNanoseconds = version.modifiedNanoseconds;
+    item.changedNanoseconds = version.changedNanoseconds;
     item.identity = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
     item.owner = status.st_uid;
     item.mode = status.st_mode & 07777;

@@ -75,6 +75,10 @@ struct DirectoryEntry {
   FileIdentity identity;         ///< device and inode of the entry itself
   uint32_t owner = 0;            ///< the user who owns the entry (of a link: the link)
   uint32_t mode = 0;             ///< permission bits
+  int64_t modifiedNanoseconds = 0;  ///< last-write time, nanoseconds since the epoch
+  int64_t changedNanoseconds = 0;   ///< last status change, nanoseconds since the epoch
+  /// What the status read showed, as a version (size, identity and times).
+  FileVersion Version() const { return FileVersion{identity, size, modifiedNanoseconds, changedNanoseconds}; }
 };
 
 /// What listing a directory gave.
@@ -87,6 +91,8 @@ struct DirectoryListing {
   /// off (incomplete is set too).
   bool overBudget = false;
   bool calledOff = false;
+  /// The wall clock just before the first entry was looked at (nanoseconds since the epoch).
+  int64_t listedAt = 0;
 };
 
 /// The bounds of one listing.

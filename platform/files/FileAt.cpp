@@ -212,6 +212,26 @@ OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, 
   return Confirm(fd, &identity, failure);
 }
 
+OpenedFile OpenAsListedAt(const DirectoryHandle& directory, const char* name, const FileVersion& listed,
+                          OpenFailure* failure) {
+  if (!IsPlainName(name) || directory.Fd() < 0) {
+    Tell(failure, OpenFailure::NotAllowed);
+    return OpenedFile();
+  }
+  const int fd = OpenForReading(directory.Fd(), name, kReadFlags);
+  if (fd < 0) {
+    Tell(failure, FailureOf(errno));
+    return OpenedFile();
+  }
+  OpenedFile opened;
+  opened.fd = fd;
+  opened.size = listed.size;
+  opened.identity = listed.identity;
+  opened.version = listed;
+  Tell(failure, OpenFailure::None);
+  return opened;
+}
+
 int OpenForWritingAt(const DirectoryHandle& directory, const char* name, WriteMode mode, OpenFailure* failure) {
   if (!IsPlainName(name) || directory.Fd() < 0) {
     Tell(failure, OpenFailure::NotAllowed);

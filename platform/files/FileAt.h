@@ -43,6 +43,13 @@ OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name,
 OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
                             OpenFailure* failure = nullptr);
 
+/// The same for a file whose listing's status read proves its version: no status read now. The
+/// version is taken as the one opened, and a reader must find the open file steady (of that very
+/// version, SteadySinceOpened) at the end of its read for what it read to stand; another file put
+/// in its place, a pipe among them, is opened without blocking and fails that check.
+OpenedFile OpenAsListedAt(const DirectoryHandle& directory, const char* name, const FileVersion& listed,
+                          OpenFailure* failure = nullptr);
+
 /// How a file is opened for writing.
 enum class WriteMode {
   Truncate,   ///< an existing file emptied, or a new one

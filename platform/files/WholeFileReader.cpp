@@ -77,6 +77,15 @@ bool WholeFileReader::Take(const OpenedFile& opened, OpenFailure failure, uint64
   return true;
 }
 
+bool WholeFileReader::OpenAsListedIn(const OpenDirectory& directory, const char* name, const FileVersion& listed) {
+  Close();
+  failure_ = OpenFailure::Failed;
+  if (!directory.IsOpen()) return false;
+  OpenFailure failure = OpenFailure::None;
+  const OpenedFile opened = OpenAsListedAt(*directory.Handle(), name, listed, &failure);
+  return Take(opened, failure, listed.size);
+}
+
 bool WholeFileReader::OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
                                        uint64_t expectedSize) {
   Close();

@@ -57,6 +57,8 @@ class WholeFileReader {
   /// its place is not read.
   bool OpenListedFileIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,
                         uint64_t expectedSize);
+  /// OpenAsListedAt in an OpenDirectory: the listing's proven version taken as the one opened.
+  bool OpenAsListedIn(const OpenDirectory& directory, const char* name, const FileVersion& listed);
   /// A file a listing of directory has just shown, as the listing showed it: through a link by
   /// OpenIn, a plain file by OpenListedFileIn.
   bool OpenListedEntryIn(const OpenDirectory& directory, const char* name, const FileIdentity& identity,

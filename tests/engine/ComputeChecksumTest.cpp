@@ -146,6 +146,48 @@ TEST_F(ComputeChecksumTest, AFileThatKeepsGrowingWhileItIsReadIsReadOnlyToItsSiz
   }
 }
 
+// A listing whose status read proves a file's version lets the open go without a status read of
+// its own; what is read stands only when the file is that version at the end of the read.
+TEST_F(ComputeChecksumTest, AFileOpenedOnAProvenListingIsReadAgainWhenItIsNotThatVersion) {
+  const auto provenListing = [this](const char* name) {
+    FileRecord record = Listed(name, 0);
+    struct stat status {};
+    EXPECT_EQ(lstat((root.Path() / "d" / name).c_str(), &status), 0);
+    record.listedVersion = FileVersion{record.listedIdentity, static_cast<uint64_t>(status.st_size),
+                                       int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec,
+                                       int64_t{status.st_ctim.tv_sec} * 1000000000 + status.st_ctim.tv_nsec};
+    record.size = static_cast<uint32_t>(status.st_size);
+    record.listedVersionProven = true;
+    return record;
+  };
+  Write("d/same", "123456789");
+  Write("d/edited", "123456789");
+  Write("d/piped", "123456789");
+  const FileRecord same = provenListing("same");
+  const FileRecord edited = provenListing("edited");
+  const FileRecord piped = provenListing("piped");
+  // After the listing: one is rewritten in place with other bytes of the same size, one becomes
+  // a pipe.
+  Write("d/edited", "987654321x");
+  std::filesystem::remove(root.Path() / "d/piped");
+  ASSERT_EQ(mkfifo((root.Path() / "d/piped").c_str(), 0644), 0);
+
+  DirectoryFiles files("c:\\d\\", OpenDriveDirectory("c:\\d\\"), nullptr);
+  const ChecksumResult sameResult = files.Checksum(same, 1, process.ReadBuffer, &reporter);
+  EXPECT_EQ(sameResult.status, ChecksumStatus::Complete);
+  EXPECT_EQ(sameResult.crc, 0xCBF43926u);
+  EXPECT_EQ(sameResult.version, same.listedVersion);
+  // Read again, as it is now: its new size and bytes together.
+  const ChecksumResult editedResult = files.Checksum(edited, 1, process.ReadBuffer, &reporter);
+  EXPECT_EQ(editedResult.status, ChecksumStatus::Complete);
+  EXPECT_EQ(editedResult.version.size, 10u);
+  EXPECT_EQ(editedResult.checksum, 477u + static_cast<uint32_t>('x'));
+  // The pipe is neither waited on nor read as the listed file.
+  const ChecksumResult pipedResult = files.Checksum(piped, 1, process.ReadBuffer, &reporter);
+  EXPECT_NE(pipedResult.status, ChecksumStatus::Complete);
+  EXPECT_NE(pipedResult.status, ChecksumStatus::Vanished);
+}
+
 TEST_F(ComputeChecksumTest, AFilePutInAListedOnesPlaceIsNeverReadAsIfItWereIt) {
   // Whoever may change the directory's entries (a package manager renaming a new version over a
   // file of a root-owned directory, or another user), the listed size and time do not belong to
