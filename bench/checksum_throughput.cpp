@@ -18,6 +18,7 @@
 
 #include "bench/checksum_support.h"
 #include "engine/ComputeChecksum.h"
+#include "platform/files/WholeFileReader.h"
 #include "platform/system/HardwareCrc32.h"
 
 namespace {
@@ -91,7 +92,9 @@ uint64_t ReferenceLoop(const FileSet& set, unsigned char* buffer) {
 uint64_t Engine(const FileSet& set, unsigned char* buffer) {
   uint64_t result = 0;
   for (const std::string& path : set.drivePaths) {
-    const ChecksumResult checksum = ComputeChecksum(path.c_str(), 1, buffer);
+    WholeFileReader file;
+    const ChecksumResult checksum = file.Open(path.c_str()) ? ComputeChecksumOfOpenFile(file, true, buffer, nullptr)
+                                                            : ChecksumResult();
     result += checksum.crc + checksum.checksum;
   }
   return result;

@@ -26,7 +26,8 @@ enum ResultCategory : int {
 /// Number of result lists.
 inline constexpr int kResultCategoryCount = 5;
 
-/// The five options kept per profile in the settings file; each holds 0 or 1.
+/// The options kept per profile in the settings file: the five flags, each 0 or 1, and the keys
+/// that are read but never written.
 struct Settings {
   int crc32 = 0;
   int textout = 0;

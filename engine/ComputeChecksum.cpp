@@ -81,10 +81,3 @@ ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, bool crcEnabled, u
                                        const std::atomic<bool>& abandon) {
   return SumOpenFile(file, crcEnabled, buffer, bufferSize, nullptr, progress, &abandon);
 }
-
-ChecksumResult ComputeChecksum(const char* filePath, bool crcEnabled, unsigned char* readBuffer,
-                               Reporter* reporter) {
-  WholeFileReader file;
-  if (!file.Open(filePath)) return ChecksumResult();
-  return ComputeChecksumOfOpenFile(file, crcEnabled, readBuffer, reporter);
-}

@@ -8,13 +8,10 @@ class Reporter;
 class RunProgress;
 class WholeFileReader;
 
-/// Reads a file (a drive-form path) in blocks of kReadBufferSize bytes into readBuffer and sums
-/// its bytes, with the CRC-32 as well when crcEnabled. With a reporter, tells it the bytes of every
-/// block read, pumps once after every block and abandons the file when a signal has stopped the run.
-ChecksumResult ComputeChecksum(const char* filePath, bool crcEnabled, unsigned char* readBuffer,
-                               Reporter* reporter = nullptr);
-
-/// ComputeChecksum of a file already open. Exactly the bytes of the size it had when it was
+/// Reads a file already open in blocks of kReadBufferSize bytes into readBuffer and sums its
+/// bytes, with the CRC-32 as well when crcEnabled. With a reporter, tells it the bytes of every
+/// block read, pumps once after every block and abandons the file when a signal has stopped the
+/// run. Exactly the bytes of the size it had when it was
 /// opened are read; a file that changed in any way while it was read (its status at the end is
 /// not the one at the opening, or it ended early) is Unsteady.
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char* readBuffer,

@@ -40,7 +40,12 @@ struct Step {
   bool anyCase = false;
 };
 
-void PushSteps(std::deque<Step>* steps, const std::string& text, char separator, bool anyCase, bool atFront) {
+// How the names of a text are taken, and where they go among the steps still to walk.
+enum class NameCase { AsWritten, AnyCase };
+enum class Place { First, Last };
+
+void PushSteps(std::deque<Step>* steps, const std::string& text, char separator, NameCase nameCase, Place place) {
+  const bool anyCase = nameCase == NameCase::AnyCase;
   std::vector<Step> parsed;
   size_t start = 0;
   while (start <= text.size()) {
@@ -49,7 +54,7 @@ void PushSteps(std::deque<Step>* steps, const std::string& text, char separator,
     if (end > start) parsed.push_back(Step{text.substr(start, end - start), anyCase});
     start = end + 1;
   }
-  if (atFront) {
+  if (place == Place::First) {
     steps->insert(steps->begin(), parsed.begin(), parsed.end());
   } else {
     steps->insert(steps->end(), parsed.begin(), parsed.end());
@@ -143,7 +148,7 @@ Directory Walk(Way& way, std::deque<Step> steps, OpenFailure* failure,
         return nullptr;
       }
       if (step.anyCase && foundNames != nullptr) foundNames->push_back(step.name);
-      PushSteps(&steps, text, '/', false, true);
+      PushSteps(&steps, text, '/', NameCase::AsWritten, Place::First);
       continue;
     }
     Tell(failure, FailureOf(error));
@@ -195,7 +200,7 @@ Directory OpenRealDirectory(const std::string& realPath, OpenFailure* failure) {
     return nullptr;
   }
   std::deque<Step> steps;
-  PushSteps(&steps, realPath, '/', false, false);
+  PushSteps(&steps, realPath, '/', NameCase::AsWritten, Place::Last);
   return WalkFromRoot(std::move(steps), failure);
 }
 
@@ -218,10 +223,10 @@ Directory OpenDriveDirectory(const std::string& drivePath, OpenFailure* failure,
     mountPoint = drive->mountPoint;
   }
   std::deque<Step> steps;
-  PushSteps(&steps, mountPoint, '/', false, false);
+  PushSteps(&steps, mountPoint, '/', NameCase::AsWritten, Place::Last);
   const std::string below = drivePath.substr(3);
   std::deque<Step> named;
-  PushSteps(&named, below, '\\', true, false);
+  PushSteps(&named, below, '\\', NameCase::AnyCase, Place::Last);
   for (const Step& step : named) {
     if (!IsPlainComponent(step.name)) {
       Tell(failure, OpenFailure::NotAllowed);

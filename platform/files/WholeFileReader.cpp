@@ -40,14 +40,6 @@ bool WholeFileReader::Open(const char* drivePath) {
   return directory && OpenAt(*directory, name.c_str(), 0);
 }
 
-bool WholeFileReader::OpenReal(const std::string& realPath) {
-  Close();
-  failure_ = OpenFailure::Failed;
-  std::string name;
-  const Directory directory = OpenParentOfRealPath(realPath, &name);
-  return directory && OpenAt(*directory, name.c_str(), 0);
-}
-
 bool WholeFileReader::OpenAt(const DirectoryHandle& directory, const char* name, uint64_t expectedSize) {
   Close();
   OpenFailure failure = OpenFailure::None;

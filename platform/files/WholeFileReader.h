@@ -39,8 +39,6 @@ class WholeFileReader {
   /// OpenParentOfDrivePath does, the file opened as OpenAt does); false when it cannot be
   /// opened or is not a regular file.
   bool Open(const char* drivePath);
-  /// The same for a real path.
-  bool OpenReal(const std::string& realPath);
   /// Opens the regular file name of directory as OpenRegularFileAt does for a data file (a link
   /// only to a file of the link's owner; never blocking, never a pipe or device). expectedSize
   /// is the size the listing gave, used only to hint the kernel that a large file is read

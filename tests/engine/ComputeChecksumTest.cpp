@@ -17,6 +17,7 @@
 #include "platform/system/ByteSum.h"
 #include "tests/support/TableCrc.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/PathChecksum.h"
 #include "platform/files/PathWalk.h"
 
 namespace {

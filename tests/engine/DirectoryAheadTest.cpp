@@ -18,6 +18,7 @@
 #include "engine/ReaderPool.h"
 #include "platform/files/PathWalk.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/PathChecksum.h"
 
 namespace {
 

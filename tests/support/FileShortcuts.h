@@ -7,6 +7,7 @@
 #include "platform/files/FileAt.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/TextFile.h"
+#include "platform/files/WholeFileReader.h"
 
 // File operations that only the tests use, built from the file layer's own calls.
 
@@ -21,6 +22,14 @@ inline bool RenameFile(const char* fromDrivePath, const char* toDrivePath) {
   const Directory toDirectory = OpenParentOfDriveFile(toDrivePath, &to);
   if (!toDirectory) return false;
   return !InjectedFailure(FileOperation::Rename) && RenameAt(*fromDirectory, from.c_str(), *toDirectory, to.c_str());
+}
+
+/// Opens the data file of a real path for reading, its directory reached as OpenRealDirectory
+/// does and the file opened as WholeFileReader::OpenAt opens it.
+inline bool OpenRealDataFile(WholeFileReader& file, const std::string& realPath) {
+  std::string name;
+  const Directory directory = OpenParentOfRealPath(realPath, &name);
+  return directory && file.OpenAt(*directory, name.c_str(), 0);
 }
 
 /// Opens file by its real path, its directory reached as OpenRealDirectory does.

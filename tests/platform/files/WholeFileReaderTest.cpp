@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileShortcuts.h"
 #include "tests/platform/files/TemporaryDrive.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(WholeFileReaderTest, AFifoInAFilesPlaceNeverMakesTheReaderWait) {
   std::string fifo = Real("pipe");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   WholeFileReader reader;
-  EXPECT_FALSE(reader.OpenReal(fifo));
+  EXPECT_FALSE(OpenRealDataFile(reader, fifo));
   EXPECT_FALSE(reader.Open("c:\\pipe"));
   OpenDirectory directory;
   ASSERT_TRUE(directory.Open(Real("")));
