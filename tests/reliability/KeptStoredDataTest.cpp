@@ -94,7 +94,15 @@ TEST_P(KeptStoredDataTest, FewDescriptorsLoseNoFileAndNoStoredData) {
   const StoredState stored = check.Stored();
   ASSERT_EQ(stored.files.size(), check.OneFile() ? 1u : 200u);
 
+  // The sanitizers' runtime checks take descriptors of their own (a pipe to probe memory), so
+  // under them the fewest limits say nothing about the program.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kFewestDescriptors = 24;
+#else
+  constexpr int kFewestDescriptors = 16;
+#endif
   for (int limit : {16, 20, 24, 32}) {
+    if (limit < kFewestDescriptors) continue;
     SCOPED_TRACE("descriptors: " + std::to_string(limit));
     ProgramRun run;
     run.executable = WithDescriptorLimit(limit);
