@@ -416,7 +416,7 @@ class ExpandCurrentPathTest : public RunDriverTest {
   }
 };
 
-// A directory expanded twice in one run (the design inserts a path twice when it is listed
+// A directory expanded twice in one run (the expansion inserts a path twice when it is listed
 // twice) names each subdirectory that cannot be stored once; a hidden one is never named.
 TEST_F(ExpandCurrentPathTest, ASubdirectoryWhoseNameCannotBeStoredIsNamedOncePerRun) {
   for (const char* name : {"data/ok", "data/tab\tname", "data/back\\slash", "data/.hid\tden"}) MakeDirectory(name);
