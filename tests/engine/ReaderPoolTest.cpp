@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/FileTimeSteps.h"
 #include "platform/files/WholeFileReader.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -58,14 +59,18 @@ TEST_F(ReaderPoolTest, AReadTooCloseToTheFilesLastChangeCannotStandForItLater) {
   ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
   ReadMoment moment;
   ChecksumResult result = ReadAhead("fresh", &moment);
+  const int64_t readBy = WallClockNanoseconds();
   EXPECT_EQ(result.status, ChecksumStatus::Complete);
   EXPECT_TRUE(moment.earlier);
   EXPECT_TRUE(moment.steady);
   EXPECT_FALSE(moment.afterArrival);
-  // Read within a step of the file times after its last change: a change made in that same step
-  // would leave the status as it is.
-  EXPECT_TRUE(moment.racy);
   EXPECT_EQ(result.version.size, 16u);
+  // Read (begun before readBy) within a step of the file times after its last change: a change
+  // made in that same step would leave the status as it is. A slow machine may take longer
+  // than a step to get here; then the read proves the state, as the later one below does.
+  if (readBy - result.version.changedNanoseconds < directory->Handle()->ChangeTimeStep()) {
+    EXPECT_TRUE(moment.racy);
+  }
 
   // Some time later, a read made ahead proves the file's state by its status.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
