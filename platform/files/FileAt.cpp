@@ -198,31 +198,31 @@ bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* 
   return true;
 }
 
-OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
-                            OpenFailure* failure) {
+namespace {
+// Opens the plain name of directory for reading, never through a link, never blocking; -1 with
+// *failure when it cannot be.
+int OpenListedName(const DirectoryHandle& directory, const char* name, OpenFailure* failure) {
   if (!IsPlainName(name) || directory.Fd() < 0) {
     Tell(failure, OpenFailure::NotAllowed);
-    return OpenedFile();
+    return -1;
   }
   const int fd = OpenForReading(directory.Fd(), name, kReadFlags);
-  if (fd < 0) {
-    Tell(failure, FailureOf(errno));
-    return OpenedFile();
-  }
+  if (fd < 0) Tell(failure, FailureOf(errno));
+  return fd;
+}
+}  // namespace
+
+OpenedFile OpenListedFileAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity,
+                            OpenFailure* failure) {
+  const int fd = OpenListedName(directory, name, failure);
+  if (fd < 0) return OpenedFile();
   return Confirm(fd, &identity, failure);
 }
 
 OpenedFile OpenAsListedAt(const DirectoryHandle& directory, const char* name, const FileVersion& listed,
                           OpenFailure* failure) {
-  if (!IsPlainName(name) || directory.Fd() < 0) {
-    Tell(failure, OpenFailure::NotAllowed);
-    return OpenedFile();
-  }
-  const int fd = OpenForReading(directory.Fd(), name, kReadFlags);
-  if (fd < 0) {
-    Tell(failure, FailureOf(errno));
-    return OpenedFile();
-  }
+  const int fd = OpenListedName(directory, name, failure);
+  if (fd < 0) return OpenedFile();
   OpenedFile opened;
   opened.fd = fd;
   opened.size = listed.size;
