@@ -468,6 +468,20 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
     Write("data/m/many7.txt", std::string(57, 'M'), kLaterTime);
     fs::remove(At("data/m/many9.txt"));
     GiveTreeToNobody();
+    // Hostile changes by the tree's owner: a file becomes a pipe, another a link to a file only
+    // root may read, and a directory a link to another directory of the tree.
+    fs::remove(At("data/u1/keep0.txt"));
+    ASSERT_EQ(mkfifo(At("data/u1/keep0.txt").c_str(), 0644), 0);
+    Write("secret.txt", "only root may read this");
+    ASSERT_EQ(lchown(At("secret.txt").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(At("secret.txt").c_str(), 0600), 0);
+    fs::remove(At("data/u2/keep1.txt"));
+    fs::create_symlink(At("secret.txt"), At("data/u2/keep1.txt"));
+    fs::rename(At("data/u3"), At("data/u3-away"));
+    fs::create_directory_symlink(At("data/b"), At("data/u3"));
+    for (const char* name : {"data/u1/keep0.txt", "data/u2/keep1.txt", "data/u3", "data/u3-away"}) {
+      ASSERT_EQ(lchown(At(name).c_str(), kNobody, kNobody), 0);
+    }
   };
   const auto runs = [&](unsigned readers) {
     makeTree();
@@ -503,7 +517,11 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
   EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\d\\gone.txt"));
   EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\m\\many9.txt"));
   EXPECT_TRUE(has(single.lists[ResultNew], "c:\\data\\e\\created.txt"));
-  EXPECT_EQ(single.lists[ResultErrors], Texts{});
+  EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\u1\\keep0.txt"));
+  EXPECT_EQ(single.lists[ResultErrors], Texts{"Link to another owner's file not checked - c:\\data\\u2\\keep1.txt"});
+  for (const auto& [name, bytes] : single.stored) {
+    EXPECT_EQ(name.rfind("data/u3/", 0), std::string::npos) << "stored through a link: " << name;
+  }
   for (const auto& [name, bytes] : single.stored) {
     EXPECT_EQ(bytes.find("later.txt"), std::string::npos) << name;
   }
