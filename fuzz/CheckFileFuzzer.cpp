@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzDrive& drive = FuzzDrive::Get();
   drive.MakeDataDirectory();
   drive.WriteFile(kCheckFileOnDrive, data, size);
-  const std::string before = drive.ReadFile(kCheckFileOnDrive);
+  const std::string before(reinterpret_cast<const char*>(data), size);
 
   FuzzRun run(EveryPath, SettingsOfLength(size));
   const RunContext& context = run.Context();
@@ -74,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");
   if (c.current > 4) FuzzFailure("more current files than the directory holds", std::to_string(c.current));
 
-  const std::string after = drive.ReadFile(kCheckFileOnDrive);
-  if (!drive.Exists(kCheckFileOnDrive)) FuzzFailure("check file lost", before);
+  bool kept = false;
+  const std::string after = drive.ReadFile(kCheckFileOnDrive, &kept);
+  if (!kept) FuzzFailure("check file lost", before);
   if (after != before) CheckWrittenFile(after);
   // The data files and the check file, nothing else: no temporary left behind.
   if (EntriesIn(drive.Root() + "/data") != sizeof kDataFiles / sizeof kDataFiles[0] + 1) {

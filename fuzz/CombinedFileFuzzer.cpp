@@ -46,9 +46,8 @@ void CheckWrittenFile(const std::string& onDisk, const std::string& old) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzDrive& drive = FuzzDrive::Get();
   drive.MakeDataDirectory();
-  drive.MakeDirectory("work");
   drive.WriteFile(kCombinedOnDrive, data, size);
-  const std::string old = drive.ReadFile(kCombinedOnDrive);
+  const std::string old(reinterpret_cast<const char*>(data), size);
 
   FuzzRun run(OneFile, SettingsOfLength(size));
   run.paths.Add("c:\\");
@@ -59,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RunCounters& c = run.counters;
   if (c.current != c.correct + c.changed + c.bad + c.added) FuzzFailure("current is not the sum of its parts", "");
   if (drive.Exists("work/KORVELIN.TMP")) FuzzFailure("temporary left behind", "");
-  if (!drive.Exists(kCombinedOnDrive)) FuzzFailure("combined file lost", old);
-  const std::string now = drive.ReadFile(kCombinedOnDrive);
+  bool kept = false;
+  const std::string now = drive.ReadFile(kCombinedOnDrive, &kept);
+  if (!kept) FuzzFailure("combined file lost", old);
   if (run.Failed() || run.outcome.stoppedEarly || run.outcome.couldNotStart || run.outcome.storeFailed) {
     if (now != old) FuzzFailure("a run that did not finish changed the combined file", old);
     return 0;

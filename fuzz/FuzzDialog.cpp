@@ -12,6 +12,7 @@
 #include "engine/FileTable.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathMapping.h"
+#include "platform/files/WorkingDirectory.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Renderer.h"
 #include "resources/MainDialogTemplate.h"
@@ -46,8 +47,21 @@ FuzzDrive::FuzzDrive() : root_(MakeScratchDirectory()) {
   // Packed dates and times come out the same on every machine.
   setenv("TZ", "UTC", 1);
   tzset();
-  InstallDriveTable(DriveTable::FromMounts({MountEntry{root_, "ext4", "", false}}, root_));
+  const std::string work = root_ + "/" + kWorkOnDrive;
+  if (mkdir(work.c_str(), 0755) != 0) FuzzFailure("cannot make the working directory", work);
+  InstallDriveTable(DriveTable::FromMounts({MountEntry{root_, "ext4", "", false}}, work));
   ClearPathMappingCache();
+  // The program takes its working directory from the process's current directory when it first
+  // needs it. The fuzzing process itself stays where it was started (libFuzzer's corpus and
+  // artifact paths may be relative to it): it goes to c:\work\ only while that is taken.
+  const int started = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (started < 0 || chdir(work.c_str()) != 0) FuzzFailure("cannot enter the working directory", work);
+  const bool taken = WorkingDirectory() != nullptr;
+  if (fchdir(started) != 0) FuzzFailure("cannot go back to the directory the fuzzer started in", "");
+  close(started);
+  if (!taken || WorkingDirectoryDrivePath() != kWorkPath) {
+    FuzzFailure("the working directory is not c:\\work\\", WorkingDirectoryDrivePath());
+  }
   // The scratch directory goes away with the process, also when the fuzzer ends it by exit().
   static std::string removal;
   removal = root_;
@@ -70,10 +84,11 @@ void FuzzDrive::WriteFile(const char* name, const uint8_t* data, size_t size) co
   close(fd);
 }
 
-std::string FuzzDrive::ReadFile(const char* name) const {
+std::string FuzzDrive::ReadFile(const char* name, bool* exists) const {
   const std::string path = root_ + "/" + name;
   std::string content;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (exists != nullptr) *exists = fd >= 0;
   if (fd < 0) return content;
   char block[8192];
   for (;;) {
@@ -126,7 +141,7 @@ FuzzDialog::FuzzDialog() : dialog_(nullptr, InstallTemplates()) {
   window = &dialog_;
   process = &processValues;
   view = this;
-  std::snprintf(processValues.WorkDirectory, sizeof processValues.WorkDirectory, "c:\\");
+  std::snprintf(processValues.WorkDirectory, sizeof processValues.WorkDirectory, "%s", kWorkPath);
   static FileTable* const table = AllocateFileTable();
   static unsigned char readBuffer[kReadBufferSize];
   processValues.fileTable = table;

@@ -14,9 +14,16 @@
 inline constexpr const char* kDataFiles[] = {"a", "b.txt", "zed"};
 /// The drive-form path of that directory.
 inline constexpr char kDataPath[] = "c:\\data\\";
+/// The program's working directory (`WorkDirectory`), where it keeps its own files: its name in
+/// the drive's root and its drive form.
+inline constexpr char kWorkOnDrive[] = "work";
+inline constexpr char kWorkPath[] = "c:\\work\\";
 
 /// A scratch directory (in memory where the machine has /dev/shm) made drive c: for the whole
-/// fuzzing process; every fuzz target reads and writes its files there.
+/// fuzzing process; every fuzz target reads and writes its files there. Its directory kWorkOnDrive
+/// is the program's working directory, as if the program had been started in it: the program's
+/// own files there are opened through the descriptor of the working directory, as they are when
+/// the program runs.
 class FuzzDrive {
  public:
   /// The drive, made on first use.
@@ -26,8 +33,9 @@ class FuzzDrive {
   const std::string& Root() const { return root_; }
   /// Writes data as the whole content of the file name in the drive's root.
   void WriteFile(const char* name, const uint8_t* data, size_t size) const;
-  /// The whole content of the file name in the drive's root; empty when it is missing.
-  std::string ReadFile(const char* name) const;
+  /// The whole content of the file name in the drive's root; empty when it is missing. exists,
+  /// when given, tells whether it could be opened.
+  std::string ReadFile(const char* name, bool* exists = nullptr) const;
   /// Whether the file or directory name exists in the drive's root.
   bool Exists(const char* name) const;
   /// Removes the file name from the drive's root, when it is there.
@@ -44,7 +52,7 @@ class FuzzDrive {
 };
 
 /// The main dialog's state over the real main dialog template with a silent headless front end,
-/// `WorkDirectory` c:\: what the readers of the stored files work with. A fresh one for every
+/// `WorkDirectory` kWorkPath: what the readers of the stored files work with. A fresh one for every
 /// input keeps the lists and the recorded message boxes from growing over a long run.
 class FuzzDialog : public MainDialogState, public MainDialogView {
  public:
@@ -65,7 +73,7 @@ class FuzzDialog : public MainDialogState, public MainDialogView {
   /// The message boxes shown so far.
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return renderer_.MessageBoxes(); }
 
-  ProcessValues processValues;  ///< `WorkDirectory` c:\, the file table and the read buffer
+  ProcessValues processValues;  ///< `WorkDirectory` kWorkPath, the file table and the read buffer
   RunCounters counters;         ///< the counters of what the input's run found
 
  private:

@@ -13,7 +13,7 @@ namespace {
 
 std::unique_ptr<RecordStore> MakeStore(StorageModeValue mode, Reporter& reporter) {
   if (mode == OneFile) {
-    return std::make_unique<OneFileStore>(reporter, "c:\\work\\", CombinedFileName("KORVELIN").c_str());
+    return std::make_unique<OneFileStore>(reporter, kWorkPath, CombinedFileName("KORVELIN").c_str());
   }
   return std::make_unique<EveryPathStore>(reporter);
 }

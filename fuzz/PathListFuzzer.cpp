@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr char kPathListOnDrive[] = "work/KORVELIN.PTH";
+
 constexpr char kImproperFormat[] =
     "KORVELIN.PTH file improper format - it will be          overwritten if Save Paths is set";
 
@@ -43,7 +45,7 @@ std::string ReadBack(const std::string& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzDrive& drive = FuzzDrive::Get();
-  drive.WriteFile("KORVELIN.PTH", data, size);
+  drive.WriteFile(kPathListOnDrive, data, size);
 
   FuzzDialog first;
   SetUp(first);
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (!SavePathList(first)) FuzzFailure("path list not saved", "");
-  const std::string written = drive.ReadFile("KORVELIN.PTH");
+  const std::string written = drive.ReadFile(kPathListOnDrive);
 
   FuzzDialog second;
   SetUp(second);

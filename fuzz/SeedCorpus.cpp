@@ -117,13 +117,11 @@ void CheckFileSeeds(const FuzzDrive& drive) {
 }
 
 void CombinedFileSeeds(const FuzzDrive& drive) {
-  drive.MakeDirectory("work");
   drive.RemoveFile("work/KORVELIN.ALL");
   // A first run, a second with CRCs after a file changed, and a third without c:\seed\.
   for (int run = 0; run < 3; ++run) {
     if (run == 1) drive.WriteFile("seed/name with blanks", reinterpret_cast<const uint8_t*>("y"), 1);
     FuzzDialog dialog;
-    std::snprintf(dialog.processValues.WorkDirectory, sizeof dialog.processValues.WorkDirectory, "c:\\work\\");
     dialog.StorageMode = OneFile;
     dialog.Recursive = 0;
     dialog.processValues.settings.crc32 = run == 1;
@@ -141,25 +139,25 @@ void CombinedFileSeeds(const FuzzDrive& drive) {
 }
 
 void SettingsSeeds(const FuzzDrive& drive) {
-  drive.RemoveFile("korvelin.ini");
+  drive.RemoveFile("work/korvelin.ini");
   ProcessValues process;
-  std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "c:\\");
+  std::snprintf(process.WorkDirectory, sizeof process.WorkDirectory, "%s", kWorkPath);
   SaveSettings(process);
-  WriteSeed("settings", drive.ReadFile("korvelin.ini"));
+  WriteSeed("settings", drive.ReadFile("work/korvelin.ini"));
   std::snprintf(process.ProfileName, sizeof process.ProfileName, "daily");
   process.settings = Settings{1, 0, 1, 0, 1};
   SaveSettings(process);
-  WriteSeed("settings", drive.ReadFile("korvelin.ini"));
+  WriteSeed("settings", drive.ReadFile("work/korvelin.ini"));
   // A file that other programs share: comments, blanks, other sections and keys.
   const char shared[] = "; shared settings\r\n[Other]\r\nname = value\r\n\r\n[KORVELIN]\r\ncrc32=Yes\r\n"
                         "textout=y\r\nextra=1\r\n[daily]\r\nlogfile = Y \r\n";
-  drive.WriteFile("korvelin.ini", reinterpret_cast<const uint8_t*>(shared), sizeof shared - 1);
+  drive.WriteFile("work/korvelin.ini", reinterpret_cast<const uint8_t*>(shared), sizeof shared - 1);
   std::snprintf(process.ProfileName, sizeof process.ProfileName, "KORVELIN");
   SaveSettings(process);
-  WriteSeed("settings", drive.ReadFile("korvelin.ini"));
+  WriteSeed("settings", drive.ReadFile("work/korvelin.ini"));
   // An editor's byte order mark in front, and a last line that ends in a CR alone.
   WriteSeed("settings", "\xEF\xBB\xBF[KORVELIN]\r\ncrc32=Y\r\nother=N\r");
-  drive.RemoveFile("korvelin.ini");
+  drive.RemoveFile("work/korvelin.ini");
 }
 
 void PathListSeeds(const FuzzDrive& drive) {
@@ -180,10 +178,10 @@ void PathListSeeds(const FuzzDrive& drive) {
     dialog.SavePaths = 1;
     for (const std::string& path : list) InsertPath(dialog, path.c_str());
     SavePathList(dialog);
-    WriteSeed("path_list", drive.ReadFile("KORVELIN.PTH"));
+    WriteSeed("path_list", drive.ReadFile("work/KORVELIN.PTH"));
     ++mode;
   }
-  drive.RemoveFile("KORVELIN.PTH");
+  drive.RemoveFile("work/KORVELIN.PTH");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr char kSettingsOnDrive[] = "work/korvelin.ini";
+
 // The section and key names of the file, as its lines show them between "[" and "]" and
 // before "="; blanks around them do not count.
 struct Names {
@@ -78,8 +80,8 @@ bool IsSettingsKey(const std::string& key) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzDrive& drive = FuzzDrive::Get();
   // A new file every time, as an editor that saves under a temporary name makes it.
-  drive.RemoveFile("korvelin.ini");
-  drive.WriteFile("korvelin.ini", data, size);
+  drive.RemoveFile(kSettingsOnDrive);
+  drive.WriteFile(kSettingsOnDrive, data, size);
   const std::string content(reinterpret_cast<const char*>(data), size);
   const Names names = NamesOf(content);
 
@@ -103,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<ProcessValues> loaded(profiles.size());
   for (size_t k = 0; k < profiles.size(); ++k) {
     std::snprintf(loaded[k].ProfileName, sizeof loaded[k].ProfileName, "%s", profiles[k].c_str());
-    std::snprintf(loaded[k].WorkDirectory, sizeof loaded[k].WorkDirectory, "c:\\");
+    std::snprintf(loaded[k].WorkDirectory, sizeof loaded[k].WorkDirectory, "%s", kWorkPath);
     LoadSettings(loaded[k]);
     ExpectLoadedAsInText(loaded[k], inText);
   }
@@ -116,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SaveSettings(process)) {
     const bool refusable = profile.find_first_of("]\r\n") != std::string::npos;
     if (!refusable) FuzzFailure("settings not written for profile", profile);
-    if (drive.ReadFile("korvelin.ini") != content) FuzzFailure("refused settings changed the file", profile);
+    if (drive.ReadFile(kSettingsOnDrive) != content) FuzzFailure("refused settings changed the file", profile);
   } else {
     written.push_back(profile);
     std::string oneByOne = content;
@@ -128,20 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       oneByOne = std::move(next);
     }
-    if (drive.ReadFile("korvelin.ini") != oneByOne) FuzzFailure("one write of five keys is not five writes", content);
+    if (drive.ReadFile(kSettingsOnDrive) != oneByOne) FuzzFailure("one write of five keys is not five writes", content);
 
     ProcessValues again;
     std::snprintf(again.ProfileName, sizeof again.ProfileName, "%s", profile.c_str());
-    std::snprintf(again.WorkDirectory, sizeof again.WorkDirectory, "c:\\");
+    std::snprintf(again.WorkDirectory, sizeof again.WorkDirectory, "%s", kWorkPath);
     LoadSettings(again);
     for (const SettingsKey& key : kSettingsKeys) {
       if (again.settings.*key.flag != process.settings.*key.flag) {
-        FuzzFailure("option does not read back", profile + " " + key.name + "\n" + drive.ReadFile("korvelin.ini"));
+        FuzzFailure("option does not read back", profile + " " + key.name + "\n" + drive.ReadFile(kSettingsOnDrive));
       }
     }
   }
 
-  const PrivateProfileText after(drive.ReadFile("korvelin.ini"));
+  const PrivateProfileText after(drive.ReadFile(kSettingsOnDrive));
   size_t probe = 0;
   for (const std::string& section : sections) {
     bool sectionWritten = false;
