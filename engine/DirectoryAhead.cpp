@@ -8,6 +8,7 @@
 #include "engine/CaseTwins.h"
 #include "engine/FileRecord.h"
 #include "engine/NameOrder.h"
+#include "engine/ReleaseLater.h"
 #include "engine/Reporter.h"
 #include "platform/files/FileTimeSteps.h"
 #include "platform/files/PathWalk.h"
@@ -110,8 +111,9 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
 }
 
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
-                               unsigned listers, LookAheadOptions options)
+                               unsigned listers, LookAheadOptions options, ReleaseLater* released)
     : readers_(readers),
+      released_(released),
       recursive_(recursive),
       directoriesAhead_(std::max<size_t>(DirectoriesAheadAllowed(readers.Readers()), 1)),
       runBuffer_(ReaderPool::kWorkerBufferSize),
@@ -408,6 +410,9 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   }
   *files = std::move(item->files);
   DirectoryListing listing = std::move(item->listing);
+  if (released_ != nullptr) {
+    for (std::shared_ptr<Item>& done : taken) released_->Add(std::move(done));
+  }
   // The window moved on by a directory. Idle listers are woken once a good part of it is free
   // again (or nothing is left ahead of the run), not for every directory: a wake-up costs about
   // what listing a small directory does.

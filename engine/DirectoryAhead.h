@@ -16,6 +16,7 @@
 #include "platform/files/DirectoryHandle.h"
 #include "platform/system/WorkerThreads.h"
 
+class ReleaseLater;
 class Reporter;
 class RunProgress;
 struct FileRecord;
@@ -92,9 +93,10 @@ class DirectoryAhead {
 
 
   /// listedPaths: the run's paths in drive form, in their order; recursive: whether the trees
-  /// below them are checked too. listers: threads that list.
+  /// below them are checked too. listers: threads that list. released, when given, takes what the
+  /// run is done with.
   DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
-                 unsigned listers, LookAheadOptions options = LookAheadOptions());
+                 unsigned listers, LookAheadOptions options = LookAheadOptions(), ReleaseLater* released = nullptr);
   /// Drops everything not taken and waits for the listers to end.
   ~DirectoryAhead();
   DirectoryAhead(const DirectoryAhead&) = delete;
@@ -162,6 +164,7 @@ class DirectoryAhead {
                std::vector<std::shared_ptr<Item>> subdirectories);
 
   ReaderPool& readers_;
+  ReleaseLater* const released_;
   const bool recursive_;
   const size_t directoriesAhead_;
   std::vector<unsigned char> runBuffer_;  // for the directories the run lists itself

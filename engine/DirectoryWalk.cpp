@@ -3,14 +3,20 @@
 #include <algorithm>
 
 #include "engine/DirectoryAhead.h"
+#include "engine/ReleaseLater.h"
 #include "engine/Reporter.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/InstalledDrives.h"
 #include "platform/files/PathWalk.h"
 #include "platform/system/StringCompare.h"
 
-DirectoryWalk::DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead)
-    : ahead_(ahead), listed_(listed.begin(), listed.end()) {}
+DirectoryWalk::DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead, ReleaseLater* released)
+    : ahead_(ahead), released_(released), listed_(listed.begin(), listed.end()) {}
+
+void DirectoryWalk::Leave() {
+  if (released_ != nullptr) released_->Add(std::make_shared<const Level>(std::move(levels_.back())));
+  levels_.pop_back();
+}
 
 bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDirectory* reached) {
   *reached = ReachedDirectory();
@@ -18,7 +24,7 @@ bool DirectoryWalk::Enter(Reporter& reporter, const std::string& path, ReachedDi
   // The levels that do not hold path are done with.
   while (!levels_.empty() && !(path.size() > levels_.back().path.size() &&
                                path.compare(0, levels_.back().path.size(), levels_.back().path) == 0)) {
-    levels_.pop_back();
+    Leave();
   }
   const bool listed = listed_.count(path) != 0;
   std::string name;

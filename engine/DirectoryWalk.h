@@ -14,6 +14,7 @@
 inline constexpr char kMountPointNotChecked[] = "Mount point not checked - ";
 
 class DirectoryAhead;
+class ReleaseLater;
 class Reporter;
 
 /// The directories a run is in, each held open while the tree below it is checked: the design's
@@ -28,7 +29,9 @@ class DirectoryWalk {
   /// listed: the paths of the path list as the run starts; they are reached from their drives
   /// and may lie on any file system.
   /// ahead, when given, may already hold a subdirectory open: it is entered as it was opened then.
-  explicit DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead = nullptr);
+  /// released, when given, takes the directories the walk is done with.
+  explicit DirectoryWalk(std::vector<std::string> listed, DirectoryAhead* ahead = nullptr,
+                         ReleaseLater* released = nullptr);
 
   /// Reaches the directory of path, the path just taken. False when the walk does not enter it
   /// at all: a twin directory (each twin named in the Errors list once) or a directory on
@@ -52,7 +55,10 @@ class DirectoryWalk {
     bool indexed = false;
   };
 
+  void Leave();
+
   DirectoryAhead* ahead_;
+  ReleaseLater* released_;
   std::vector<Level> levels_;
   std::unordered_set<std::string> listed_;
   void TellMountPoint(Reporter& reporter, const std::string& path, uint64_t device);

@@ -12,6 +12,7 @@
 #include "engine/ReadDirectory.h"
 #include "engine/ReaderPool.h"
 #include "engine/RecordStore.h"
+#include "engine/ReleaseLater.h"
 #include "engine/Reporter.h"
 #include "engine/SortFileTable.h"
 #include "platform/system/SystemTime.h"
@@ -100,15 +101,18 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
 
   std::vector<std::string> listed;
   for (size_t i = 0; i < paths.Count(); ++i) listed.push_back(paths.PathAt(i));
+  // Let go on a thread of its own, after the look-ahead and the walk have ended.
+  std::unique_ptr<ReleaseLater> released;
+  if (readers != nullptr) released = std::make_unique<ReleaseLater>();
   // With readers, the next directories are listed ahead and their files handed over at once.
   std::unique_ptr<DirectoryAhead> ahead;
   if (readers != nullptr && DirectoriesAheadAllowed(readers->Readers()) >= kFewestDirectoriesAhead) {
     LookAheadOptions options;
     options.runListingBytes = ListingBudget(run.settings);
-    ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers), options);
+    ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers), options, released.get());
   }
   run.ahead = ahead.get();
-  DirectoryWalk walk(std::move(listed), ahead.get());
+  DirectoryWalk walk(std::move(listed), ahead.get(), released.get());
   while (paths.Count() > 0) {
     ++run.counters.pathsChecked;
     reporter.Pump();
