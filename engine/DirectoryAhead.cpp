@@ -85,26 +85,31 @@ size_t DirectoriesAheadAllowed(unsigned readers) {
 }
 
 FilesReadAhead::FilesReadAhead(ReaderPool& readers, std::vector<File> files, std::shared_ptr<std::atomic<bool>> arrived)
-    : readers_(readers), arrived_(std::move(arrived)) {
-  byName_.reserve(files.size());
-  for (File& file : files) {
-    std::string name = file.listedName;
-    byName_.emplace(std::move(name), std::move(file));
-  }
-}
+    : readers_(readers), arrived_(std::move(arrived)), files_(std::move(files)) {}
 
 FilesReadAhead::~FilesReadAhead() {
-  for (const auto& named : byName_) readers_.Drop(named.second.ticket);
+  for (const File& file : files_) {
+    if (file.ticket != nullptr) readers_.Drop(file.ticket);
+  }
 }
 
 ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
   if (slot.throughLink) return nullptr;
-  const auto found = byName_.find(slot.listedName.str());
-  if (found == byName_.end()) return nullptr;
-  ReaderPool::Ticket ticket = std::move(found->second.ticket);
-  const bool same = found->second.identity == slot.listedIdentity;
-  byName_.erase(found);
-  if (same) return ticket;
+  size_t at = next_;
+  if (at >= files_.size() || files_[at].listedName != slot.listedName.c_str()) {
+    if (byName_.empty()) {
+      byName_.reserve(files_.size());
+      for (size_t k = 0; k < files_.size(); ++k) byName_.emplace(files_[k].listedName, k);
+    }
+    const auto found = byName_.find(slot.listedName.str());
+    if (found == byName_.end()) return nullptr;
+    at = found->second;
+  }
+  next_ = at + 1;
+  File& file = files_[at];
+  ReaderPool::Ticket ticket = std::move(file.ticket);
+  if (ticket == nullptr) return nullptr;  // taken already
+  if (file.identity == slot.listedIdentity) return ticket;
   // Another file than the one read ahead has the name now.
   readers_.Drop(ticket);
   return nullptr;
@@ -150,11 +155,12 @@ DirectoryAhead::Items::iterator DirectoryAhead::NextToList() {
   return items_.end();
 }
 
-size_t DirectoryAhead::ListableCount() const {
+size_t DirectoryAhead::ListableCount(size_t enough) const {
   if (filesAhead_ >= kMostFilesAhead || entriesAhead_ >= kMostEntriesAhead) return 0;
   size_t listable = 0;
   size_t position = 0;
-  for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_; ++at, ++position) {
+  for (auto at = items_.begin(); at != items_.end() && position < directoriesAhead_ && listable < enough;
+       ++at, ++position) {
     if ((*at)->state == State::Waiting) ++listable;
   }
   return listable;
@@ -181,7 +187,11 @@ void DirectoryAhead::List() {
     const std::shared_ptr<Item> item = *next;
     item->state = State::Listing;
     const Directory parent = std::move(item->parent);
+    // The run wakes one lister; each wakes the next while there is more to list, so that the
+    // run's thread pays for one wake-up, not one per lister.
+    const bool wakeAnother = idleListers_ > 0 && NextToList() != items_.end();
     lock.unlock();
+    if (wakeAnother) work_.notify_one();
 
     Directory directory;
     std::vector<std::shared_ptr<Item>> subdirectories;
@@ -259,27 +269,29 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory, unsigned c
   const bool fromCache = !readers_.ReadingFromDevice() && files.size() <= kMostFilesReadHere;
   std::vector<ReadJob> jobs;
   std::vector<const DirectoryEntry*> submitted;
-  std::vector<const DirectoryEntry*> readHere;
   // The first files only: those of a directory of very many files go to the readers as the run
   // comes to them, in batches, so that what waits ahead stays bounded.
   if (files.size() > kMostFilesAhead) files.resize(kMostFilesAhead);
   for (const DirectoryEntry* entry : files) {
-    if (fromCache && entry->size < kReadHereSize) {
-      readHere.push_back(entry);
-    } else {
-      jobs.push_back(jobFor(*entry));
-      submitted.push_back(entry);
-    }
+    if (fromCache && entry->size < kReadHereSize) continue;  // read below
+    jobs.push_back(jobFor(*entry));
+    submitted.push_back(entry);
   }
   std::deque<ReaderPool::Ticket> tickets;
   readers_.Submit(jobs, tickets);
+  // In the run's order, as the files were sorted: the big ones are read by the readers meanwhile.
   std::vector<FilesReadAhead::File> handed;
   handed.reserve(files.size());
-  for (size_t k = 0; k < submitted.size() && k < tickets.size(); ++k) {
-    handed.push_back(FilesReadAhead::File{submitted[k]->name, submitted[k]->identity, std::move(tickets[k])});
-  }
-  for (const DirectoryEntry* entry : readHere) {
-    handed.push_back(FilesReadAhead::File{entry->name, entry->identity, readers_.ReadNow(jobFor(*entry), buffer)});
+  size_t submittedTaken = 0;
+  for (const DirectoryEntry* entry : files) {
+    ReaderPool::Ticket ticket;
+    if (submittedTaken < submitted.size() && submitted[submittedTaken] == entry) {
+      if (submittedTaken < tickets.size()) ticket = std::move(tickets[submittedTaken]);
+      ++submittedTaken;
+    } else {
+      ticket = readers_.ReadNow(jobFor(*entry), buffer);
+    }
+    handed.push_back(FilesReadAhead::File{entry->name, entry->identity, std::move(ticket)});
   }
   item.fileCount = handed.size();
   item.files = std::make_shared<FilesReadAhead>(readers_, std::move(handed), std::move(arrived));
@@ -415,15 +427,15 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   }
   // The window moved on by a directory. Idle listers are woken once a good part of it is free
   // again (or nothing is left ahead of the run), not for every directory: a wake-up costs about
-  // what listing a small directory does.
-  size_t wake = 0;
-  if (idleListers_ > 0) {
-    const size_t listable = ListableCount();
+  // what listing a small directory does. One is woken; it wakes the others.
+  bool wake = false;
+  if (idleListers_ > 0 && idleListers_ == listers_.Count()) {
     const size_t together = std::min(kListersWokenTogether, directoriesAhead_ / 4 + 1);
-    if (listable >= together || (listable > 0 && ListedAhead() == 0)) wake = std::min(listable, idleListers_);
+    const size_t listable = ListableCount(together);
+    wake = listable >= together || (listable > 0 && ListedAhead() == 0);
   }
   lock.unlock();
-  for (size_t k = 0; k < wake; ++k) work_.notify_one();
+  if (wake) work_.notify_one();
   return listing;
 }
 

@@ -50,7 +50,8 @@ class FilesReadAhead {
     ReaderPool::Ticket ticket;
   };
 
-  /// arrived: the flag the files' jobs carry, set by Arrive.
+  /// files: in the order the run takes them when nothing changed. arrived: the flag the files'
+  /// jobs carry, set by Arrive.
   FilesReadAhead(ReaderPool& readers, std::vector<File> files, std::shared_ptr<std::atomic<bool>> arrived);
   /// Drops the files not taken.
   ~FilesReadAhead();
@@ -63,12 +64,15 @@ class FilesReadAhead {
   /// The run has come to the directory: a file read from now on needs no second look.
   void Arrive() { arrived_->store(true, std::memory_order_release); }
   /// How many files were handed over.
-  size_t Count() const { return byName_.size(); }
+  size_t Count() const { return files_.size(); }
 
  private:
   ReaderPool& readers_;
   std::shared_ptr<std::atomic<bool>> arrived_;
-  std::unordered_map<std::string, File> byName_;
+  // Most often the run asks for the files in their order; byName_ is made at the first other ask.
+  std::vector<File> files_;
+  size_t next_ = 0;
+  std::unordered_map<std::string, size_t> byName_;
 };
 
 /// Lists the directories a run is about to check on worker threads, ahead of the run, and hands
@@ -145,9 +149,9 @@ class DirectoryAhead {
   void List();
   // Under the mutex: the next item a lister may take, or end().
   Items::iterator NextToList();
-  // Under the mutex: how many items a lister may take now, and how many are listed and waiting
-  // for the run at the front.
-  size_t ListableCount() const;
+  // Under the mutex: how many items a lister may take now (counted up to enough), and how many
+  // are listed and waiting for the run at the front.
+  size_t ListableCount(size_t enough) const;
   size_t ListedAhead() const;
   // Lists item's directory (not under the mutex): its listing and files, and its subdirectories.
   // buffer: kWorkerBufferSize bytes for the small files read while listing.
