@@ -18,7 +18,7 @@ namespace {
 // pumps through the reporter after every block; on a worker it gives up as soon as abandon is set.
 ChecksumResult SumOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char* readBuffer,
                            unsigned long blockSize, Reporter* reporter, RunProgress* progress,
-                           const std::atomic<bool>* abandon) {
+                           const std::atomic<bool>* abandon, bool keepOpen) {
   ChecksumResult result;
   result.status = ChecksumStatus::Complete;
   const FileVersion opened = file.OpenedVersion();
@@ -63,7 +63,7 @@ ChecksumResult SumOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char
   }
   result.uncached = file.FoundUncached();
   result.version = opened;
-  file.Close();
+  if (!keepOpen || result.status != ChecksumStatus::Complete) file.Close();
   result.checksum = sum;
   result.crc = ~crcRegister;
   return result;
@@ -73,11 +73,11 @@ ChecksumResult SumOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char
 
 ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, bool crcEnabled, unsigned char* readBuffer,
                                          Reporter* reporter) {
-  return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, reporter, reporter, nullptr);
+  return SumOpenFile(file, crcEnabled, readBuffer, kReadBufferSize, reporter, reporter, nullptr, false);
 }
 
 ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, bool crcEnabled, unsigned char* buffer,
                                        unsigned long bufferSize, RunProgress* progress,
-                                       const std::atomic<bool>& abandon) {
-  return SumOpenFile(file, crcEnabled, buffer, bufferSize, nullptr, progress, &abandon);
+                                       const std::atomic<bool>& abandon, bool keepOpen) {
+  return SumOpenFile(file, crcEnabled, buffer, bufferSize, nullptr, progress, &abandon, keepOpen);
 }

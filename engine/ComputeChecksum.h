@@ -19,7 +19,8 @@ ChecksumResult ComputeChecksumOfOpenFile(WholeFileReader& file, bool crcEnabled,
 
 /// ComputeChecksumOfOpenFile on a worker thread: blocks of bufferSize bytes, no pump, and a read
 /// that gives up (ReadFailed) as soon as abandon is set. The bytes read are told to progress
-/// (may be nullptr).
+/// (may be nullptr). keepOpen: the file stays open after a complete, steady read, for a later
+/// look at it.
 ChecksumResult ComputeChecksumOnWorker(WholeFileReader& file, bool crcEnabled, unsigned char* buffer,
                                        unsigned long bufferSize, RunProgress* progress,
-                                       const std::atomic<bool>& abandon);
+                                       const std::atomic<bool>& abandon, bool keepOpen = false);

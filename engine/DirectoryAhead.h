@@ -21,8 +21,6 @@ class Reporter;
 class RunProgress;
 struct FileRecord;
 
-/// The most directories that can wait ahead of the run.
-inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
 
 /// How many directories may wait ahead of a run with this many readers, within the files the
 /// process may hold open; 0 (nothing is listed ahead) when the process may hold only few.

@@ -5,6 +5,7 @@
 
 #include "engine/ComputeChecksum.h"
 #include "engine/DirectoryAhead.h"
+#include "engine/ReleaseLater.h"
 #include "engine/Reporter.h"
 #include "platform/files/FileAt.h"
 
@@ -18,9 +19,10 @@ constexpr int kReadAttempts = 3;
 }  // namespace
 
 DirectoryFiles::DirectoryFiles(const char* path, Directory directory, ReaderPool* readers,
-                               std::shared_ptr<FilesReadAhead> readAhead, OwnReads* ownReads)
+                               std::shared_ptr<FilesReadAhead> readAhead, OwnReads* ownReads,
+                               ReleaseLater* released)
     : drivePath_(path), directory_(std::make_shared<OpenDirectory>()), readers_(readers), ownReads_(ownReads),
-      readAhead_(std::move(readAhead)) {
+      released_(released), readAhead_(std::move(readAhead)) {
   if (!directory) return;
   const uint64_t device = directory->Identity().device;
   directory_->Hold(std::move(directory));
@@ -112,15 +114,18 @@ void DirectoryFiles::SubmitAhead() {
 ChecksumResult DirectoryFiles::Checksum(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer,
                                         Reporter* reporter) {
   if (!ahead_.empty() && planned_[nextTaken_] == &slot) {
-    const ReaderPool::Ticket ticket = ahead_.front();
+    ReaderPool::Ticket ticket = std::move(ahead_.front());
     ahead_.pop_front();
     ++nextTaken_;
     SubmitAhead();
     ReadMoment moment;
     const ChecksumResult result = readers_->Take(ticket, reporter, &moment);
-    if (result.status == ChecksumStatus::Abandoned) return result;
     // Read by the run itself just now, or read by a worker and still standing.
-    if (moment.earlier ? StillAsRead(slot, moment) : result.status != ChecksumStatus::Unsteady) return result;
+    const bool stands = result.status == ChecksumStatus::Abandoned ||
+                        (moment.earlier ? StillAsRead(slot, moment, ticket) : result.status != ChecksumStatus::Unsteady);
+    // Its descriptor is closed on another thread.
+    if (released_ != nullptr) released_->Add(std::move(ticket));
+    if (stands) return result;
     // Changed since a worker read it, not read whole, or changed while read: read now.
   }
   return ReadHere(slot, crcEnabled, readBuffer, reporter);
@@ -153,7 +158,8 @@ ChecksumResult DirectoryFiles::ReadHere(const FileRecord& slot, bool crcEnabled,
   return result;
 }
 
-bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& moment) const {
+bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& moment,
+                                 const ReaderPool::Ticket& ticket) const {
   if (!moment.steady) return false;
   // Begun once the run was here, a worker's read is what the run's own read would have been.
   if (moment.afterArrival) return true;
@@ -163,8 +169,12 @@ bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& momen
   if (moment.confirmation == Confirmation::Unchanged) return true;
   if (moment.confirmation == Confirmation::Changed) return false;
   // Read through a link or by path: the name is looked at the way it was opened.
-  FileVersion now;
   if (!directory_->IsOpen() || slot.throughLink) return false;
+  // Read as listed, in a directory found unchanged since it was listed: the descriptor the read
+  // kept shows whether the file changed or lost its name since, without a lookup of the name.
+  const Confirmation kept = readers_->LookAtKeptFile(ticket);
+  if (kept != Confirmation::NotYet) return kept == Confirmation::Unchanged;
+  FileVersion now;
   return VersionAt(*directory_->Handle(), slot.listedName, &now) && now == moment.version;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/files/WholeFileReader.h"
 
 class FilesReadAhead;
+class ReleaseLater;
 class Reporter;
 
 /// What the run's thread remembers of its own reads from one directory to the next.
@@ -33,8 +34,10 @@ class DirectoryFiles {
   /// handle of it (null: files are opened by their paths). With readers, the files planned with
   /// Plan are read by them ahead of the caller; readAhead: its files already handed to the
   /// readers when it was listed ahead, or null. ownReads: kept by the run across directories.
+  /// released, when given, takes the reads done with.
   DirectoryFiles(const char* path, Directory directory, ReaderPool* readers,
-                 std::shared_ptr<FilesReadAhead> readAhead = nullptr, OwnReads* ownReads = nullptr);
+                 std::shared_ptr<FilesReadAhead> readAhead = nullptr, OwnReads* ownReads = nullptr,
+                 ReleaseLater* released = nullptr);
   /// Drops the reads still running ahead.
   ~DirectoryFiles();
   DirectoryFiles(const DirectoryFiles&) = delete;
@@ -58,8 +61,8 @@ class DirectoryFiles {
   bool OpenSlot(WholeFileReader& file, const FileRecord& slot, bool asListed);
   // Reads the file of slot on the run's thread, again when it changed while it was read.
   ChecksumResult ReadHere(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer, Reporter* reporter);
-  // Whether a worker's read of slot still stands: complete, and the file unchanged since.
-  bool StillAsRead(const FileRecord& slot, const ReadMoment& moment) const;
+  // Whether a worker's read of slot (ticket) still stands: complete, and the file unchanged since.
+  bool StillAsRead(const FileRecord& slot, const ReadMoment& moment, const ReaderPool::Ticket& ticket) const;
   void SubmitAhead();
   void AdoptReadAhead();
   ReadJob JobFor(const FileRecord& slot) const;
@@ -68,6 +71,7 @@ class DirectoryFiles {
   std::shared_ptr<OpenDirectory> directory_;
   ReaderPool* readers_;
   OwnReads* ownReads_;
+  ReleaseLater* released_;
   std::shared_ptr<FilesReadAhead> readAhead_;
   // The planned slots, the next one to be asked for, and the reads handed to the readers.
   std::vector<const FileRecord*> planned_;

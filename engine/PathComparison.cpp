@@ -163,7 +163,7 @@ void RecordNewPath(const RunContext& run, const char* path, const DirectoryScan&
   FileTable& table = run.table;
   RecordStore& store = run.store;
   if (!store.BeginRecords(path)) return;
-  DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead, run.ownReads);
+  DirectoryFiles files(path, scan.directory, run.readers, scan.readAhead, run.ownReads, run.released);
   files.Plan(table, scan.entryCount, scan.temporaryName);
   RealNames names(scan);
 
@@ -206,7 +206,7 @@ class PathMerge {
  public:
   PathMerge(const RunContext& run, const char* path, const DirectoryScan& scan, uint32_t storedCount)
       : run_(run), path_(path), scan_(scan), storedCount_(storedCount),
-        files_(path, scan.directory, run.readers, scan.readAhead, run.ownReads), names_(scan),
+        files_(path, scan.directory, run.readers, scan.readAhead, run.ownReads, run.released), names_(scan),
         badLines_(run.reporter, path) {
     files_.Plan(run.table, scan.entryCount, nullptr);
   }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+/// The most directories that can wait ahead of the run, listed (each holding a descriptor).
+inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
 
 /// The most files read at once.
 inline constexpr unsigned kMostReaders = 64;

@@ -14,6 +14,7 @@
 #include "engine/Reporter.h"
 #include "platform/files/FileTimeSteps.h"
 #include "platform/files/WholeFileReader.h"
+#include "platform/system/OpenFileLimit.h"
 #include "platform/system/StorageTraits.h"
 #include "platform/system/TestHooks.h"
 
@@ -73,7 +74,28 @@ struct PendingRead {
   FileVersion version;
   // Looked at again after the run came to the directory.
   std::atomic<Confirmation> confirmation{Confirmation::NotYet};
+  // Counts file while it stays open after its read (then counted in the pool's kept files).
+  std::shared_ptr<std::atomic<size_t>> keptCount;
+
+  PendingRead() = default;
+  PendingRead(const PendingRead&) = delete;
+  PendingRead& operator=(const PendingRead&) = delete;
+  ~PendingRead() {
+    if (keptCount != nullptr) keptCount->fetch_sub(1, std::memory_order_relaxed);
+  }
 };
+
+namespace {
+// Every file waiting ahead of the run may stay open, within half of the descriptors left once
+// the run, its readers and the directories listed ahead have theirs.
+size_t KeptFilesAllowed(const ReaderPolicy& policy) {
+  constexpr size_t kMostKept = 4096;
+  const unsigned readers = std::max(policy.fixedReaders, policy.mostReaders);
+  const size_t taken = 64 + 2 * size_t{readers} + 2 * kMostDirectoriesAheadOfTheRun;
+  const size_t limit = OpenFileLimit();
+  return limit <= taken ? 0 : std::min(kMostKept, (limit - taken) / 2);
+}
+}  // namespace
 
 std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, bool crcEnabled, RunProgress& progress) {
   if (!UsesWorkerThreads(policy)) return nullptr;
@@ -88,6 +110,7 @@ ReaderPool::ReaderPool(const ReaderPolicy& policy, bool crcEnabled, RunProgress&
       progress_(progress),
       hereBuffer_(kReadBufferSize),
       delayForTests_(WorkerDelayForTests()),
+      keptFilesAllowed_(KeptFilesAllowed(policy)),
       device_(policy.device) {
   tuner_ = &tuners_.try_emplace(device_, policy.processors, policy.mostReaders, policy.rotational).first->second;
   const unsigned readers = policy_.fixedReaders != 0 ? std::min(policy_.fixedReaders, kMostReaders) : tuner_->Readers();
@@ -172,6 +195,39 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
   for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
+bool ReaderPool::KeepsFileOpen(PendingRead& read) {
+  // Only what is read before the run comes to the directory is looked at again; a file opened
+  // through a link or by its path is looked at by its name.
+  const ReadJob& job = read.job;
+  if (read.afterArrival || job.arrived == nullptr || job.directory == nullptr || !job.directory->IsOpen() ||
+      job.throughLink) {
+    return false;
+  }
+  if (keptFiles_->fetch_add(1, std::memory_order_relaxed) >= keptFilesAllowed_) {
+    keptFiles_->fetch_sub(1, std::memory_order_relaxed);
+    return false;
+  }
+  read.keptCount = keptFiles_;
+  return true;
+}
+
+Confirmation ReaderPool::LookAtKeptFile(const Ticket& read) const {
+  // Done, so that nobody writes the file any more; open, when it was kept.
+  if (read == nullptr || !read->done.load(std::memory_order_acquire) || read->file.Descriptor() < 0) {
+    return Confirmation::NotYet;
+  }
+  FileVersion now;
+  uint64_t names = 0;
+  if (!read->file.CurrentStatus(&now, &names)) return Confirmation::NotYet;
+  // Removed or replaced since: its name leads elsewhere, or nowhere.
+  if (names == 0) return Confirmation::Changed;
+  // A file of several names may have lost this one to another file and kept its change time
+  // (a name given to it elsewhere before this run began): its name is looked at.
+  if (names > 1) return Confirmation::NotYet;
+  // Its one name is the one it was read by: renaming it would have changed its change time.
+  return now == read->version ? Confirmation::Unchanged : Confirmation::Changed;
+}
+
 void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
   for (const Ticket& read : tickets) {
     // A read not done yet is confirmed by the run itself when it takes it.
@@ -180,11 +236,15 @@ void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
         read->confirmation.load(std::memory_order_relaxed) != Confirmation::NotYet) {
       continue;
     }
-    const ReadJob& job = read->job;
-    FileVersion now;
-    const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
-                           VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
-    read->confirmation.store(unchanged ? Confirmation::Unchanged : Confirmation::Changed, std::memory_order_release);
+    Confirmation kept = LookAtKeptFile(read);
+    if (kept == Confirmation::NotYet) {
+      const ReadJob& job = read->job;
+      FileVersion now;
+      const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
+                             VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
+      kept = unchanged ? Confirmation::Unchanged : Confirmation::Changed;
+    }
+    read->confirmation.store(kept, std::memory_order_release);
   }
 }
 
@@ -220,7 +280,8 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
   read->startedAt = WallClockNanoseconds();
   ChecksumResult result = ChecksumResult();
   if (OpenJob(read->job, read->file)) {
-    result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
+    result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped,
+                                     KeepsFileOpen(*read));
   } else {
     result = NotOpened(read->file);
   }
@@ -441,7 +502,8 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
     parts = static_cast<unsigned>(read->partStarts.size());
   }
   if (parts <= 1) {
-    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
+    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped,
+                                      KeepsFileOpen(*read));
     read->fromDevice = read->fromDevice || result->uncached;
     NoteVersion(*read, *result);
     return true;

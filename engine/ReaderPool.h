@@ -99,6 +99,12 @@ class ReaderPool {
   /// The run has come to the directory of these files: the workers look again at each one read
   /// before, ahead of the run taking it, whether it still is as it was read.
   void Confirm(std::vector<Ticket> tickets);
+  /// A second look at the file of ticket, read ahead, through the descriptor its read kept
+  /// open, without looking its name up: Unchanged when it is still as read and has its one name,
+  /// Changed when it changed or lost its name; NotYet when no descriptor was kept or the file has
+  /// several names (then it is to be looked at by its name). For a file whose directory was
+  /// found unchanged since its listing, so that its name led to the file read when the run came.
+  Confirmation LookAtKeptFile(const Ticket& ticket) const;
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
   ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool
@@ -128,6 +134,9 @@ class ReaderPool {
     std::shared_ptr<const std::vector<Ticket>> confirm;  // Confirm: the files
   };
   void ConfirmReads(const std::vector<Ticket>& tickets);
+  // Whether the file of read stays open after its read, for its second look: when it is read
+  // before the run came to its directory, within the descriptors the pool may keep.
+  bool KeepsFileOpen(PendingRead& read);
 
   void Work();
   ChecksumResult ReadHere(const ReadJob& job, Reporter* reporter);
@@ -150,6 +159,9 @@ class ReaderPool {
   RunProgress& progress_;  // told the bytes every worker reads
   std::vector<unsigned char> hereBuffer_;  // the run's thread's own reads
   const unsigned delayForTests_;
+  // The files kept open after their reads, and how many may be.
+  const std::shared_ptr<std::atomic<size_t>> keptFiles_ = std::make_shared<std::atomic<size_t>>(0);
+  size_t keptFilesAllowed_ = 0;
   std::atomic<bool> fromDevice_{false};
   std::atomic<unsigned> active_{1};  // written under mutex_, read anywhere
   double lastTune_ = 0;              // the run's thread alone

@@ -7,6 +7,7 @@ class DirectoryAhead;
 struct OwnReads;
 class ReaderPool;
 class RecordStore;
+class ReleaseLater;
 class Reporter;
 struct FileTable;
 
@@ -25,4 +26,6 @@ struct RunContext {
   DirectoryAhead* ahead = nullptr;
   /// What the run's thread remembers of its own reads, or nullptr.
   OwnReads* ownReads = nullptr;
+  /// Takes what the run's thread is done with, to let it go on a thread of its own, or nullptr.
+  ReleaseLater* released = nullptr;
 };

@@ -112,6 +112,7 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
     ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers), options, released.get());
   }
   run.ahead = ahead.get();
+  run.released = released.get();
   DirectoryWalk walk(std::move(listed), ahead.get(), released.get());
   while (paths.Count() > 0) {
     ++run.counters.pathsChecked;

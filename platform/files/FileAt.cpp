@@ -183,9 +183,15 @@ OpenedFile OpenRegularFileAt(const DirectoryHandle& directory, const char* name,
 }
 
 bool VersionOfOpenFile(int fd, FileVersion* version) {
+  uint64_t names = 0;
+  return VersionAndNamesOfOpenFile(fd, version, &names);
+}
+
+bool VersionAndNamesOfOpenFile(int fd, FileVersion* version, uint64_t* names) {
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) return false;
   *version = VersionOfStatus(status);
+  *names = static_cast<uint64_t>(status.st_nlink);
   return true;
 }
 

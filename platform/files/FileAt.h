@@ -12,6 +12,8 @@ enum class LinkRule {
 
 /// The version of the open file fd; false when its status cannot be read.
 bool VersionOfOpenFile(int fd, FileVersion* version);
+/// The same, with how many names the file has (0 once it has been removed or replaced).
+bool VersionAndNamesOfOpenFile(int fd, FileVersion* version, uint64_t* names);
 /// The version of the entry name of directory, not followed when a link; false when there is
 /// no regular file of that name or its status cannot be read.
 bool VersionAt(const DirectoryHandle& directory, const char* name, FileVersion* version);

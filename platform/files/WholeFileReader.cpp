@@ -60,6 +60,10 @@ bool WholeFileReader::SteadySinceOpened() const {
   return VersionOfOpenFile(fd_, &now) && now == openedVersion_;
 }
 
+bool WholeFileReader::CurrentStatus(FileVersion* version, uint64_t* names) const {
+  return VersionAndNamesOfOpenFile(fd_, version, names);
+}
+
 bool WholeFileReader::Take(const OpenedFile& opened, OpenFailure failure, uint64_t expectedSize) {
   failure_ = opened.fd < 0 && failure == OpenFailure::None ? OpenFailure::Failed : failure;
   if (opened.fd < 0) return false;

@@ -78,6 +78,9 @@ class WholeFileReader {
   /// Whether the open file is steady: its status (identity, size, times) is still the one it had
   /// when it was opened.
   bool SteadySinceOpened() const;
+  /// The open file's status now: its version, and how many names it has (0 once removed or
+  /// replaced); false when it cannot be read.
+  bool CurrentStatus(FileVersion* version, uint64_t* names) const;
   /// What the file's status showed when it was opened.
   const FileVersion& OpenedVersion() const { return openedVersion_; }
   /// Asks the kernel to start reading the whole file into its cache now, ahead of the reads.

@@ -156,9 +156,20 @@ class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
 
   // While the second run goes: once a directory has been listed and before its files are read,
   // files of it vanish, become a pipe, grow and shrink (their times set, so that every run sees
-  // the same change).
+  // the same change), and others get new bytes with their size and time kept, one rewritten in
+  // place, one replaced by a file renamed over it (where readers ahead have read them already).
   void ChangeWhileListed() {
     dialog.onStatusText = [this](const std::string& text) {
+      if (text == "Updating old path c:\\data\\d2\\s1\\") {
+        const auto flipped = [this](const std::string& relative) {
+          std::string content = root.ReadFile(relative);
+          content[content.size() / 2] = static_cast<char>(content[content.size() / 2] ^ 0x5a);
+          return content;
+        };
+        Write("data/d2/s1/F1.Txt", flipped("data/d2/s1/F1.Txt"));
+        Write("data/d2/s1/F2.new", flipped("data/d2/s1/F2.Txt"));
+        fs::rename(At("data/d2/s1/F2.new"), At("data/d2/s1/F2.Txt"));
+      }
       if (text == "Updating old path c:\\data\\d2\\s3\\") {
         fs::remove(At("data/d2/s3/F2.Txt"));
         fs::remove(At("data/d2/s3/F3.Txt"));
@@ -283,13 +294,16 @@ TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBy
     }
     return false;
   };
-  // Changed in place between the runs with their sizes and times kept: Bad.
-  for (const char* path : {"c:\\data\\d1\\f4.bin", "c:\\data\\d1\\f5.bin"}) {
+  // Changed in place between the runs, or while the run was at their directory, with their sizes
+  // and times kept: Bad.
+  for (const char* path : {"c:\\data\\d1\\f4.bin", "c:\\data\\d1\\f5.bin", "c:\\data\\d2\\s1\\f1.txt"}) {
     EXPECT_TRUE(listed(single.lists[ResultBad], path)) << path;
   }
+  // Another file renamed over a listed one before it was read is not the file listed: not read.
+  EXPECT_TRUE(holds("Can't read file - c:\\data\\d2\\s1\\f2.txt"));
   // Changed after their listing, before their reading: what is compared is the file as it was
   // read, with its new size and time, never the listed size and time with the new bytes.
-  EXPECT_EQ(single.lists[ResultBad].size(), 2u);
+  EXPECT_EQ(single.lists[ResultBad].size(), 3u);
   const Texts& changed = single.lists[ResultChanged];
   for (const char* entry : {"c:\\data\\d0\\f1.bin", "c:\\data\\d0\\f2.bin", "L!:c:\\data\\d1\\f6.bin",
                             "c:\\data\\d2\\s3\\f4.txt", "L!:c:\\data\\d2\\s3\\f5.txt", "c:\\data\\d3\\larger.bin"}) {

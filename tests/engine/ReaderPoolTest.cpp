@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/files/FileAt.h"
 #include "platform/files/FileTimeSteps.h"
 #include "platform/files/WholeFileReader.h"
 #include "tests/engine/EngineFixture.h"
@@ -82,6 +85,81 @@ TEST_F(ReaderPoolTest, AReadTooCloseToTheFilesLastChangeCannotStandForItLater) {
   arrived->store(true);
   result = ReadAhead("fresh", &moment);
   EXPECT_TRUE(moment.afterArrival);
+}
+
+// A read made ahead keeps its file open, so that the second look once the run is at the
+// directory needs no lookup of the name. The look through the descriptor tells every change
+// made since the read, to the file or to its name, as a look by the name would; a file of
+// several names is left to the look by name, since one of them may have gone to another file.
+TEST_F(ReaderPoolTest, TheSecondLookThroughTheKeptDescriptorSeesWhatALookByNameSees) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // made after the read, before the second look
+    Confirmation expected;
+  };
+  const std::string d = (root.Path() / "d").string();
+  const auto atTime = [this](const std::string& name) { SetTime("d/" + name, 1600000000); };
+  const Case cases[] = {
+      {"unchanged", [] {}, Confirmation::Unchanged},
+      {"rewritten in place, its size and time kept",
+       [&] {
+         Write("d/file", "SIXTEEN BYTES !!");
+         atTime("file");
+       },
+       Confirmation::Changed},
+      {"replaced by a file of the same size and time, renamed over it",
+       [&] {
+         Write("d/new", "sixteen bytes!!?");
+         atTime("new");
+         std::filesystem::rename(root.Path() / "d/new", root.Path() / "d/file");
+       },
+       Confirmation::Changed},
+      {"renamed away, another file of its size and time renamed in",
+       [&] {
+         Write("d/other", "sixteen bytes!!?");
+         atTime("other");
+         std::filesystem::rename(root.Path() / "d/file", root.Path() / "d/away");
+         std::filesystem::rename(root.Path() / "d/other", root.Path() / "d/file");
+       },
+       Confirmation::Changed},
+      {"removed", [this] { std::filesystem::remove(root.Path() / "d/file"); },
+       Confirmation::Changed},
+      {"given a second name",
+       [this] {
+         std::filesystem::create_hard_link(root.Path() / "d/file", root.Path() / "d/second");
+       },
+       Confirmation::NotYet},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root.Path() / "d");
+    Write("d/file", "sixteen bytes!!!");
+    atTime("file");
+    ASSERT_TRUE(directory->Open(d));
+    // Long enough after the file's last change for the read to prove its state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const ReaderPool::Ticket ticket = pool->ReadNow(AheadOfTheRun("file"), buffer.data());
+    ReadMoment moment;
+    ASSERT_EQ(pool->Take(ticket, &reporter, &moment).status, ChecksumStatus::Complete) << c.what;
+    ASSERT_TRUE(moment.steady && !moment.racy) << c.what;
+    c.change();
+    EXPECT_EQ(pool->LookAtKeptFile(ticket), c.expected) << c.what;
+    // What the look by name finds, for comparison.
+    FileVersion now;
+    const bool byName = VersionAt(*directory->Handle(), "file", &now) && now == moment.version;
+    if (c.expected != Confirmation::NotYet) {
+      EXPECT_EQ(byName, c.expected == Confirmation::Unchanged) << c.what;
+    }
+    directory = std::make_shared<OpenDirectory>();
+  }
+
+  // Read once the run was at the directory, a file needs no second look: nothing is kept.
+  Write("d/file", "sixteen bytes!!!");
+  ASSERT_TRUE(directory->Open(d));
+  arrived->store(true);
+  const ReaderPool::Ticket after = pool->ReadNow(AheadOfTheRun("file"), buffer.data());
+  ReadMoment moment;
+  ASSERT_EQ(pool->Take(after, &reporter, &moment).status, ChecksumStatus::Complete);
+  EXPECT_EQ(pool->LookAtKeptFile(after), Confirmation::NotYet);
 }
 
 TEST_F(ReaderPoolTest, AFileGoneBeforeItsReadIsToldApartFromOneThatCannotBeRead) {
