@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -143,10 +144,32 @@ bool TextFile::ReadLine(char* buffer, size_t capacity, size_t* read) {
   }
   size_t length = 0;
   while (length + 1 < capacity) {
-    int c = ReadTranslated();
-    if (c < 0) break;
-    buffer[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+    if (begin_ == end_ && !FillReadBuffer()) break;
+    // The bytes up to the line's end (or the room left) are taken at once; a CR is where the
+    // buffered bytes may not be taken as they are.
+    const size_t room = capacity - 1 - length;
+    const size_t available = std::min(end_ - begin_, room);
+    const char* start = buffer_.get() + begin_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    const char* stop = newline != nullptr ? newline : start + available;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<size_t>(stop - start)));
+    const char* plainEnd = cr != nullptr ? cr : stop;
+    const size_t plain = static_cast<size_t>(plainEnd - start);
+    std::memcpy(buffer + length, start, plain);
+    length += plain;
+    begin_ += plain;
+    if (cr != nullptr) {
+      // CR LF reads as LF, a CR alone as itself.
+      const int c = ReadTranslated();
+      buffer[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+      continue;
+    }
+    if (newline != nullptr) {
+      buffer[length++] = '\n';
+      ++begin_;
+      break;
+    }
   }
   buffer[length] = '\0';
   if (read != nullptr) *read = length;

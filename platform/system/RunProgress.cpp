@@ -3,9 +3,10 @@
 #include <atomic>
 
 namespace {
-// Only a display reads these, so no ordering with other memory is needed.
-std::atomic<uint64_t> filesDone{0};
-std::atomic<uint64_t> bytesDone{0};
+// Only a display reads these, so no ordering with other memory is needed. Each has a cache line
+// of its own: the readers add bytes all the time, the run's thread counts files.
+alignas(64) std::atomic<uint64_t> filesDone{0};
+alignas(64) std::atomic<uint64_t> bytesDone{0};
 std::atomic<bool> runStarted{false};
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,45 @@ TEST_F(TextFileTest, LineEndSplitAcrossTheReadBuffer) {
   WriteBytes("edge2.txt", std::string(65536, 'b') + "\r\n");
   std::vector<std::string> second = {std::string(65536, 'b') + "\n"};
   EXPECT_EQ(second, ReadAllLines("c:\\edge2.txt", 70000));
+}
+
+// Lines of every kind of byte, ends split across the read buffer and across the room given:
+// what ReadLine yields is the file with each CR LF read as LF, cut after each LF and wherever the
+// room ends, exactly.
+TEST_F(TextFileTest, ReadLineYieldsTheTranslatedBytesCutAtLineEndsAndRoom) {
+  std::mt19937 random(11);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0'};
+  std::string content(200000, 'a');
+  for (char& c : content) c = alphabet[random() % 5];
+  // Long runs without a line end too, and a CR LF astride the buffer's end.
+  content.replace(1000, 70000, std::string(70000, 'x'));
+  content[65535] = '\r';
+  content[65536] = '\n';
+  WriteBytes("mixed.txt", content);
+  std::string translated;
+  for (size_t k = 0; k < content.size(); ++k) {
+    if (content[k] == '\r' && k + 1 < content.size() && content[k + 1] == '\n') continue;
+    translated.push_back(content[k]);
+  }
+  for (const size_t capacity : {size_t{2}, size_t{3}, size_t{17}, size_t{4096}, size_t{100000}}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    TextFile file;
+    ASSERT_TRUE(file.Open("c:\\mixed.txt", TextMode::Read));
+    std::vector<char> buffer(capacity);
+    size_t at = 0;
+    size_t length = 0;
+    bool same = true;
+    while (same && file.ReadLine(buffer.data(), capacity, &length)) {
+      size_t expected = 0;
+      while (expected < capacity - 1 && at + expected < translated.size()) {
+        if (translated[at + expected++] == '\n') break;
+      }
+      same = length == expected && translated.compare(at, length, buffer.data(), length) == 0 && buffer[length] == '\0';
+      EXPECT_TRUE(same) << "at " << at << ": " << length << " bytes, expected " << expected;
+      at += length;
+    }
+    EXPECT_EQ(at, translated.size());
+  }
 }
 
 TEST_F(TextFileTest, EmptyFileHasNoLines) {
