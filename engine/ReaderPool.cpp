@@ -197,7 +197,11 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
 
 bool ReaderPool::KeepsFileOpen(PendingRead& read) {
   // Only what is read before the run comes to the directory is looked at again; a file opened
-  // through a link or by its path is looked at by its name.
+  // through a link or by its path is looked at by its name. Only the few files of a small
+  // directory read at once by its lister are kept: the run looks at those itself, sooner than a
+  // reader could be woken for them, while the many files of a bigger directory are looked at
+  // by the readers, and keeping thousands of them open slows every open and close of the
+  // process's readers more than it saves.
   const ReadJob& job = read.job;
   if (read.afterArrival || job.arrived == nullptr || job.directory == nullptr || !job.directory->IsOpen() ||
       job.throughLink) {
@@ -502,8 +506,7 @@ bool ReaderPool::StartFile(const Ticket& read, unsigned char* buffer, ChecksumRe
     parts = static_cast<unsigned>(read->partStarts.size());
   }
   if (parts <= 1) {
-    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped,
-                                      KeepsFileOpen(*read));
+    *result = ComputeChecksumOnWorker(file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped);
     read->fromDevice = read->fromDevice || result->uncached;
     NoteVersion(*read, *result);
     return true;

@@ -92,7 +92,8 @@ class ReaderPool {
   ChecksumResult Take(const Ticket& ticket, Reporter* reporter, ReadMoment* moment = nullptr);
   /// Reads the file of job on the calling thread, a worker thread of the caller's own (blocks of
   /// kWorkerBufferSize bytes into buffer, no pump), and gives its ticket, already done: for small
-  /// files from the cache, whose hand-over to a reader would cost more than their read.
+  /// files from the cache, whose hand-over to a reader would cost more than their read. The
+  /// file may stay open for its second look (see LookAtKeptFile).
   Ticket ReadNow(ReadJob job, unsigned char* buffer);
   /// Drops a file not taken: not read when it has not started, abandoned when it has.
   void Drop(const Ticket& ticket);
@@ -134,8 +135,9 @@ class ReaderPool {
     std::shared_ptr<const std::vector<Ticket>> confirm;  // Confirm: the files
   };
   void ConfirmReads(const std::vector<Ticket>& tickets);
-  // Whether the file of read stays open after its read, for its second look: when it is read
-  // before the run came to its directory, within the descriptors the pool may keep.
+  // Whether the file of read, read by ReadNow, stays open after its read for its second look:
+  // when it is read before the run came to its directory, within the descriptors the pool may
+  // keep.
   bool KeepsFileOpen(PendingRead& read);
 
   void Work();
