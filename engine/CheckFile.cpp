@@ -38,6 +38,11 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head
 
 std::string CheckFileNameIn(const DirectoryHandle& directory) { return FindNameIn(directory, kCheckFileName); }
 
+namespace {
+// Reads the head of the check file open in head.
+bool ReadOpenHead(Reporter& reporter, const char* path, CheckFileHead& head);
+}  // namespace
+
 bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head) {
   const std::string filePath = std::string(path) + kCheckFileName;
   const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
@@ -47,6 +52,19 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& di
     ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
     return false;
   }
+  return ReadOpenHead(reporter, path, head);
+}
+
+bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
+                             const std::string& listedName, const FileIdentity& identity, CheckFileHead& head) {
+  if (!directory || !head.file.OpenListedAt(*directory, listedName.c_str(), identity)) {
+    return ReadCheckFileHead(reporter, path, directory, head);
+  }
+  return ReadOpenHead(reporter, path, head);
+}
+
+namespace {
+bool ReadOpenHead(Reporter& reporter, const char* path, CheckFileHead& head) {
   char line[kHeadLineCapacity];
   if (!head.file.ReadLine(line, sizeof line)) line[0] = '\0';
   if (IsHead(line, kCurrentHead)) {
@@ -62,6 +80,7 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& di
   head.count = LeadingNumber(line);
   return true;
 }
+}  // namespace
 
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   // The line number is printed as the 32-bit program's int.

@@ -34,6 +34,11 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head
 /// The same with path's directory open: the check file is opened through its descriptor (a
 /// null directory reaches it by path).
 bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head);
+/// The same for the check file that directory's listing has just shown as listedName, the file
+/// of identity: opened by that name, with no lookup; another file found in its place since is
+/// looked for as above.
+bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
+                             const std::string& listedName, const FileIdentity& identity, CheckFileHead& head);
 
 /// Adds "KORVELIN bad line %d path %s" for the record of index recordIndex to the Errors list.
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path);

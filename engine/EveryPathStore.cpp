@@ -36,7 +36,11 @@ void EveryPathStore::ReachPath(const char* path) { batch_.CommitFor(reporter_, p
 PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryScan& scan) {
   PathStoredData state;
   directory_ = scan.directory;
+  listedCheckFile_.clear();
   if (scan.checkFileTaken) {
+    // Opened by the name and identity the listing just gave, without looking it up again.
+    listedCheckFile_ = scan.checkFileName;
+    listedCheckFileIdentity_ = scan.checkFileIdentity;
     state.old = true;
     return state;
   }
@@ -57,7 +61,10 @@ PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryS
 }
 
 bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
-  if (!ReadCheckFileHead(reporter_, path, directory_, head_)) return false;
+  const bool read = listedCheckFile_.empty()
+                        ? ReadCheckFileHead(reporter_, path, directory_, head_)
+                        : ReadListedCheckFileHead(reporter_, path, directory_, listedCheckFile_, listedCheckFileIdentity_, head_);
+  if (!read) return false;
   *count = head_.count;
   return true;
 }

@@ -36,4 +36,7 @@ class EveryPathStore : public RecordStore {
   ReplacementFile checkFile_;
   CheckFileBatch batch_;
   Directory directory_;  // the directory of the path in hand, as the walk opened it
+  // Its check file as its listing showed it (empty name: not taken from the listing).
+  std::string listedCheckFile_;
+  FileIdentity listedCheckFileIdentity_;
 };

@@ -13,6 +13,11 @@ bool LineReader::OpenAt(const DirectoryHandle& directory, const char* name) {
   return file_.OpenAt(directory, name, TextMode::Read);
 }
 
+bool LineReader::OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity) {
+  Close();
+  return file_.OpenListedAt(directory, name, identity);
+}
+
 void LineReader::Close() {
   readFailed_ = readFailed_ || file_.HadError();
   if (file_.IsOpen()) file_.Close();

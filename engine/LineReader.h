@@ -16,6 +16,8 @@ class LineReader {
   bool Open(const char* drivePath);
   /// Opens the text file name of an open directory for reading, as TextFile::OpenAt does.
   bool OpenAt(const DirectoryHandle& directory, const char* name);
+  /// The same for a file a listing has just shown as the file of identity (TextFile::OpenListedAt).
+  bool OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity);
   /// Closes the file; harmless when none is open.
   void Close();
   /// Whether a file is open.

@@ -188,7 +188,11 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
     record.date = date;
     record.fullSize = throughLink ? target.size : entry.size;
     record.size = static_cast<uint32_t>(record.fullSize);
-    if (names.checkFile != nullptr && lower == names.checkFile) scan.checkFileTaken = 1;
+    if (names.checkFile != nullptr && lower == names.checkFile) {
+      scan.checkFileTaken = 1;
+      scan.checkFileName = entry.name;
+      scan.checkFileIdentity = entry.identity;
+    }
     if (names.temporary != nullptr && lower == names.temporary) {
       scan.tempFileTaken = 1;
       scan.temporaryName = names.temporary;

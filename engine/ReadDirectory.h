@@ -27,6 +27,8 @@ inline size_t ListingBudget(const Settings& settings) {
 struct DirectoryScan {
   unsigned entryCount = 0;  ///< FileTable slots filled for this directory
   int checkFileTaken = 0;   ///< a taken entry has the store's check file name
+  std::string checkFileName;     ///< that entry's name as listed
+  FileIdentity checkFileIdentity;  ///< and the file it was
   int tempFileTaken = 0;    ///< a taken entry has the store's temporary name
   const char* temporaryName = nullptr;  ///< that name (StoreNames::temporary) when it was taken
   /// The directory exists but could not be read whole (told in the Errors list), or memory ran

@@ -42,18 +42,26 @@ bool TextFile::Open(const char* drivePath, TextMode mode) {
 }
 
 bool TextFile::OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode) {
+  Reset();
+  if (mode == TextMode::Read) return Take(OpenRegularFileAt(directory, name, LinkRule::NoLinks).fd, mode);
+  if (InjectedFailure(FileOperation::Create)) return false;
+  return Take(OpenForWritingAt(directory, name, WriteModeOf(mode)), mode);
+}
+
+bool TextFile::OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity) {
+  Reset();
+  return Take(OpenListedFileAt(directory, name, identity).fd, TextMode::Read);
+}
+
+void TextFile::Reset() {
   Close();
   error_ = false;
   endOfFile_ = false;
   begin_ = 0;
   end_ = 0;
-  int fd = -1;
-  if (mode == TextMode::Read) {
-    fd = OpenRegularFileAt(directory, name, LinkRule::NoLinks).fd;
-  } else {
-    if (InjectedFailure(FileOperation::Create)) return false;
-    fd = OpenForWritingAt(directory, name, WriteModeOf(mode));
-  }
+}
+
+bool TextFile::Take(int fd, TextMode mode) {
   if (fd < 0) return false;
   // Opened without blocking, so that a pipe put in the file's place could not hold the program;
   // the regular file it is reads and writes as a blocking one.

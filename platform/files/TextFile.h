@@ -31,6 +31,9 @@ class TextFile {
   /// never blocking on a pipe or device put in its place (reading as OpenRegularFileAt,
   /// writing as OpenForWritingAt: a new file gets mode 0600, an existing one keeps its mode).
   bool OpenAt(const DirectoryHandle& directory, const char* name, TextMode mode);
+  /// Opens for reading the regular file name of directory that a listing has just shown as the
+  /// file of identity (as OpenListedFileAt does): no other file put in its place is read.
+  bool OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity);
   /// Creates a new file without a name in directory, for writing (mode 0600): it vanishes when
   /// closed unless it has been given a name meanwhile. False, with errno, where the file system
   /// cannot make such a file (EOPNOTSUPP) or on any other failure to create it.
@@ -65,6 +68,9 @@ class TextFile {
  private:
   bool FillReadBuffer();
   int ReadTranslated();
+  // Closes what is open and starts afresh; then Take makes fd, just opened (or -1), the open file.
+  void Reset();
+  bool Take(int fd, TextMode mode);
   bool PutBytes(const char* data, size_t size);
 
   int fd_ = -1;

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
 #include "engine/ReadDirectory.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FailureInjection.h"
+#include "platform/files/PathWalk.h"
 #include "platform/system/TestHooks.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -69,6 +72,47 @@ TEST_F(CheckFileTest, TheFirstRecordFollowsTheHead) {
   EXPECT_STREQ(record.name, "a b");
   EXPECT_EQ(record.size, 5u);
   EXPECT_EQ(ReadStoredRecord(head.file, head.form, &record), StoredLine::Missing);
+}
+
+// The check file the listing showed is opened by that name and identity; one put in its place
+// since is looked for and read as any check file is, and a pipe put there is never read.
+TEST_F(CheckFileTest, TheListedCheckFileIsOpenedAsListedAndAReplacementAsAnyOther) {
+  struct Case {
+    const char* what;
+    const char* replacement;  // written over the listed one after the listing; null: none
+    bool pipe;                // the listed one replaced by a pipe
+    bool accepted;
+    uint32_t count;
+  };
+  const Case cases[] = {
+      {"as listed", nullptr, false, true, 3},
+      {"replaced since", "korvelin1.5\r\n\t7\r\n", false, true, 7},
+      {"a pipe since", nullptr, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root.Path() / "d");
+    Write("d/KORVELIN.CHK", "korvelin1.5\r\n\t3\r\n");
+    struct stat status {};
+    ASSERT_EQ(lstat((root.Path() / "d/KORVELIN.CHK").c_str(), &status), 0);
+    const FileIdentity listed{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    const Directory directory = OpenDriveDirectory("c:\\d\\");
+    ASSERT_TRUE(directory) << c.what;
+    if (c.replacement != nullptr) {
+      Write("d/new.chk", c.replacement);
+      std::filesystem::rename(root.Path() / "d/new.chk", root.Path() / "d/KORVELIN.CHK");
+    }
+    if (c.pipe) {
+      std::filesystem::remove(root.Path() / "d/KORVELIN.CHK");
+      ASSERT_EQ(mkfifo((root.Path() / "d/KORVELIN.CHK").c_str(), 0644), 0);
+    }
+    CheckFileHead head;
+    EXPECT_EQ(ReadListedCheckFileHead(reporter, "c:\\d\\", directory, "KORVELIN.CHK", listed, head), c.accepted)
+        << c.what;
+    if (c.accepted) {
+      EXPECT_EQ(head.count, c.count) << c.what;
+    }
+  }
+  EXPECT_EQ(Entries(ResultErrors), std::vector<std::string>{"Can't read KORVELIN.CHK - c:\\d\\"});
 }
 
 TEST_F(CheckFileTest, AMissingCheckFileIsReported) {
