@@ -24,7 +24,10 @@
 # runs everything on one processor (taskset -c 0): a later OneFile run with CRC on of this build
 # against the same run of the single-thread program at the baseline commit, interleaved.
 # The scale mode runs Korvelin in OneFile mode over the "scale" tree (make-trees.sh scale DIR)
-# and reports the peak memory of its first and second run (/usr/bin/time -v).
+# and reports the peak memory of its first and second run (/usr/bin/time -v), beside the read
+# limit, the all-core read loop over the file list and over its own listing, and a first and
+# second run in EveryPath mode; the share of the read loop each run reaches (the loop's time
+# over the run's, in the same rounds) is printed.
 #
 # Results go to bench/results.md (between the generated markers; the notes around them stay)
 # and the raw timings to DIR/bench-out/. Korvelin runs in DIR/work-every and DIR/work-one,
@@ -520,6 +523,10 @@ if [ "$mode" = scale ]; then
   for ((round = 1; round <= runs; round++)); do
     run_unit "$tree" "$round" limit
     run_unit "$tree" "$round" bare
+    run_unit "$tree" "$round" loop
+    run_unit "$tree" "$round" loopwalk
+    run_unit "$tree" "$round" every-Y
+    write_paths "$work_one" "Recursive One" "$drive"
     clean_combined "$work_one"
     for which in first second; do
       start=$EPOCHREALTIME
@@ -542,8 +549,15 @@ if [ "$mode" = scale ]; then
     machine_lines
     echo "- Combined file after the run: ${combined_bytes:-0} bytes"
     summarize | awk -F'\t' '
-      $2 ~ /first run$/ { first = $3; firstRss = $7 } $2 ~ /second run$/ { second = $3; secondRss = $7 }
-      END { if (first > 0) printf "- Second run / first run: %.3f; peak memory %.1f MiB first run, %.1f MiB second run\n", second / first, firstRss / 1024, secondRss / 1024 }' 
+      $2 ~ /^Korvelin OneFile.*first run$/ { first = $3; firstRss = $7 } $2 ~ /^Korvelin OneFile.*second run$/ { second = $3; secondRss = $7 }
+      $2 ~ /^Korvelin EveryPath.*first run$/ { everyFirst = $3 } $2 ~ /^Korvelin EveryPath.*second run$/ { everySecond = $3 }
+      $2 ~ /^read loop .*file list/ { loop = $3 } $2 ~ /^read loop .*own listing/ { loopWalk = $3 }
+      END {
+        if (first > 0) printf "- Second run / first run: %.3f; peak memory %.1f MiB first run, %.1f MiB second run\n", second / first, firstRss / 1024, secondRss / 1024
+        if (loop > 0 && second > 0) printf "- Share of the all-core read loop over the file list (its time / the run'"'"'s): OneFile second run %.2f, first run %.2f; EveryPath second run %.2f, first run %.2f\n", loop / second, loop / first, loop / everySecond, loop / everyFirst
+        if (second > 0 && everySecond > 0) printf "- EveryPath / OneFile, second runs: %.2f; first runs: %.2f\n", everySecond / second, everyFirst / first
+        if (loopWalk > 0 && second > 0) printf "- Share of the read loop that lists for itself: OneFile second run %.2f\n", loopWalk / second
+      }' 
     [ "${korvelin_checks[$tree]}" = yes ] || echo "- **Korvelin did not record the tree: its rows show a run that checked nothing.**"
     echo
     summarize | tree_table "$tree"
