@@ -195,7 +195,8 @@ bool DriveTable::IsUnmounted(char letter) const {
 }
 
 bool DriveTable::LiesOnUnmountedDrive(const std::string& realDirectory) const {
-  if (realDirectory.empty() || realDirectory[0] != '/') return false;
+  // Asked for every directory a run enters: most often no drive is remembered unmounted.
+  if (unmounted_.empty() || realDirectory.empty() || realDirectory[0] != '/') return false;
   const std::string directory = NormalizeRealPath(realDirectory);
   // The mount point that holds the directory most closely, mounted now or remembered.
   size_t unmounted = 0;
