@@ -40,30 +40,6 @@ std::string CheckFileNameIn(const DirectoryHandle& directory) { return FindNameI
 
 namespace {
 // Reads the head of the check file open in head.
-bool ReadOpenHead(Reporter& reporter, const char* path, CheckFileHead& head);
-}  // namespace
-
-bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head) {
-  const std::string filePath = std::string(path) + kCheckFileName;
-  const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
-  const bool opened = directory ? !name.empty() && head.file.OpenAt(*directory, name.c_str())
-                                : head.file.Open(filePath.c_str());
-  if (!opened) {
-    ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
-    return false;
-  }
-  return ReadOpenHead(reporter, path, head);
-}
-
-bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
-                             const std::string& listedName, const FileIdentity& identity, CheckFileHead& head) {
-  if (!directory || !head.file.OpenListedAt(*directory, listedName.c_str(), identity)) {
-    return ReadCheckFileHead(reporter, path, directory, head);
-  }
-  return ReadOpenHead(reporter, path, head);
-}
-
-namespace {
 bool ReadOpenHead(Reporter& reporter, const char* path, CheckFileHead& head) {
   char line[kHeadLineCapacity];
   if (!head.file.ReadLine(line, sizeof line)) line[0] = '\0';
@@ -81,6 +57,27 @@ bool ReadOpenHead(Reporter& reporter, const char* path, CheckFileHead& head) {
   return true;
 }
 }  // namespace
+
+bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head) {
+  const std::string filePath = std::string(path) + kCheckFileName;
+  const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
+  const bool opened = directory ? !name.empty() && head.file.OpenAt(*directory, name.c_str())
+                                : head.file.Open(filePath.c_str());
+  if (!opened) {
+    ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
+    return false;
+  }
+  return ReadOpenHead(reporter, path, head);
+}
+
+bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
+                             const std::string& listedName, const FileIdentity& identity, CheckFileHead& head) {
+  if (!directory || listedName.empty() || !head.file.OpenListedAt(*directory, listedName.c_str(), identity)) {
+    return ReadCheckFileHead(reporter, path, directory, head);
+  }
+  return ReadOpenHead(reporter, path, head);
+}
+
 
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   // The line number is printed as the 32-bit program's int.

@@ -35,8 +35,8 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, CheckFileHead& head
 /// null directory reaches it by path).
 bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& directory, CheckFileHead& head);
 /// The same for the check file that directory's listing has just shown as listedName, the file
-/// of identity: opened by that name, with no lookup; another file found in its place since is
-/// looked for as above.
+/// of identity: opened by that name, with no lookup; another file found in its place since (or
+/// an empty listedName) is looked for as above.
 bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
                              const std::string& listedName, const FileIdentity& identity, CheckFileHead& head);
 

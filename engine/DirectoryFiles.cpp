@@ -7,7 +7,6 @@
 #include "engine/DirectoryAhead.h"
 #include "engine/ReleaseLater.h"
 #include "engine/Reporter.h"
-#include "platform/files/FileAt.h"
 
 namespace {
 
@@ -171,11 +170,9 @@ bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& momen
   // Read through a link or by path: the name is looked at the way it was opened.
   if (!directory_->IsOpen() || slot.throughLink) return false;
   // Read as listed, in a directory found unchanged since it was listed: the descriptor the read
-  // kept shows whether the file changed or lost its name since, without a lookup of the name.
-  const Confirmation kept = readers_->LookAtKeptFile(ticket);
-  if (kept != Confirmation::NotYet) return kept == Confirmation::Unchanged;
-  FileVersion now;
-  return VersionAt(*directory_->Handle(), slot.listedName, &now) && now == moment.version;
+  // kept shows whether the file changed or lost its name since, without a lookup of the name;
+  // without one, the name is looked at in the directory it was read from.
+  return readers_->LookAgain(ticket) == Confirmation::Unchanged;
 }
 
 bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot, bool asListed) {

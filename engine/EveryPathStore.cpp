@@ -61,10 +61,9 @@ PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryS
 }
 
 bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
-  const bool read = listedCheckFile_.empty()
-                        ? ReadCheckFileHead(reporter_, path, directory_, head_)
-                        : ReadListedCheckFileHead(reporter_, path, directory_, listedCheckFile_, listedCheckFileIdentity_, head_);
-  if (!read) return false;
+  if (!ReadListedCheckFileHead(reporter_, path, directory_, listedCheckFile_, listedCheckFileIdentity_, head_)) {
+    return false;
+  }
   *count = head_.count;
   return true;
 }

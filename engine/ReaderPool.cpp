@@ -232,6 +232,16 @@ Confirmation ReaderPool::LookAtKeptFile(const Ticket& read) const {
   return now == read->version ? Confirmation::Unchanged : Confirmation::Changed;
 }
 
+Confirmation ReaderPool::LookAgain(const Ticket& read) const {
+  const Confirmation kept = LookAtKeptFile(read);
+  if (kept != Confirmation::NotYet) return kept;
+  const ReadJob& job = read->job;
+  FileVersion now;
+  const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
+                         VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
+  return unchanged ? Confirmation::Unchanged : Confirmation::Changed;
+}
+
 void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
   for (const Ticket& read : tickets) {
     // A read not done yet is confirmed by the run itself when it takes it.
@@ -240,15 +250,7 @@ void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
         read->confirmation.load(std::memory_order_relaxed) != Confirmation::NotYet) {
       continue;
     }
-    Confirmation kept = LookAtKeptFile(read);
-    if (kept == Confirmation::NotYet) {
-      const ReadJob& job = read->job;
-      FileVersion now;
-      const bool unchanged = job.directory != nullptr && job.directory->IsOpen() && !job.throughLink &&
-                             VersionAt(*job.directory->Handle(), job.listedName.c_str(), &now) && now == read->version;
-      kept = unchanged ? Confirmation::Unchanged : Confirmation::Changed;
-    }
-    read->confirmation.store(kept, std::memory_order_release);
+    read->confirmation.store(LookAgain(read), std::memory_order_release);
   }
 }
 
@@ -286,6 +288,11 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
   if (OpenJob(read->job, read->file)) {
     result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped,
                                      KeepsFileOpen(*read));
+    // Not read whole: closed, and no longer counted among the files kept open.
+    if (read->keptCount != nullptr && read->file.Descriptor() < 0) {
+      read->keptCount->fetch_sub(1, std::memory_order_relaxed);
+      read->keptCount.reset();
+    }
   } else {
     result = NotOpened(read->file);
   }

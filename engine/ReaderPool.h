@@ -106,6 +106,10 @@ class ReaderPool {
   /// several names (then it is to be looked at by its name). For a file whose directory was
   /// found unchanged since its listing, so that its name led to the file read when the run came.
   Confirmation LookAtKeptFile(const Ticket& ticket) const;
+  /// The second look at the file of ticket, done (its read complete and steady): through its
+  /// kept descriptor when it has one (LookAtKeptFile), otherwise by its listed name in the
+  /// directory it was read from. Unchanged or Changed.
+  Confirmation LookAgain(const Ticket& ticket) const;
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
   ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool

@@ -66,19 +66,19 @@ bool TextFile::Take(int fd, TextMode mode) {
   // Opened without blocking, so that a pipe put in the file's place could not hold the program;
   // the regular file it is reads and writes as a blocking one.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
-  writing_ = mode != TextMode::Read;
-  // Not filled: every byte is read or written before it is used.
-  buffer_.reset(new char[kBufferSize]);
+  Adopt(fd, mode != TextMode::Read);
   return true;
 }
 
+void TextFile::Adopt(int fd, bool writing) {
+  fd_ = fd;
+  writing_ = writing;
+  // Not filled: every byte is read or written before it is used.
+  buffer_.reset(new char[kBufferSize]);
+}
+
 bool TextFile::OpenUnnamedAt(const DirectoryHandle& directory) {
-  Close();
-  error_ = false;
-  endOfFile_ = false;
-  begin_ = 0;
-  end_ = 0;
+  Reset();
   if (directory.Fd() < 0 || InjectedFailure(FileOperation::Create)) return false;
   const int fd = openat(directory.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -87,10 +87,7 @@ bool TextFile::OpenUnnamedAt(const DirectoryHandle& directory) {
     close(fd);
     return false;
   }
-  fd_ = fd;
-  writing_ = true;
-  // Not filled: every byte is read or written before it is used.
-  buffer_.reset(new char[kBufferSize]);
+  Adopt(fd, true);
   return true;
 }
 

@@ -68,9 +68,11 @@ class TextFile {
  private:
   bool FillReadBuffer();
   int ReadTranslated();
-  // Closes what is open and starts afresh; then Take makes fd, just opened (or -1), the open file.
+  // Closes what is open and starts afresh; then Take makes fd, just opened without blocking (or
+  // -1), the open file, and Adopt a descriptor that blocks already.
   void Reset();
   bool Take(int fd, TextMode mode);
+  void Adopt(int fd, bool writing);
   bool PutBytes(const char* data, size_t size);
 
   int fd_ = -1;

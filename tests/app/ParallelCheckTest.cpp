@@ -169,6 +169,9 @@ class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
         Write("data/d2/s1/F1.Txt", flipped("data/d2/s1/F1.Txt"));
         Write("data/d2/s1/F2.new", flipped("data/d2/s1/F2.Txt"));
         fs::rename(At("data/d2/s1/F2.new"), At("data/d2/s1/F2.Txt"));
+        // A pipe put in place of a file its lister has read already: never opened, never waited on.
+        fs::remove(At("data/d2/s1/F3.Txt"));
+        mkfifo(At("data/d2/s1/F3.Txt").c_str(), 0644);
       }
       if (text == "Updating old path c:\\data\\d2\\s3\\") {
         fs::remove(At("data/d2/s3/F2.Txt"));
@@ -301,6 +304,7 @@ TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBy
   }
   // Another file renamed over a listed one before it was read is not the file listed: not read.
   EXPECT_TRUE(holds("Can't read file - c:\\data\\d2\\s1\\f2.txt"));
+  EXPECT_TRUE(holds("Can't read file - c:\\data\\d2\\s1\\f3.txt"));
   // Changed after their listing, before their reading: what is compared is the file as it was
   // read, with its new size and time, never the listed size and time with the new bytes.
   EXPECT_EQ(single.lists[ResultBad].size(), 3u);
