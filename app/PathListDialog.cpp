@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/BrowserDialog.h"
 #include "core/ProgramTexts.h"
@@ -171,7 +173,9 @@ bool DialogPathList::PathAt(int index, std::string* path) const {
   return true;
 }
 
-void DialogPathList::InsertPath(const char* path) { ::InsertPath(dialog_, path); }
+void DialogPathList::InsertPaths(std::vector<std::string> paths) {
+  dialog_.window->AddStrings(kIdPathList, std::move(paths));
+}
 
 void DialogPathList::ShowMessage(const char* text, const char* title) {
   ShowMessageBox(dialog_.window, text, title);

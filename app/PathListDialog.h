@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/MainDialogState.h"
 #include "store/PathListFile.h"
@@ -61,7 +62,7 @@ class DialogPathList : public PathListSide {
   explicit DialogPathList(MainDialogState& dialog) : dialog_(dialog) {}
   int PathCount() const override;
   bool PathAt(int index, std::string* path) const override;
-  void InsertPath(const char* path) override;
+  void InsertPaths(std::vector<std::string> paths) override;
   void ShowMessage(const char* text, const char* title) override;
 
  private:

@@ -152,11 +152,10 @@ FuzzDialog::FuzzDialog() : dialog_(nullptr, InstallTemplates()) {
 
 FuzzDialog::~FuzzDialog() { SetRenderer(nullptr); }
 
-std::vector<std::string> FuzzDialog::Entries(int id) const {
-  std::vector<std::string> entries;
-  int count = dialog_.GetCount(id);
-  for (int i = 0; i < count; ++i) entries.push_back(dialog_.GetText(id, i));
-  return entries;
+const ListEntries& FuzzDialog::Entries(int id) const {
+  static const ListEntries none;
+  const Control* control = dialog_.FindControl(id);
+  return control != nullptr && control->IsList() ? control->entries : none;
 }
 
 void FuzzFailure(const char* what, const std::string& detail) {

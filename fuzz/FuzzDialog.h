@@ -9,6 +9,7 @@
 #include "core/RunCounters.h"
 #include "platform/renderers/headless/HeadlessRenderer.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListEntries.h"
 
 /// The names, lower-cased and in name order, of the files that MakeDataDirectory makes.
 inline constexpr const char* kDataFiles[] = {"a", "b.txt", "zed"};
@@ -68,8 +69,8 @@ class FuzzDialog : public MainDialogState, public MainDialogView {
 
   /// The dialog whose controls the readers fill.
   TDialog& Dialog() { return dialog_; }
-  /// The entries of a list control, in order.
-  std::vector<std::string> Entries(int id) const;
+  /// The entries of a list control (none for an id that is no list).
+  const ListEntries& Entries(int id) const;
   /// The message boxes shown so far.
   const std::vector<MessageBoxRecord>& MessageBoxes() const { return renderer_.MessageBoxes(); }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ProgramFiles.h"
 #include "core/ProgramTexts.h"
@@ -120,13 +122,21 @@ PathListLoad LoadPathList(MainDialogState& dialog, PathListSide& list) {
     ReportCannotRead(dialog, list);
     return PathListLoad::Unreadable;
   }
+  // The paths read so far, inserted together: in the list before any message about the rest.
+  std::vector<std::string> paths;
+  auto insertRead = [&] {
+    if (!paths.empty()) list.InsertPaths(std::move(paths));
+    paths.clear();
+  };
   // A read error counts as a file that cannot be read, wherever it happens.
   auto unreadable = [&] {
+    insertRead();
     if (!file.HadError()) return false;
     ReportCannotRead(dialog, list);
     return true;
   };
   auto improper = [&] {
+    insertRead();
     ReportImproperFormat(dialog, list);
     return PathListLoad::Improper;
   };
@@ -168,7 +178,7 @@ PathListLoad LoadPathList(MainDialogState& dialog, PathListSide& list) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (line.empty() || line.back() != '\\') line.push_back('\\');
     if (!FitsPathBuffer(line)) continue;
-    list.InsertPath(line.c_str());
+    paths.push_back(line);
   }
   return unreadable() ? PathListLoad::Unreadable : PathListLoad::Loaded;
 }

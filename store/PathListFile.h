@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/MainDialogState.h"
 
@@ -17,8 +18,8 @@ class PathListSide {
   virtual int PathCount() const = 0;
   /// Entry index of the path list in path; false when it cannot be read.
   virtual bool PathAt(int index, std::string* path) const = 0;
-  /// Inserts path into the path list by its sorted insertion.
-  virtual void InsertPath(const char* path) = 0;
+  /// Inserts paths into the path list as its sorted insertion of each in turn would.
+  virtual void InsertPaths(std::vector<std::string> paths) = 0;
   /// Shows a message box with text and title.
   virtual void ShowMessage(const char* text, const char* title) = 0;
 };

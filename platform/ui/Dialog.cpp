@@ -181,6 +181,42 @@ int TDialog::AddString(int id, const char* text) {
   return InsertString(id, index, text);
 }
 
+size_t TDialog::AddStrings(int id, std::vector<std::string> texts) {
+  Control* control = FindControl(id);
+  if (control == nullptr || !control->IsList()) return 0;
+  ListEntries& entries = control->entries;
+  // Single additions stop for good at the list's limits (the size they refuse at does not
+  // change): the texts past them are the ones that would have been refused.
+  size_t room = std::min(control->capacity, static_cast<size_t>(INT32_MAX));
+  if (control->insertErrorAt >= entries.Size()) room = std::min(room, control->insertErrorAt);
+  room = room > entries.Size() ? room - entries.Size() : 0;
+  if (texts.size() > room) texts.resize(room);
+  std::vector<const std::string*> order;
+  order.reserve(texts.size());
+  for (const std::string& text : texts) order.push_back(&text);
+  const bool sorted = control->IsSorted();
+  auto before = [](const std::string* a, const std::string* b) { return lstrcmpiA(a->c_str(), b->c_str()) < 0; };
+  // A sort that keeps equal names in their order puts each text where adding them one by one
+  // would have: after every entry of an equal name, the earlier texts among them.
+  if (sorted && !std::is_sorted(order.begin(), order.end(), before)) {
+    std::stable_sort(order.begin(), order.end(), before);
+  }
+  // Once a text goes at the end, every later one does too: none sorts before it.
+  bool atEnd = !sorted || entries.Size() == 0;
+  size_t added = 0;
+  for (const std::string* text : order) {
+    int index = -1;
+    if (!atEnd && lstrcmpiA(text->c_str(), entries.At(entries.Size() - 1).c_str()) < 0) {
+      index = static_cast<int>(entries.UpperBound(text->c_str(), lstrcmpiA));
+    } else {
+      atEnd = true;
+    }
+    if (InsertString(id, index, text->c_str()) < 0) break;
+    ++added;
+  }
+  return added;
+}
+
 int TDialog::InsertString(int id, int index, const char* text) {
   Control* control = FindControl(id);
   if (control == nullptr || !control->IsList() || text == nullptr) return LB_ERR;

@@ -53,6 +53,12 @@ class TDialog : public TWindow {
   /// Adds a text: sorted lists insert it in order, others append it. Returns its index, LB_ERR or
   /// LB_ERRSPACE.
   int AddString(int id, const char* text);
+  /// Adds texts as AddString of each in turn would: the same entries in the same order, the
+  /// additions ending at the first text the list refuses. A sorted list takes them in name order,
+  /// sorted once (equal names keep their order), so that each one sorts after every entry already
+  /// there when the list starts empty or the texts all sort after it: no search and no entries to
+  /// move. Returns how many texts were added.
+  size_t AddStrings(int id, std::vector<std::string> texts);
   /// Inserts a text at an index (-1 appends). Returns its index, LB_ERR or LB_ERRSPACE.
   int InsertString(int id, int index, const char* text);
   /// Deletes entry index. Returns the number of entries left, or LB_ERR.

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBFRecursive\r\n1\r\nc:\\data\r\n", 1, EveryPath,
                  {}, true},
         LoadCase{"CarriageReturnsOnly", "Recursive One\r1\rc:\\data\r", 1, EveryPath, {}, true},
+        LoadCase{"EqualNamesInTheOrderOfTheFile", "Recursive\r\n4\r\nc:\\B\r\nc:\\b\r\nc:\\a\r\nc:\\A\r\n",
+                 1, EveryPath, {"c:\\a\\", "c:\\A\\", "c:\\B\\", "c:\\b\\"}, false},
         LoadCase{"NeitherCheckedNorReduced",
                  "Recursive\r\n4\r\nC:\\Data\r\nc:\\a\r\nc:\\a\r\nc:\\a\\b\r\n", 1, EveryPath,
                  {"c:\\a\\", "c:\\a\\", "c:\\a\\b\\", "C:\\Data\\"}, false}),
@@ -152,6 +154,9 @@ TEST_F(PathListFileTest, TheLoadTellsAMissingAnImproperAndAnUnreadableList) {
       // A NUL byte makes the list improper instead of joining a path with the next line.
       {"nul in a path", Bytes("Recursive\r\n2\r\nc:\\a\0b\r\nc:\\c\r\n"), PathListLoad::Improper, {},
        {kImproperFormat}},
+      // The paths before the faulty line are in the list, as they were when the message came.
+      {"nul in a later path", Bytes("Recursive\r\n3\r\nc:\\c\r\nc:\\a\r\nc:\\b\0\r\n"),
+       PathListLoad::Improper, {"c:\\a\\", "c:\\c\\"}, {kImproperFormat}},
       {"nul in the count", Bytes("Recursive\r\n1\0\r\nc:\\a\r\n"), PathListLoad::Improper, {}, {kImproperFormat}},
       {"nul in the mode line", Bytes("Recursive\0\r\n1\r\nc:\\a\r\n"), PathListLoad::Improper, {},
        {kImproperFormat}},

@@ -93,6 +93,82 @@ TEST_F(DialogControlsTest, ListsReportBothInsertionFailuresAndQueryFailures) {
   EXPECT_EQ(dialog.AddString(999, "x"), LB_ERR);          // no such control
 }
 
+// Adding many texts at once gives the list that adding them one by one gives: in name order
+// with equal names in the order they came (entries already there first), and only as many as
+// the list's limits let one-by-one additions take, the first ones.
+TEST_F(DialogControlsTest, AddingManyTextsAtOnceGivesTheListOfAddingThemOneByOne) {
+  struct Case {
+    const char* name;
+    int id;
+    std::vector<std::string> present;  // added one by one before
+    std::vector<std::string> texts;
+    size_t capacity;
+    size_t insertErrorAt;
+    std::vector<std::string> entries;
+    size_t added;
+  };
+  const std::vector<Case> cases = {
+      {"into an empty list, equal names in their order", kTestSortedList, {},
+       {"b\\", "A\\", "c\\", "a\\", "B\\"}, SIZE_MAX, SIZE_MAX,
+       {"A\\", "a\\", "b\\", "B\\", "c\\"}, 5},
+      {"among entries, after the equal ones there", kTestSortedList, {"b", "D"},
+       {"e", "a", "d", "c", "B"}, SIZE_MAX, SIZE_MAX, {"a", "b", "B", "c", "D", "d", "e"}, 5},
+      {"already in order behind the entries", kTestSortedList, {"a"}, {"b", "c", "c"},
+       SIZE_MAX, SIZE_MAX, {"a", "b", "c", "c"}, 3},
+      {"a drop-down list sorts as well", kTestCombo, {"m"}, {"z", "a"}, SIZE_MAX, SIZE_MAX,
+       {"a", "m", "z"}, 2},
+      {"a plain list appends in their order", kTestPlainList, {"m"}, {"b", "a"}, SIZE_MAX,
+       SIZE_MAX, {"m", "b", "a"}, 2},
+      {"a full list takes the first ones", kTestSortedList, {"m"}, {"z", "a", "y", "b"}, 4,
+       SIZE_MAX, {"a", "m", "y", "z"}, 3},
+      {"a list already full takes none", kTestSortedList, {"m", "n"}, {"a"}, 2, SIZE_MAX,
+       {"m", "n"}, 0},
+      {"an insertion error ends the additions", kTestSortedList, {"m"}, {"z", "a", "b"},
+       SIZE_MAX, 2, {"m", "z"}, 1},
+      {"an error at a size already passed never comes", kTestSortedList, {"m", "n"}, {"b", "a"},
+       SIZE_MAX, 1, {"a", "b", "m", "n"}, 2},
+  };
+  for (const Case& c : cases) {
+    dialog.ResetContent(c.id);
+    Control* list = dialog.FindControl(c.id);
+    list->capacity = SIZE_MAX;
+    list->insertErrorAt = SIZE_MAX;
+    for (const std::string& text : c.present) dialog.AddString(c.id, text.c_str());
+    list->capacity = c.capacity;
+    list->insertErrorAt = c.insertErrorAt;
+    EXPECT_EQ(dialog.AddStrings(c.id, c.texts), c.added) << c.name;
+    EXPECT_EQ(Entries(c.id), c.entries) << c.name;
+  }
+  EXPECT_EQ(dialog.AddStrings(kTestStatic, {"x"}), 0u);  // not a list
+  EXPECT_EQ(dialog.AddStrings(999, {"x"}), 0u);          // no such control
+}
+
+// Thousands of texts in no order, many of equal names, into a list that holds some already and
+// grows past the size of its storage blocks; the selection stays on its entry.
+TEST_F(DialogControlsTest, AManyTextsAdditionOfALongListMatchesOneByOneAdditions) {
+  TDialog single(nullptr, "layertest");
+  single.Create();
+  std::vector<std::string> texts;
+  unsigned state = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1103515245u + 12345u;
+    std::string text = "c:\\dir" + std::to_string((state >> 16) % 700) + "\\";
+    if ((state >> 8) % 3 == 0) text[0] = 'C';
+    texts.push_back(text);
+  }
+  for (const char* text : {"c:\\dir350\\", "C:\\dir1\\", "c:\\zzz\\"}) {
+    dialog.AddString(kTestSortedList, text);
+    single.AddString(kTestSortedList, text);
+  }
+  ASSERT_EQ(dialog.SetSelIndex(kTestSortedList, 1), 1);  // "c:\dir350\"
+  for (const std::string& text : texts) single.AddString(kTestSortedList, text.c_str());
+  EXPECT_EQ(dialog.AddStrings(kTestSortedList, texts), texts.size());
+  std::vector<std::string> expected;
+  for (int i = 0; i < single.GetCount(kTestSortedList); ++i) expected.push_back(single.GetText(kTestSortedList, i));
+  EXPECT_EQ(Entries(kTestSortedList), expected);
+  EXPECT_EQ(dialog.GetText(kTestSortedList, dialog.GetSelIndex(kTestSortedList)), "c:\\dir350\\");
+}
+
 TEST_F(DialogControlsTest, HidingOrDisablingTheFocusedControlTakesTheFocusAway) {
   dialog.SetFocusItem(kTestButton);
   EXPECT_EQ(dialog.FocusedItem(), kTestButton);
