@@ -172,7 +172,20 @@ bool DirectoryFiles::StillAsRead(const FileRecord& slot, const ReadMoment& momen
   // Read as listed, in a directory found unchanged since it was listed: the descriptor the read
   // kept shows whether the file changed or lost its name since, without a lookup of the name;
   // without one, the name is looked at in the directory it was read from.
-  return readers_->LookAgain(ticket) == Confirmation::Unchanged;
+  // Being looked at on another thread: rather than wait, the run looks at a file further on.
+  while (ReaderPool::SecondLookUnderWay(ticket) && HelpWithSecondLooks()) {
+  }
+  return ReaderPool::SecondLook(ticket) == Confirmation::Unchanged;
+}
+
+bool DirectoryFiles::HelpWithSecondLooks() const {
+  // From the last file back: the thread of the second looks goes from the first on.
+  constexpr size_t kFurthest = 16;
+  size_t looked = 0;
+  for (auto file = ahead_.rbegin(); file != ahead_.rend() && looked < kFurthest; ++file, ++looked) {
+    if (*file != nullptr && ReaderPool::ConfirmIfDue(*file)) return true;
+  }
+  return false;
 }
 
 bool DirectoryFiles::OpenSlot(WholeFileReader& file, const FileRecord& slot, bool asListed) {

@@ -63,6 +63,8 @@ class DirectoryFiles {
   ChecksumResult ReadHere(const FileRecord& slot, bool crcEnabled, unsigned char* readBuffer, Reporter* reporter);
   // Whether a worker's read of slot (ticket) still stands: complete, and the file unchanged since.
   bool StillAsRead(const FileRecord& slot, const ReadMoment& moment, const ReaderPool::Ticket& ticket) const;
+  // Makes the second look at one file waiting ahead that nobody has begun; false when none is left.
+  bool HelpWithSecondLooks() const;
   void SubmitAhead();
   void AdoptReadAhead();
   ReadJob JobFor(const FileRecord& slot) const;

@@ -74,6 +74,8 @@ struct PendingRead {
   FileVersion version;
   // Looked at again after the run came to the directory.
   std::atomic<Confirmation> confirmation{Confirmation::NotYet};
+  // Whoever makes the second look first claims it; the others wait for its answer.
+  std::atomic<bool> lookClaimed{false};
   // Counts file while it stays open after its read (then counted in the pool's kept files).
   std::shared_ptr<std::atomic<size_t>> keptCount;
 
@@ -124,9 +126,20 @@ ReaderPool::ReaderPool(const ReaderPolicy& policy, bool crcEnabled, RunProgress&
     if (!workers_.Start([this] { Work(); })) break;
   }
   if (workers_.Count() == 0) active_ = 0;
+  // A thread that spins for the run's next directory needs a processor besides the run's and
+  // the readers' own.
+  // A thread that spins for the run's next directory needs a processor besides the run's and
+  // the readers' own: on fewer, the run looks at its files itself. (A second such thread gained
+  // nothing measurable on ten processors.)
+  constexpr unsigned kFewestProcessorsForSecondLooks = 8;
+  if (active_ != 0 && policy_.processors >= kFewestProcessorsForSecondLooks) {
+    secondLooks_ = std::make_unique<SecondLookThread>([](const Ticket& read) { ConfirmIfDue(read); });
+    if (!secondLooks_->Running()) secondLooks_.reset();
+  }
 }
 
 ReaderPool::~ReaderPool() {
+  secondLooks_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -176,7 +189,12 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
   // looks at itself sooner than a reader could be woken for them.
   constexpr size_t kBatch = 32;
   constexpr size_t kFewest = 16;
-  if (tickets.size() < kFewest || active_ == 0) return;
+  if (tickets.size() < kFewest || active_ == 0) {
+    // Too few to wake a reader for: the thread of the second looks, where there is one, begins
+    // at once.
+    if (secondLooks_ != nullptr) secondLooks_->Post(std::move(tickets));
+    return;
+  }
   size_t wake = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -215,7 +233,7 @@ bool ReaderPool::KeepsFileOpen(PendingRead& read) {
   return true;
 }
 
-Confirmation ReaderPool::LookAtKeptFile(const Ticket& read) const {
+Confirmation ReaderPool::LookAtKeptFile(const Ticket& read) {
   // Done, so that nobody writes the file any more; open, when it was kept.
   if (read == nullptr || !read->done.load(std::memory_order_acquire) || read->file.Descriptor() < 0) {
     return Confirmation::NotYet;
@@ -232,7 +250,7 @@ Confirmation ReaderPool::LookAtKeptFile(const Ticket& read) const {
   return now == read->version ? Confirmation::Unchanged : Confirmation::Changed;
 }
 
-Confirmation ReaderPool::LookAgain(const Ticket& read) const {
+Confirmation ReaderPool::LookAgain(const Ticket& read) {
   const Confirmation kept = LookAtKeptFile(read);
   if (kept != Confirmation::NotYet) return kept;
   const ReadJob& job = read->job;
@@ -242,16 +260,38 @@ Confirmation ReaderPool::LookAgain(const Ticket& read) const {
   return unchanged ? Confirmation::Unchanged : Confirmation::Changed;
 }
 
-void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
-  for (const Ticket& read : tickets) {
-    // A read not done yet is confirmed by the run itself when it takes it.
-    if (read->dropped.load(std::memory_order_relaxed) || !read->done.load(std::memory_order_acquire)) continue;
-    if (read->afterArrival || !read->steady || read->racy ||
-        read->confirmation.load(std::memory_order_relaxed) != Confirmation::NotYet) {
-      continue;
-    }
-    read->confirmation.store(LookAgain(read), std::memory_order_release);
+Confirmation ReaderPool::SecondLook(const Ticket& read) {
+  if (!read->lookClaimed.exchange(true, std::memory_order_acq_rel)) {
+    const Confirmation found = LookAgain(read);
+    read->confirmation.store(found, std::memory_order_release);
+    return found;
   }
+  // Another thread is making it: one status read, nearly always done by now.
+  for (unsigned spins = 0;; ++spins) {
+    const Confirmation found = read->confirmation.load(std::memory_order_acquire);
+    if (found != Confirmation::NotYet) return found;
+    if (spins >= 1000) std::this_thread::yield();
+  }
+}
+
+bool ReaderPool::SecondLookUnderWay(const Ticket& read) {
+  return read->lookClaimed.load(std::memory_order_acquire) &&
+         read->confirmation.load(std::memory_order_acquire) == Confirmation::NotYet;
+}
+
+bool ReaderPool::ConfirmIfDue(const Ticket& read) {
+  // A read not done yet is confirmed by the run itself when it takes it.
+  if (read->dropped.load(std::memory_order_relaxed) || !read->done.load(std::memory_order_acquire)) return false;
+  if (read->afterArrival || !read->steady || read->racy || read->lookClaimed.load(std::memory_order_relaxed)) {
+    return false;
+  }
+  if (read->lookClaimed.exchange(true, std::memory_order_acq_rel)) return false;
+  read->confirmation.store(LookAgain(read), std::memory_order_release);
+  return true;
+}
+
+void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
+  for (const Ticket& read : tickets) ConfirmIfDue(read);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "engine/ChecksumResult.h"
 #include "engine/ReaderPolicy.h"
 #include "engine/ReaderTuner.h"
+#include "engine/SecondLookThread.h"
 #include "platform/files/DirectoryHandle.h"
 #include "platform/files/FileAt.h"
 #include "platform/system/WorkerThreads.h"
@@ -70,6 +71,7 @@ std::unique_ptr<ReaderPool> StartReaders(const ReaderPolicy& policy, bool crcEna
 /// decides how many files it has waiting.
 class ReaderPool {
  public:
+
   /// Size of each worker's read buffer.
   static constexpr unsigned long kWorkerBufferSize = 128 * 1024;
 
@@ -105,11 +107,19 @@ class ReaderPool {
   /// Changed when it changed or lost its name; NotYet when no descriptor was kept or the file has
   /// several names (then it is to be looked at by its name). For a file whose directory was
   /// found unchanged since its listing, so that its name led to the file read when the run came.
-  Confirmation LookAtKeptFile(const Ticket& ticket) const;
+  static Confirmation LookAtKeptFile(const Ticket& ticket);
   /// The second look at the file of ticket, done (its read complete and steady): through its
   /// kept descriptor when it has one (LookAtKeptFile), otherwise by its listed name in the
   /// directory it was read from. Unchanged or Changed.
-  Confirmation LookAgain(const Ticket& ticket) const;
+  static Confirmation LookAgain(const Ticket& ticket);
+  /// LookAgain made once for ticket, by whichever thread comes first (the run, a reader, the
+  /// thread of the second looks); the others get its answer.
+  static Confirmation SecondLook(const Ticket& ticket);
+  /// Whether another thread is making the second look at ticket and has not answered yet.
+  static bool SecondLookUnderWay(const Ticket& ticket);
+  /// Makes the second look at ticket now when it is due and nobody has begun it; true when it
+  /// did.
+  static bool ConfirmIfDue(const Ticket& ticket);
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
   ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool
@@ -138,7 +148,7 @@ class ReaderPool {
     unsigned part = 0;                                   // Part: which one
     std::shared_ptr<const std::vector<Ticket>> confirm;  // Confirm: the files
   };
-  void ConfirmReads(const std::vector<Ticket>& tickets);
+  static void ConfirmReads(const std::vector<Ticket>& tickets);
   // Whether the file of read, read by ReadNow, stays open after its read for its second look:
   // when it is read before the run came to its directory, within the descriptors the pool may
   // keep.
@@ -188,6 +198,8 @@ class ReaderPool {
   uint64_t doneBytes_ = 0;
   uint64_t doneFiles_ = 0;
   bool doneFromDevice_ = false;
+  // Made after the readers and ended before them.
+  std::unique_ptr<SecondLookThread> secondLooks_;
   // Last, so that the threads start when everything else is made and end before it goes.
   WorkerThreads workers_;
 };

@@ -162,6 +162,62 @@ TEST_F(ReaderPoolTest, TheSecondLookThroughTheKeptDescriptorSeesWhatALookByNameS
   EXPECT_EQ(pool->LookAtKeptFile(after), Confirmation::NotYet);
 }
 
+// Once the run is at a small directory, the thread of the second looks confirms the files read
+// ahead while the run goes on; the run confirms what the thread has not begun. Either way each
+// file is looked at once and every change made before the run came is found, however the two
+// meet: the files are changed in every other way, and the run takes them at once.
+TEST_F(ReaderPoolTest, TheSecondLooksOfTheThreadAndOfTheRunEachFindEveryChangeMadeBeforeTheRunCame) {
+  ReaderPolicy policy;
+  policy.fixedReaders = 2;
+  policy.processors = 8;  // enough for the thread of the second looks
+  pool = std::make_unique<ReaderPool>(policy, 1, reporter);
+  ASSERT_TRUE(std::filesystem::create_directories(root.Path() / "d"));
+  constexpr int kFiles = 12;  // fewer than a reader is woken for
+  for (int round = 0; round < 40; ++round) {
+    std::filesystem::remove_all(root.Path() / "d");
+    std::vector<std::string> names;
+    for (int k = 0; k < kFiles; ++k) {
+      names.push_back("f" + std::to_string(k));
+      Write("d/" + names.back(), "sixteen bytes!!!");
+      SetTime("d/" + names.back(), 1600000000);
+    }
+    directory = std::make_shared<OpenDirectory>();
+    ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
+    arrived = std::make_shared<std::atomic<bool>>(false);
+    // Long enough after the files' last change for their reads to prove their state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::vector<ReaderPool::Ticket> tickets;
+    for (const std::string& name : names) tickets.push_back(pool->ReadNow(AheadOfTheRun(name), buffer.data()));
+    // Before the run comes: every third file rewritten in place (size and time kept), every
+    // third removed, the others left.
+    std::vector<Confirmation> expected;
+    for (int k = 0; k < kFiles; ++k) {
+      if (k % 3 == 1) {
+        Write("d/" + names[k], "SIXTEEN BYTES!!!");
+        SetTime("d/" + names[k], 1600000000);
+      } else if (k % 3 == 2) {
+        std::filesystem::remove(root.Path() / "d" / names[k]);
+      }
+      expected.push_back(k % 3 == 0 ? Confirmation::Unchanged : Confirmation::Changed);
+    }
+    arrived->store(true);
+    pool->Confirm(tickets);
+    // Every other round the run comes late, and finds every file confirmed by the thread; in the
+    // others it takes them at once, from the first on, as fast as it can.
+    const bool late = round % 2 == 1;
+    if (late) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int k = 0; k < kFiles; ++k) {
+      ReadMoment moment;
+      ASSERT_EQ(pool->Take(tickets[k], &reporter, &moment).status, ChecksumStatus::Complete);
+      ASSERT_TRUE(moment.earlier && moment.steady && !moment.racy);
+      if (late) {
+        EXPECT_EQ(moment.confirmation, expected[k]) << "round " << round << ", file " << k;
+      }
+      EXPECT_EQ(ReaderPool::SecondLook(tickets[k]), expected[k]) << "round " << round << ", file " << k;
+    }
+  }
+}
+
 TEST_F(ReaderPoolTest, AFileGoneBeforeItsReadIsToldApartFromOneThatCannotBeRead) {
   Write("d/here", "here");
   ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
