@@ -58,7 +58,8 @@ struct PendingRead {
   ReadJob job;
   std::atomic<bool> dropped{false};
   std::atomic<bool> claimed{false};  // a worker or the run's thread has begun it
-  std::atomic<bool> done{false};     // set under the pool's mutex
+  std::atomic<bool> done{false};
+  std::atomic<bool> published{false};  // its result handed over (once)
   ChecksumResult result;
   // Read in parts: the open file they share, where each starts, and what each found.
   WholeFileReader file;
@@ -400,32 +401,25 @@ ChecksumResult ReaderPool::Take(const Ticket& ticket, Reporter* reporter, ReadMo
   // is in; Abort may be pressed meanwhile, and the file in hand is still finished, as when the
   // run reads it itself. Without a reporter the pool's own one is waited on.
   RunProgress& waiter = reporter != nullptr ? static_cast<RunProgress&>(*reporter) : progress_;
-  std::unique_lock<std::mutex> lock(mutex_);
+  awaitedBy_.store(&waiter, std::memory_order_relaxed);
   for (;;) {
-    // Marked before the result is looked at, under the lock the worker publishes under: either
-    // the result is seen here or the worker sees the mark and wakes the loop.
-    awaited_ = ticket.get();
-    awaitedBy_ = &waiter;
-    if (ticket->done) break;
-    lock.unlock();
+    // Marked before the result is looked at, as the worker marks the result before it looks at
+    // the mark: either the result is seen here or the worker sees the mark and wakes the loop.
+    awaited_.store(ticket.get(), std::memory_order_seq_cst);
+    if (ticket->done.load(std::memory_order_seq_cst)) break;
     if (reporter != nullptr) {
       reporter->WaitForTurn(kResultWaitTurnMs);
     } else {
       progress_.WaitForWake(kResultWaitTurnMs);
     }
-    lock.lock();
-    if (ticket->done) break;
-    awaited_ = nullptr;
+    if (ticket->done.load(std::memory_order_acquire)) break;
+    awaited_.store(nullptr, std::memory_order_relaxed);
     // A signal does not wait for the file to end, as when the run reads it itself.
-    if (reporter != nullptr && reporter->StopBySignal()) {
-      lock.unlock();
-      return Abandon(ticket);
-    }
+    if (reporter != nullptr && reporter->StopBySignal()) return Abandon(ticket);
   }
-  awaited_ = nullptr;
+  awaited_.store(nullptr, std::memory_order_relaxed);
   const ChecksumResult result = ticket->result;
   if (moment != nullptr) TellMoment(*ticket, moment);
-  lock.unlock();
   Retune();
   return result;
 }
@@ -438,10 +432,9 @@ void ReaderPool::Retune() {
   unsigned wanted = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wanted = tuner_->Sample(doneBytes_, doneFiles_, now - lastTune_, doneFromDevice_);
-    doneBytes_ = 0;
-    doneFiles_ = 0;
-    doneFromDevice_ = false;
+    wanted = tuner_->Sample(doneBytes_.exchange(0, std::memory_order_relaxed),
+                            doneFiles_.exchange(0, std::memory_order_relaxed), now - lastTune_,
+                            doneFromDevice_.exchange(false, std::memory_order_relaxed));
     active_ = wanted;
   }
   lastTune_ = now;
@@ -464,9 +457,9 @@ void ReaderPool::UseDevice(uint64_t device) {
     }
     tuner_ = &found->second;
     // What was measured belongs to the other file system.
-    doneBytes_ = 0;
-    doneFiles_ = 0;
-    doneFromDevice_ = false;
+    doneBytes_.store(0, std::memory_order_relaxed);
+    doneFiles_.store(0, std::memory_order_relaxed);
+    doneFromDevice_.store(false, std::memory_order_relaxed);
     wanted = tuner_->Readers();
     active_ = wanted;
   }
@@ -477,38 +470,54 @@ void ReaderPool::UseDevice(uint64_t device) {
   work_.notify_all();
 }
 
+void ReaderPool::TakeTasks(std::vector<Task>& taken) {
+  // Whole files are taken a few at a time while many wait, so that the readers seldom meet at
+  // the lock; the run's thread still takes any of them that no reader has begun. A part or a
+  // second look, which the run needs sooner, is taken alone.
+  constexpr size_t kMostTaken = 4;
+  const size_t share = queue_.size() / std::max(1u, active_.load(std::memory_order_relaxed));
+  const size_t most = std::clamp<size_t>(share, 1, kMostTaken);
+  do {
+    taken.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+  } while (taken.size() < most && !queue_.empty() && taken.front().kind == TaskKind::WholeFile &&
+           queue_.front().kind == TaskKind::WholeFile);
+}
+
 void ReaderPool::Work() {
   std::vector<unsigned char> buffer(kWorkerBufferSize);
+  std::vector<Task> taken;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;
     work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && running_ < active_); });
     --idle_;
     if (stopping_) return;
-    const Task task = queue_.front();
-    queue_.pop_front();
+    TakeTasks(taken);
     ++running_;
     lock.unlock();
-    ChecksumResult result;
-    bool finished = false;
-    try {
-      finished = Run(task, buffer.data(), &result);
-    } catch (const std::bad_alloc&) {
-      // Memory ran out on this thread: the file is left to the run's thread, which reads it
-      // itself (and tells of memory running out there, as it always does).
-      result = ChecksumResult();
-      result.status = ChecksumStatus::ReadFailed;
-      finished = task.kind == TaskKind::WholeFile;
-      if (task.kind == TaskKind::Part) {
-        PartResult failed;
-        failed.failed = true;
-        finished = JoinPart(task.read, task.part, failed, &result);
+    for (const Task& task : taken) {
+      ChecksumResult result;
+      bool finished = false;
+      try {
+        finished = Run(task, buffer.data(), &result);
+      } catch (const std::bad_alloc&) {
+        // Memory ran out on this thread: the file is left to the run's thread, which reads it
+        // itself (and tells of memory running out there, as it always does).
+        result = ChecksumResult();
+        result.status = ChecksumStatus::ReadFailed;
+        finished = task.kind == TaskKind::WholeFile;
+        if (task.kind == TaskKind::Part) {
+          PartResult failed;
+          failed.failed = true;
+          finished = JoinPart(task.read, task.part, failed, &result);
+        }
       }
+      if (finished && Publish(task.read, result)) awaitedBy_.load(std::memory_order_relaxed)->WakeRunThread();
     }
+    taken.clear();
     lock.lock();
     --running_;
-    // The result is handed over under the same lock that takes the next task.
-    if (finished && Publish(task.read, result)) awaitedBy_->WakeRunThread();
   }
 }
 
@@ -612,15 +621,17 @@ void ReaderPool::NoteVersion(PendingRead& read, const ChecksumResult& result) {
 bool ReaderPool::Publish(const Ticket& read, const ChecksumResult& result) {
   // Published once: a file whose start failed after some of its parts were queued is not
   // published again when those parts end.
-  if (read->done.load(std::memory_order_relaxed)) return false;
+  if (read->done.load(std::memory_order_relaxed) || read->published.exchange(true, std::memory_order_acq_rel)) {
+    return false;
+  }
   read->result = result;
-  read->done.store(true, std::memory_order_release);
+  read->done.store(true, std::memory_order_seq_cst);
   if (result.status == ChecksumStatus::Complete) {
-    ++doneFiles_;
-    doneBytes_ += read->job.listedSize;
-    doneFromDevice_ = doneFromDevice_ || result.uncached || read->fromDevice;
+    doneFiles_.fetch_add(1, std::memory_order_relaxed);
+    doneBytes_.fetch_add(read->job.listedSize, std::memory_order_relaxed);
+    if (result.uncached || read->fromDevice) doneFromDevice_.store(true, std::memory_order_relaxed);
   }
   fromDevice_.store(result.uncached || read->fromDevice, std::memory_order_relaxed);
   // Only the run's thread waits for results, and only for the one it takes next.
-  return awaited_ == read.get();
+  return awaited_.load(std::memory_order_seq_cst) == read.get();
 }

@@ -155,6 +155,8 @@ class ReaderPool {
   bool KeepsFileOpen(PendingRead& read);
 
   void Work();
+  // Under the mutex: the next task, or the next few whole files, from the front of the queue.
+  void TakeTasks(std::vector<Task>& taken);
   ChecksumResult ReadHere(const ReadJob& job, Reporter* reporter);
   // Each answers whether the file's result is complete (then in *result).
   bool Run(const Task& task, unsigned char* buffer, ChecksumResult* result);
@@ -162,7 +164,7 @@ class ReaderPool {
   bool ReadPart(const Ticket& read, unsigned part, unsigned char* buffer, ChecksumResult* result);
   // Hands over one part's result; the last part to end joins them all.
   bool JoinPart(const Ticket& read, unsigned part, const PartResult& result, ChecksumResult* joined);
-  // Under the mutex: hands the result over; answers whether the run's thread waits for it.
+  // Hands the result over; answers whether the run's thread waits for it.
   bool Publish(const Ticket& read, const ChecksumResult& result);
   // Whether the file of read stayed as it was opened while the worker read it, and whether that
   // can prove it unchanged later.
@@ -187,17 +189,18 @@ class ReaderPool {
   std::deque<Task> queue_;
   unsigned running_ = 0;
   unsigned idle_ = 0;                      // workers waiting for a task
-  const PendingRead* awaited_ = nullptr;  // the read the run's thread waits for
-  RunProgress* awaitedBy_ = nullptr;      // woken when awaited_ is in
   bool stopping_ = false;
   // One tuner per file system; tuner_ is the one of the files being read.
   std::map<uint64_t, ReaderTuner> tuners_;
   ReaderTuner* tuner_ = nullptr;
   uint64_t device_ = 0;
-  // Measured since the last retune.
-  uint64_t doneBytes_ = 0;
-  uint64_t doneFiles_ = 0;
-  bool doneFromDevice_ = false;
+  // Not guarded: the read the run's thread waits for, and what is woken when it is in.
+  std::atomic<const PendingRead*> awaited_{nullptr};
+  std::atomic<RunProgress*> awaitedBy_{nullptr};
+  // Measured since the last retune; not guarded.
+  std::atomic<uint64_t> doneBytes_{0};
+  std::atomic<uint64_t> doneFiles_{0};
+  std::atomic<bool> doneFromDevice_{false};
   // Made after the readers and ended before them.
   std::unique_ptr<SecondLookThread> secondLooks_;
   // Last, so that the threads start when everything else is made and end before it goes.
