@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/RunCounters.h"
 #include "engine/FieldScan.h"
+#include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
 #include "engine/Reporter.h"
 #include "platform/files/PathWalk.h"
@@ -105,13 +107,48 @@ bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path)
   return BeginCheckFile(reporter, file, path, nullptr);
 }
 
+bool BeginCheckFileIn(ReplacementFile& file, const Directory& directory, const std::string& name) {
+  const std::string found = name.empty() ? CheckFileNameIn(*directory) : name;
+  return !found.empty() && file.BeginAt(directory, found.c_str());
+}
+
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, const Directory& directory) {
-  const std::string filePath = std::string(path) + kCheckFileName;
-  const std::string name = directory ? CheckFileNameIn(*directory) : std::string();
-  const bool begun = directory ? !name.empty() && file.BeginAt(directory, name.c_str()) : file.Begin(filePath.c_str());
+  const bool begun = directory ? BeginCheckFileIn(file, directory)
+                               : file.Begin((std::string(path) + kCheckFileName).c_str());
   if (begun) return true;
   ReportPath(reporter, kCannotWrite, path);
   return false;
+}
+
+namespace {
+// Appends text as TextFile::Write puts it on the disk: every "\n" as CR LF.
+void AppendAsWritten(std::string& bytes, const char* text, size_t length) {
+  const char* end = text + length;
+  while (text < end) {
+    const char* newline = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+    if (newline == nullptr) {
+      bytes.append(text, end);
+      return;
+    }
+    bytes.append(text, newline);
+    bytes.append("\r\n", 2);
+    text = newline + 1;
+  }
+}
+}  // namespace
+
+std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count) {
+  std::string bytes;
+  bytes.reserve(32 + static_cast<size_t>(entryCount) * 64);
+  char line[kRecordLineCapacity + kNameCapacity];
+  int length = std::snprintf(line, sizeof line, "%s\n\t%u\n", kCurrentHead, count);
+  AppendAsWritten(bytes, line, static_cast<size_t>(length));
+  for (unsigned k = 0; k < entryCount; ++k) {
+    const FileRecord& slot = *table.slots[k];
+    if (slot.name[0] == '\0') continue;
+    AppendAsWritten(bytes, line, FormatRecordLine(slot, line, sizeof line));
+  }
+  return bytes;
 }
 
 bool WriteCheckFileHead(TextFile& file, uint32_t count) {
@@ -138,43 +175,68 @@ bool CommitCheckFile(Reporter& reporter, ReplacementFile& file, const char* path
   } else if (file.Commit()) {
     return true;
   }
-  ReportPath(reporter, kCannotWrite, path);
-  if (newPath != nullptr) TakeBackCounts(*newPath);
+  ReportCheckFileFailure(reporter, {path, newPath != nullptr ? *newPath : NewPathCounts{}});
   return false;
+}
+
+void ReportCheckFileFailure(Reporter& reporter, const CheckFileFailure& failure) {
+  ReportPath(reporter, kCannotWrite, failure.path.c_str());
+  TakeBackCounts(failure.counts);
+}
+
+size_t WaitingCheckFilesLimit() { return std::max<size_t>(1, std::min(kBatchLimit, OpenFileLimit() / 8)); }
+
+void WaitingCheckFiles::Add(PreparedReplacement prepared, std::string path, const NewPathCounts& counts,
+                            uint64_t order) {
+  if (files_.empty()) startTick_ = GetTickCount();
+  files_.push_back({std::move(prepared), std::move(path), counts, order});
+}
+
+bool WaitingCheckFiles::Due(size_t limit) const {
+  return !files_.empty() && (files_.size() >= limit || GetTickCount() - startTick_ >= kBatchMilliseconds);
+}
+
+uint32_t WaitingCheckFiles::DueTick() const { return startTick_ + kBatchMilliseconds; }
+
+std::vector<std::string> WaitingCheckFiles::Paths() const {
+  std::vector<std::string> paths;
+  paths.reserve(files_.size());
+  for (const Waiting& file : files_) paths.push_back(file.path);
+  return paths;
+}
+
+std::vector<CheckFileFailure> WaitingCheckFiles::Commit() {
+  std::vector<Waiting> files = std::move(files_);
+  files_.clear();
+  std::stable_sort(files.begin(), files.end(), [](const Waiting& a, const Waiting& b) { return a.order < b.order; });
+  ReplacementBatch batch;
+  for (Waiting& file : files) batch.Add(std::move(file.prepared));
+  std::vector<CheckFileFailure> failures;
+  for (size_t failed : batch.CommitAll()) failures.push_back({std::move(files[failed].path), files[failed].counts});
+  return failures;
 }
 
 void CheckFileBatch::Begin() {
   open_ = true;
-  // A waiting file is held open until it is put in place: the batch holds at most an eighth of
-  // the descriptors the process may open.
-  limit_ = std::max<size_t>(1, std::min(kBatchLimit, OpenFileLimit() / 8));
+  limit_ = WaitingCheckFilesLimit();
 }
 
 void CheckFileBatch::Add(Reporter& reporter, PreparedReplacement prepared, const char* path,
                          const NewPathCounts* newPath) {
-  if (files_.Size() == 0) startTick_ = GetTickCount();
-  files_.Add(std::move(prepared));
-  paths_.emplace_back(path);
-  counts_.push_back(newPath != nullptr ? *newPath : NewPathCounts{});
+  files_.Add(std::move(prepared), path, newPath != nullptr ? *newPath : NewPathCounts{});
   waiting_.emplace(path);
-  if (files_.Size() >= limit_ || GetTickCount() - startTick_ >= kBatchMilliseconds) Commit(reporter);
+  if (files_.Due(limit_)) Commit(reporter);
 }
 
 void CheckFileBatch::Commit(Reporter& reporter) {
-  if (files_.Size() == 0) return;
-  std::vector<std::string> paths = std::move(paths_);
-  std::vector<NewPathCounts> counts = std::move(counts_);
-  paths_.clear();
-  counts_.clear();
   waiting_.clear();
-  for (size_t failed : files_.CommitAll()) {
-    ReportPath(reporter, kCannotWrite, paths[failed].c_str());
-    TakeBackCounts(counts[failed]);
-  }
+  for (const CheckFileFailure& failure : files_.Commit()) ReportCheckFileFailure(reporter, failure);
 }
 
-void CheckFileBatch::CommitFor(Reporter& reporter, const char* path) {
-  if (waiting_.count(path) != 0) Commit(reporter);
+bool CheckFileBatch::CommitFor(Reporter& reporter, const char* path) {
+  if (waiting_.count(path) == 0) return false;
+  Commit(reporter);
+  return true;
 }
 
 void CheckFileBatch::End(Reporter& reporter) {

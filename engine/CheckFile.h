@@ -11,6 +11,8 @@
 #include "engine/RecordStore.h"
 #include "platform/files/AtomicReplace.h"
 
+struct FileTable;
+
 class Reporter;
 class TextFile;
 
@@ -79,12 +81,64 @@ bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path)
 /// descriptor (a null directory reaches it by path).
 bool BeginCheckFile(Reporter& reporter, ReplacementFile& file, const char* path, const Directory& directory);
 
+/// Starts the new version of the check file of an open directory, without telling a failure:
+/// the check file named name there, or, when name is empty, the one CheckFileNameIn finds.
+bool BeginCheckFileIn(ReplacementFile& file, const Directory& directory, const std::string& name = std::string());
+
+/// The whole check file of count records, the table's first entryCount slots less those with
+/// blank names, as its bytes go on the disk (what WriteCheckFileHead and WriteStoredSlots write).
+std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count);
+
 /// The name under which the check file of an open directory is found: "KORVELIN.CHK", or the one
 /// entry that equals it without regard to case; empty when there are several such entries.
 std::string CheckFileNameIn(const DirectoryHandle& directory);
 
 /// Writes the head of a current-form check file holding count records.
 bool WriteCheckFileHead(TextFile& file, uint32_t count);
+
+/// A check file that could not be put in place: the checked path, and what it counted when
+/// it was a new path's (counters null otherwise).
+struct CheckFileFailure {
+  std::string path;
+  NewPathCounts counts;
+};
+
+/// Tells a check file that could not be put in place: "Can't write to KORVELIN.CHK - " + path
+/// goes to the Errors list and what it counted is taken back.
+void ReportCheckFileFailure(Reporter& reporter, const CheckFileFailure& failure);
+
+/// How many written check files may wait to be put in place at once: each holds its temporary
+/// and its directory open, together at most an eighth of the descriptors the process may open.
+size_t WaitingCheckFilesLimit();
+
+/// Written check files waiting to be put in place together (see ReplacementBatch), with the
+/// checked path of each; failures are given back, not told.
+class WaitingCheckFiles {
+ public:
+  /// Takes a prepared check file of path, with what it counted; they are put in place in the
+  /// order of order, and of their adding where it is the same.
+  void Add(PreparedReplacement prepared, std::string path, const NewPathCounts& counts, uint64_t order = 0);
+  /// How many wait.
+  size_t Size() const { return files_.size(); }
+  /// Whether they are to be put in place now: limit of them wait, or the first has waited a second.
+  bool Due(size_t limit) const;
+  /// When they are due by time, in GetTickCount's milliseconds (meaningful while any wait).
+  uint32_t DueTick() const;
+  /// The checked paths of those waiting, in the order added.
+  std::vector<std::string> Paths() const;
+  /// Puts every waiting file in place; gives back those that failed.
+  std::vector<CheckFileFailure> Commit();
+
+ private:
+  struct Waiting {
+    PreparedReplacement prepared;
+    std::string path;  // the checked path, for messages
+    NewPathCounts counts;  // what a new path's file counted
+    uint64_t order;
+  };
+  uint32_t startTick_ = 0;
+  std::vector<Waiting> files_;
+};
 
 /// Check files written during a run, waiting to be put in place together, so that a run syncs
 /// the disk about once a second rather than once per directory. Each check file still goes from
@@ -101,19 +155,16 @@ class CheckFileBatch {
   /// Puts every waiting check file in place, reporting each that fails.
   void Commit(Reporter& reporter);
   /// Commits first when path's check file is waiting, so that a directory checked twice in one
-  /// run reads its newest data.
-  void CommitFor(Reporter& reporter, const char* path);
+  /// run reads its newest data. Returns whether it was waiting.
+  bool CommitFor(Reporter& reporter, const char* path);
   /// Commits what is waiting and stops collecting.
   void End(Reporter& reporter);
 
  private:
   bool open_ = false;
-  uint32_t startTick_ = 0;
   size_t limit_ = 1;  // how many files may wait at once
-  ReplacementBatch files_;
-  std::vector<std::string> paths_;  // the checked path of each waiting file, for messages
-  std::vector<NewPathCounts> counts_;  // what each new path's file counted
-  std::unordered_set<std::string> waiting_;  // the same paths, to look up
+  WaitingCheckFiles files_;
+  std::unordered_set<std::string> waiting_;  // the paths of the waiting files, to look up
 };
 
 /// Puts the written check file in place of the old one. When any write failed, or the file

@@ -11,17 +11,35 @@
 #include "platform/files/FileOperations.h"
 #include "platform/files/FindFile.h"
 
+namespace {
+// Threads that make and write check files during a run (besides the one that puts them in place).
+constexpr unsigned kCheckFileWriters = 2;
+// A directory of more entries writes its check file on the run's thread, which hands it over
+// written: the records of a directory are not held in memory twice over.
+constexpr unsigned kMostEntriesInMemory = 16384;
+}  // namespace
+
 // Check files written completely before a run was given up are put in place all the same.
 EveryPathStore::~EveryPathStore() {
   try {
+    if (writers_ != nullptr) {
+      writers_->Finish();
+      TellFailures();
+    }
     batch_.End(reporter_);
   } catch (const std::bad_alloc&) {
   }
 }
 
 StoreStart EveryPathStore::BeginRun() {
-  batch_.Begin();
+  writers_ = std::make_unique<CheckFileWriters>(kCheckFileWriters);
+  if (!writers_->Running()) writers_.reset();
+  if (writers_ == nullptr) batch_.Begin();
   return StoreStart::Ready;
+}
+
+void EveryPathStore::TellFailures() {
+  for (const CheckFileFailure& failure : writers_->TakeFailures()) ReportCheckFileFailure(reporter_, failure);
 }
 
 StoreNames EveryPathStore::NamesIn(const char*, const DirectoryHandle*) const {
@@ -31,17 +49,32 @@ StoreNames EveryPathStore::NamesIn(const char*, const DirectoryHandle*) const {
   return names;
 }
 
-void EveryPathStore::ReachPath(const char* path) { batch_.CommitFor(reporter_, path); }
+void EveryPathStore::ReachPath(const char* path) {
+  waited_ = false;
+  if (writers_ != nullptr) {
+    waited_ = writers_->WaitFor(path);
+    TellFailures();
+  }
+  waited_ = batch_.CommitFor(reporter_, path) || waited_;
+}
 
 PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryScan& scan) {
   PathStoredData state;
   directory_ = scan.directory;
+  entryCount_ = scan.entryCount;
   listedCheckFile_.clear();
+  checkFileName_.clear();
   if (scan.checkFileTaken) {
     // Opened by the name and identity the listing just gave, without looking it up again.
     listedCheckFile_ = scan.checkFileName;
     listedCheckFileIdentity_ = scan.checkFileIdentity;
+    checkFileName_ = scan.checkFileName;
     state.old = true;
+    return state;
+  }
+  if (directory_ && !scan.checkFileListed && !waited_) {
+    // The listing, as the run came, had no check file, and none of the run's was put there since.
+    checkFileName_ = kCheckFileName;
     return state;
   }
   if (directory_) {
@@ -92,19 +125,48 @@ bool EveryPathStore::Rewrites(const char* path, const DirectoryScan& scan, const
 }
 
 bool EveryPathStore::BeginRecords(const char* path) {
+  // The writers make the check file in the directory; what fails is told when they are done.
+  inMemory_ = writers_ != nullptr && directory_ && entryCount_ <= kMostEntriesInMemory;
+  if (inMemory_) return true;
   return BeginCheckFile(reporter_, checkFile_, path, directory_);
 }
 
 void EveryPathStore::EndRecords(const char* path, const FileTable& table, unsigned entryCount, uint32_t count,
                                 const NewPathCounts* newPath) {
+  const NewPathCounts counts = newPath != nullptr ? *newPath : NewPathCounts{};
+  if (inMemory_) {
+    inMemory_ = false;
+    writers_->Write(directory_, checkFileName_, path, CheckFileBytes(table, entryCount, count), counts);
+    TellFailures();
+    return;
+  }
   WriteCheckFileHead(checkFile_.File(), count);
   WriteStoredSlots(checkFile_.File(), table, entryCount);
-  CommitCheckFile(reporter_, checkFile_, path, &batch_, newPath);
+  if (writers_ == nullptr) {
+    CommitCheckFile(reporter_, checkFile_, path, &batch_, newPath);
+    return;
+  }
+  PreparedReplacement prepared;
+  if (checkFile_.File().HadError() || !checkFile_.Prepare(&prepared)) {
+    checkFile_.Abandon();
+    ReportCheckFileFailure(reporter_, {path, counts});
+    return;
+  }
+  writers_->PutInPlace(std::move(prepared), path, counts);
+  TellFailures();
 }
 
-void EveryPathStore::AbandonRecords() { checkFile_.Abandon(); }
+void EveryPathStore::AbandonRecords() {
+  inMemory_ = false;
+  checkFile_.Abandon();
+}
 
 bool EveryPathStore::FinishRun(bool) {
+  if (writers_ != nullptr) {
+    writers_->Finish();
+    TellFailures();
+    writers_.reset();
+  }
   batch_.End(reporter_);
   return true;
 }

@@ -141,6 +141,7 @@ DirectoryScan ReadDirectory(Reporter& reporter, FileTable& table, const char* pa
   std::unordered_set<std::string> twinsKept;
   std::vector<std::string> leftovers;
   for (const DirectoryEntry& entry : listed.entries) {
+    if (names.checkFile != nullptr && EqualIgnoringCaseAZ(entry.name, names.checkFile)) scan.checkFileListed = true;
     if (entry.name[0] == '.' && names.replacedFile != nullptr && entry.kind == EntryKind::RegularFile &&
         IsFreshTemporaryName(entry.name, names.replacedFile)) {
       leftovers.push_back(entry.name);

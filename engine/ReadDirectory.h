@@ -29,6 +29,8 @@ struct DirectoryScan {
   int checkFileTaken = 0;   ///< a taken entry has the store's check file name
   std::string checkFileName;     ///< that entry's name as listed
   FileIdentity checkFileIdentity;  ///< and the file it was
+  /// An entry of the listing has the store's check file name in any case, taken or not.
+  bool checkFileListed = false;
   int tempFileTaken = 0;    ///< a taken entry has the store's temporary name
   const char* temporaryName = nullptr;  ///< that name (StoreNames::temporary) when it was taken
   /// The directory exists but could not be read whole (told in the Errors list), or memory ran

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -80,12 +81,18 @@ bool CreateFresh(const DirectoryHandle& directory, const std::string& targetName
 // Gives the open file fd, which has no name, a fresh name in directory; the name is made by the
 // link itself, which fails rather than replace anything there.
 bool GiveFreshName(int fd, const DirectoryHandle& directory, const std::string& targetName, std::string* name) {
+  // The descriptor itself is linked where the process may (a privilege root has): no path is
+  // looked up. Otherwise its entry in /proc. Once refused, the descriptor is not tried again.
+  static std::atomic<bool> descriptorRefused{false};
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
     *name = FreshName(targetName);
+    if (!descriptorRefused.load(std::memory_order_relaxed)) {
+      if (linkat(fd, "", directory.Fd(), name->c_str(), AT_EMPTY_PATH) == 0) return true;
+      if (errno == EEXIST) continue;
+      if (errno == ENOENT || errno == EPERM) descriptorRefused.store(true, std::memory_order_relaxed);
+    }
     if (linkat(AT_FDCWD, self.c_str(), directory.Fd(), name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    // Without /proc, the descriptor itself (a privilege root has).
-    if (errno == ENOENT && linkat(fd, "", directory.Fd(), name->c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno != EEXIST) break;
   }
   name->clear();

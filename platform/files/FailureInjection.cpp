@@ -2,9 +2,11 @@
 
 #include <errno.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/system/TestHooks.h"
 
@@ -25,7 +27,6 @@ struct Injection {
   int operation = -1;  // index into kOperationNames; -1: nothing is injected
   long call = 0;
   int error = EIO;
-  long calls[kOperationCount] = {};
 };
 
 Injection ReadInjection() {
@@ -46,21 +47,29 @@ Injection ReadInjection() {
   return injection;
 }
 
-bool loaded = false;
+// The setting, read at the first call; the calls of every operation are counted across the
+// process's threads (check files are written on threads of their own).
+std::atomic<bool> loaded{false};
+std::mutex loading;
 Injection injection;
+std::atomic<long> calls[kOperationCount];
 
 }  // namespace
 
 void ReloadFailureInjection() {
   injection = ReadInjection();
-  loaded = true;
+  for (std::atomic<long>& count : calls) count.store(0);
+  loaded.store(true, std::memory_order_release);
 }
 
 bool InjectedFailure(FileOperation operation) {
-  if (!loaded) ReloadFailureInjection();
+  if (!loaded.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(loading);
+    if (!loaded.load(std::memory_order_relaxed)) ReloadFailureInjection();
+  }
   if (injection.operation < 0) return false;
   const int index = static_cast<int>(operation);
-  if (++injection.calls[index] != injection.call || index != injection.operation) return false;
+  if (calls[index].fetch_add(1) + 1 != injection.call || index != injection.operation) return false;
   const char* errorName = "EIO";
   for (const KnownError& known : kKnownErrors) {
     if (known.error == injection.error) errorName = known.name;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/CheckFile.h"
+#include "platform/files/AtomicReplace.h"
+#include "platform/system/WorkerThreads.h"
+
+/// Check files written and put in place on threads of their own: the run's thread hands over
+/// each directory's new check file, complete in memory (or already written), and goes on. The
+/// writers create each in its directory, write it and put it in place in batches (see
+/// WaitingCheckFiles): nothing is renamed before its data is on the disk, and a file that cannot
+/// be put in place leaves the old version as it was. What failed is given back to the run's
+/// thread, which tells it; the writers tell nothing. Memory and descriptors stay bounded: the
+/// run's thread waits while too much is handed over.
+class CheckFileWriters {
+ public:
+  /// Starts up to threads writers; with none started, Running() is false and nothing may be
+  /// handed over.
+  explicit CheckFileWriters(unsigned threads);
+  /// Puts in place everything handed over (see Finish); failures not taken are dropped.
+  ~CheckFileWriters();
+  CheckFileWriters(const CheckFileWriters&) = delete;
+  CheckFileWriters& operator=(const CheckFileWriters&) = delete;
+
+  /// Whether any writer runs.
+  bool Running() const { return running_; }
+  /// Hands over the new version of the check file of path in directory, its bytes as they go on
+  /// the disk, under name (empty: the name CheckFileNameIn finds there); counts is what a new
+  /// path counted (counters null otherwise). Waits while too much is handed over.
+  void Write(Directory directory, std::string name, std::string path, std::string bytes, const NewPathCounts& counts);
+  /// Hands over the new version of the check file of path, already written and prepared.
+  void PutInPlace(PreparedReplacement prepared, std::string path, const NewPathCounts& counts);
+  /// When a check file of path was handed over and is not yet in place (or failed), waits until
+  /// it is, so that a directory checked twice in one run reads its newest data; returns whether
+  /// it waited.
+  bool WaitFor(const std::string& path);
+  /// The failures since the last call, in the order they happened.
+  std::vector<CheckFileFailure> TakeFailures();
+  /// Writes and puts in place everything handed over and ends the writers.
+  void Finish();
+
+ private:
+  struct Job {
+    Directory directory;
+    std::string name;
+    std::string path;
+    std::string bytes;
+    PreparedReplacement prepared;  // what was written, when written is set
+    bool written = false;
+    NewPathCounts counts;
+    uint64_t order = 0;  // handed over as the order-th
+  };
+
+  void Hand(Job job);
+  // A writer: makes and writes the check files handed over.
+  void Write();
+  // The committer: puts what the writers wrote in place, a batch at a time.
+  void Commit();
+  // Writes job; false, with failure given, when it could not be written.
+  static bool Prepare(Job& job, CheckFileFailure* failure);
+  // With mutex_ held: the job of path is done.
+  void Done(const std::string& path);
+  // With mutex_ held: whether the committer is to put what is written in place now.
+  bool CommitDue() const;
+
+  size_t limit_;       // jobs handed over and not done, at most
+  size_t commitSize_;  // written check files put in place together, at most
+  std::mutex mutex_;
+  std::condition_variable work_;    // a job for the writers, or the end
+  std::condition_variable commit_;  // a batch for the committer
+  std::condition_variable done_;    // room, or a path done
+  // Guarded by mutex_:
+  std::deque<Job> queue_;
+  size_t handed_ = 0;        // jobs handed over and not done
+  uint64_t handedEver_ = 0;  // jobs handed over since the start
+  size_t queuedBytes_ = 0;   // bytes of the jobs not yet taken
+  std::unordered_map<std::string, unsigned> pending_;  // path -> its jobs not done
+  WaitingCheckFiles written_;  // written, waiting for the committer
+  std::vector<CheckFileFailure> failures_;
+  unsigned idle_ = 0;        // writers waiting for work
+  unsigned writing_ = 0;     // writers that have not ended
+  bool committerIdle_ = false;
+  bool urgent_ = false;      // the run's thread waits: what is written is put in place at once
+  bool runWaiting_ = false;  // the run's thread waits for room or a path
+  bool finishing_ = false;
+  bool running_ = false;
+  std::atomic<bool> failuresWaiting_{false};  // failures_ has any
+  // Last, so that the threads start when everything else is made and end before it goes.
+  WorkerThreads threads_;
+};
