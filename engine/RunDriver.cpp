@@ -32,7 +32,6 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
                DirectoryListing listed, std::shared_ptr<FilesReadAhead> readAhead, DirectoryWalk& walk) {
   Reporter& reporter = run.reporter;
   RecordStore& store = run.store;
-  store.ReachPath(current.c_str());
   std::vector<DirectoryEntry> entries;
   DirectoryScan scan = ReadDirectory(reporter, run.table, current.c_str(),
                                      store.NamesIn(current.c_str(), reached.directory.get()), reached,
@@ -59,7 +58,6 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
 // A directory the walk does not enter (a twin, another file system) keeps its stored data and
 // that of the tree below it, which is not taken either.
 void KeepUnentered(const RunContext& run, const std::string& current) {
-  run.store.ReachPath(current.c_str());
   run.store.KeepStoredData(current.c_str());
 }
 
@@ -121,6 +119,9 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
 
     std::string current;
     if (!paths.TakeNext(&current)) continue;
+    // Reached before the walk comes to its directory: a check file the run wrote there earlier
+    // is in place before the directory is looked at.
+    run.store.ReachPath(current.c_str());
     ReachedDirectory reached;
     if (!walk.Enter(reporter, current, &reached)) {
       KeepUnentered(run, current);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
+#include "engine/StoredSlots.h"
 #include "platform/files/AtomicReplace.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/PathWalk.h"
@@ -178,6 +180,52 @@ TEST_F(CheckFileTest, AWriteThatFailsPartWayLeavesTheOldFile) {
   EXPECT_EQ(Read("d/KORVELIN.CHK"), "old content");
   EXPECT_EQ(HiddenNames("d"), std::vector<std::string>{});  // no temporary left
   EXPECT_EQ(AllEntries(), (std::vector<std::string>{"4:Can't write to KORVELIN.CHK - c:\\d\\"}));
+}
+
+// A check file made in memory, for the writers of a run, holds the bytes of one written
+// directly: head, CR LF line ends, blank names left out, the CRC only where it is valid.
+TEST_F(CheckFileTest, TheBytesMadeInMemoryAreTheBytesOfTheWrittenFile) {
+  struct Slot {
+    std::string name;
+    uint32_t size;
+    uint32_t checksum;
+    uint32_t crc;
+    uint8_t crcValid;
+  };
+  const std::vector<std::vector<Slot>> tables = {
+      {},
+      {{"a", 1, 97, 0xe8b7be43, 1}},
+      {{"digits.txt", 9, 477, 0xcbf43926, 1}, {"", 5, 1, 1, 1}, {"no crc", 0, 0, 7, 0},
+       {"spaces  and\ttab", 4294967295u, 4294967295u, 0, 1}, {"", 0, 0, 0, 0}},
+      {{std::string(255, 'n'), 12, 34, 56, 1}},
+  };
+  MakeDirectory("d");
+  FileTable* table = AllocateFileTable();
+  ASSERT_NE(table, nullptr);
+  for (const std::vector<Slot>& slots : tables) {
+    while (table->allocatedCount < slots.size()) ASSERT_TRUE(AllocateNextRecord(*table));
+    uint32_t count = 0;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      FileRecord& record = *table->slots[k];
+      record.name = slots[k].name;
+      record.size = slots[k].size;
+      record.checksum = slots[k].checksum;
+      record.crc = slots[k].crc;
+      record.crcValid = slots[k].crcValid;
+      record.date = 0x2821;
+      record.time = 0x6c00 + static_cast<uint32_t>(k);
+      if (!slots[k].name.empty()) ++count;
+    }
+    const unsigned entryCount = static_cast<unsigned>(slots.size());
+    ReplacementFile file;
+    ASSERT_TRUE(BeginCheckFile(reporter, file, "c:\\d\\"));
+    ASSERT_TRUE(WriteCheckFileHead(file.File(), count));
+    ASSERT_TRUE(WriteStoredSlots(file.File(), *table, entryCount));
+    ASSERT_TRUE(CommitCheckFile(reporter, file, "c:\\d\\", nullptr, nullptr));
+    EXPECT_EQ(CheckFileBytes(*table, entryCount, count), Read("d/KORVELIN.CHK")) << entryCount << " slots";
+  }
+  FreeFileTable(table);
+  EXPECT_TRUE(AllEntries().empty());
 }
 
 // Within a run, check files wait in a batch and are put in place together.
