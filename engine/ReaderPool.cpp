@@ -30,6 +30,9 @@ constexpr double kTuneSeconds = 0.1;
 constexpr unsigned kMostFilesAhead = 512;
 // How long the run's thread looks for a result begun by a worker before it sleeps.
 constexpr std::chrono::microseconds kResultSpin{20};
+// A second look under way on another thread is one status read: waited for this long before
+// the run gives its processor away.
+constexpr std::chrono::microseconds kLookSpin{50};
 
 // Test builds let the tests hold up the workers by a random time before every file or part, so
 // that they meet the run in every order (microseconds, at most).
@@ -211,6 +214,12 @@ void ReaderPool::Confirm(std::vector<Ticket> tickets) {
     wake = std::min<size_t>({batches, idle_, running_ < active ? active - running_ : 0});
   }
   // Busy readers take the batches from the front of the queue next; only idle ones need waking.
+  // The thread of the second looks, where there is one, begins at once, from the first file:
+  // then one idle reader is woken, for the last batch, rather than one for each.
+  if (secondLooks_ != nullptr) {
+    secondLooks_->Post(std::move(tickets));
+    wake = std::min<size_t>(wake, 1);
+  }
   for (size_t k = 0; k < wake; ++k) work_.notify_one();
 }
 
@@ -267,11 +276,13 @@ Confirmation ReaderPool::SecondLook(const Ticket& read) {
     read->confirmation.store(found, std::memory_order_release);
     return found;
   }
-  // Another thread is making it: one status read, nearly always done by now.
-  for (unsigned spins = 0;; ++spins) {
+  // Another thread is making it: one status read, nearly always done within microseconds. The
+  // processor is given away only when that thread seems to have lost its own.
+  const auto yieldAfter = std::chrono::steady_clock::now() + kLookSpin;
+  for (;;) {
     const Confirmation found = read->confirmation.load(std::memory_order_acquire);
     if (found != Confirmation::NotYet) return found;
-    if (spins >= 1000) std::this_thread::yield();
+    if (std::chrono::steady_clock::now() >= yieldAfter) std::this_thread::yield();
   }
 }
 
