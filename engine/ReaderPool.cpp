@@ -31,8 +31,8 @@ constexpr unsigned kMostFilesAhead = 512;
 // How long the run's thread looks for a result begun by a worker before it sleeps.
 constexpr std::chrono::microseconds kResultSpin{20};
 // A second look under way on another thread is one status read: waited for this long before
-// the run gives its processor away.
-constexpr std::chrono::microseconds kLookSpin{50};
+// the caller makes it itself.
+constexpr std::chrono::microseconds kLookSpin{10};
 
 // Test builds let the tests hold up the workers by a random time before every file or part, so
 // that they meet the run in every order (microseconds, at most).
@@ -276,13 +276,14 @@ Confirmation ReaderPool::SecondLook(const Ticket& read) {
     read->confirmation.store(found, std::memory_order_release);
     return found;
   }
-  // Another thread is making it: one status read, nearly always done within microseconds. The
-  // processor is given away only when that thread seems to have lost its own.
-  const auto yieldAfter = std::chrono::steady_clock::now() + kLookSpin;
+  // Another thread is making it: one status read, nearly always done within microseconds. When
+  // that thread seems to have lost its processor, the look is made here too: made after the
+  // run came, it is as good as the other.
+  const auto lookAfter = std::chrono::steady_clock::now() + kLookSpin;
   for (;;) {
     const Confirmation found = read->confirmation.load(std::memory_order_acquire);
     if (found != Confirmation::NotYet) return found;
-    if (std::chrono::steady_clock::now() >= yieldAfter) std::this_thread::yield();
+    if (std::chrono::steady_clock::now() >= lookAfter) return LookAgain(read);
   }
 }
 
