@@ -14,16 +14,22 @@ constexpr size_t kQueuedBytes = size_t{32} << 20;
 // A writer with nothing to do is woken only when this many check files wait for it: a wake-up
 // costs the run's thread about what handing over a few dozen does.
 constexpr size_t kJobsAWake = 64;
+// Threads that put batches in place, each a batch at a time: a batch waits for the disk twice,
+// while the next one is put in place beside it.
+constexpr unsigned kCommitters = 2;
 }  // namespace
 
 CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesLimit()) {
-  // Half of what may be held open is put in place at once, while the writers go on with the rest.
-  // Within a batch, check files are put in place in the order they were handed over.
-  commitSize_ = std::max<size_t>(1, limit_ / 2);
+  // A share of what may be held open is put in place at once by each committer, while the
+  // writers go on with the rest. Within a batch, check files are put in place in the order they
+  // were handed over.
+  commitSize_ = std::max<size_t>(1, limit_ / (kCommitters + 1));
   threads = std::max(1u, threads);
   writing_ = threads;
-  // The committer first: without it nothing written would be put in place.
-  if (!threads_.Start([this] { Commit(); })) return;
+  // The committers first: without one nothing written would be put in place.
+  unsigned committers = 0;
+  while (committers < kCommitters && threads_.Start([this] { Commit(); })) ++committers;
+  if (committers == 0) return;
   unsigned started = 0;
   while (started < threads && threads_.Start([this] { Write(); })) ++started;
   running_ = started > 0;
@@ -32,7 +38,7 @@ CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesL
     std::lock_guard<std::mutex> lock(mutex_);
     writing_ -= threads - started;
   }
-  commit_.notify_one();
+  commit_.notify_all();
   if (!running_) threads_.JoinAll();
 }
 
@@ -66,7 +72,7 @@ void CheckFileWriters::Hand(Job job) {
     urgent_ = handed_ >= limit_;
     runWaiting_ = true;
     work_.notify_all();
-    commit_.notify_one();
+    commit_.notify_all();
     done_.wait(lock, room);
     runWaiting_ = false;
     urgent_ = false;
@@ -87,7 +93,7 @@ bool CheckFileWriters::WaitFor(const std::string& path) {
   urgent_ = true;
   runWaiting_ = true;
   work_.notify_all();
-  commit_.notify_one();
+  commit_.notify_all();
   done_.wait(lock, [&] { return pending_.count(path) == 0; });
   runWaiting_ = false;
   urgent_ = false;
@@ -109,7 +115,7 @@ void CheckFileWriters::Finish() {
     finishing_ = true;
   }
   work_.notify_all();
-  commit_.notify_one();
+  commit_.notify_all();
   threads_.JoinAll();
   running_ = false;
 }
@@ -165,12 +171,12 @@ void CheckFileWriters::Write() {
       lock.unlock();
     }
     lock.lock();
-    if (committerIdle_ && CommitDue()) commit_.notify_one();
+    if (idleCommitters_ > 0 && CommitDue()) commit_.notify_one();
     // The queue is shorter, or a path is done.
     if (runWaiting_) done_.notify_all();
   }
   --writing_;
-  if (writing_ == 0) commit_.notify_one();
+  if (writing_ == 0) commit_.notify_all();
 }
 
 void CheckFileWriters::Commit() {
@@ -192,7 +198,7 @@ void CheckFileWriters::Commit() {
       continue;
     }
     if (writing_ == 0) return;
-    committerIdle_ = true;
+    ++idleCommitters_;
     if (written_.Size() == 0) {
       commit_.wait(lock);
     } else {
@@ -200,6 +206,6 @@ void CheckFileWriters::Commit() {
       const int32_t left = static_cast<int32_t>(written_.DueTick() - GetTickCount());
       commit_.wait_for(lock, std::chrono::milliseconds(std::max<int32_t>(left, 1)));
     }
-    committerIdle_ = false;
+    --idleCommitters_;
   }
 }

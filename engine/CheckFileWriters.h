@@ -62,20 +62,20 @@ class CheckFileWriters {
   void Hand(Job job);
   // A writer: makes and writes the check files handed over.
   void Write();
-  // The committer: puts what the writers wrote in place, a batch at a time.
+  // A committer: puts what the writers wrote in place, a batch at a time.
   void Commit();
   // Writes job; false, with failure given, when it could not be written.
   static bool Prepare(Job& job, CheckFileFailure* failure);
   // With mutex_ held: the job of path is done.
   void Done(const std::string& path);
-  // With mutex_ held: whether the committer is to put what is written in place now.
+  // With mutex_ held: whether a committer is to put what is written in place now.
   bool CommitDue() const;
 
   size_t limit_;       // jobs handed over and not done, at most
   size_t commitSize_;  // written check files put in place together, at most
   std::mutex mutex_;
   std::condition_variable work_;    // a job for the writers, or the end
-  std::condition_variable commit_;  // a batch for the committer
+  std::condition_variable commit_;  // a batch for the committers
   std::condition_variable done_;    // room, or a path done
   // Guarded by mutex_:
   std::deque<Job> queue_;
@@ -83,11 +83,11 @@ class CheckFileWriters {
   uint64_t handedEver_ = 0;  // jobs handed over since the start
   size_t queuedBytes_ = 0;   // bytes of the jobs not yet taken
   std::unordered_map<std::string, unsigned> pending_;  // path -> its jobs not done
-  WaitingCheckFiles written_;  // written, waiting for the committer
+  WaitingCheckFiles written_;  // written, waiting for a committer
   std::vector<CheckFileFailure> failures_;
   unsigned idle_ = 0;        // writers waiting for work
   unsigned writing_ = 0;     // writers that have not ended
-  bool committerIdle_ = false;
+  unsigned idleCommitters_ = 0;  // committers waiting for a batch
   bool urgent_ = false;      // the run's thread waits: what is written is put in place at once
   bool runWaiting_ = false;  // the run's thread waits for room or a path
   bool finishing_ = false;
