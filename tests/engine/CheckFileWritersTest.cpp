@@ -236,6 +236,27 @@ TEST_F(CheckFileWritersRunTest, ADirectoryCheckedTwiceInOneRunReadsItsNewestChec
   }
 }
 
+// A directory of up to 16,384 entries has its check file made in memory and written by the
+// writers; a larger one has it written by the run's thread and put in place by the writers.
+// Either way the file holds every record, and a later run finds every file correct.
+TEST_F(CheckFileWritersRunTest, ALargeDirectoryGetsItsCheckFileThroughTheRunsThread) {
+  for (const unsigned files : {16384u, 16385u}) {
+    SCOPED_TRACE(std::to_string(files) + " files");
+    std::filesystem::remove_all(root.Path() / "d");
+    MakeDirectory("d");
+    for (unsigned k = 0; k < files; ++k) Write("d/" + std::to_string(100000 + k), "");
+    ASSERT_FALSE(Run({"c:\\d\\"}).stoppedEarly);
+    const std::string stored = Read("d/KORVELIN.CHK");
+    EXPECT_EQ(stored.rfind(OnDisk("korvelin1.5\n\t" + std::to_string(files) + "\n"), 0), 0u);
+    EXPECT_EQ(static_cast<size_t>(std::count(stored.begin(), stored.end(), '\n')), files + 2);
+    EXPECT_EQ(HiddenNames("d"), Lines{});
+    ASSERT_FALSE(Run({"c:\\d\\"}).stoppedEarly);
+    EXPECT_EQ(counters.correct, files);
+    EXPECT_EQ(Read("d/KORVELIN.CHK"), stored);
+    EXPECT_EQ(Entries(ResultErrors), Lines{});
+  }
+}
+
 // A run stopped while check files wait to be written and put in place leaves every directory
 // with its old or its new check file, whole, and no temporary; what was complete at the stop is
 // in place.
