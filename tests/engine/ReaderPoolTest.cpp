@@ -205,7 +205,17 @@ TEST_F(ReaderPoolTest, TheSecondLooksOfTheThreadAndOfTheRunEachFindEveryChangeMa
     // Every other round the run comes late, and finds every file confirmed by the thread; in the
     // others it takes them at once, from the first on, as fast as it can.
     const bool late = round % 2 == 1;
-    if (late) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (late) {
+      // The thread goes from the first file on: once the last is answered, all are. A loaded
+      // machine may leave it waiting for a processor a while.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      ReadMoment last;
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pool->Take(tickets.back(), &reporter, &last);
+      } while (last.confirmation == Confirmation::NotYet && std::chrono::steady_clock::now() < giveUp);
+      ASSERT_NE(last.confirmation, Confirmation::NotYet) << "round " << round << ": the thread never looked";
+    }
     for (int k = 0; k < kFiles; ++k) {
       ReadMoment moment;
       ASSERT_EQ(pool->Take(tickets[k], &reporter, &moment).status, ChecksumStatus::Complete);
