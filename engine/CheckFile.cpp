@@ -80,6 +80,13 @@ bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directo
   return ReadOpenHead(reporter, path, head);
 }
 
+bool ReadKeptCheckFileHead(Reporter& reporter, const char* path, int fd, const std::string& bytes, CheckFileHead& head) {
+  if (!head.file.AdoptRead(fd, bytes)) {
+    ReportPath(reporter, "Can't read KORVELIN.CHK - ", path);
+    return false;
+  }
+  return ReadOpenHead(reporter, path, head);
+}
 
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path) {
   // The line number is printed as the 32-bit program's int.

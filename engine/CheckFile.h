@@ -42,6 +42,10 @@ bool ReadCheckFileHead(Reporter& reporter, const char* path, const Directory& di
 bool ReadListedCheckFileHead(Reporter& reporter, const char* path, const Directory& directory,
                              const std::string& listedName, const FileIdentity& identity, CheckFileHead& head);
 
+/// The same for the check file that directory's listing showed, read ahead: fd is its kept
+/// descriptor and bytes its content, taken over; the head is read from bytes.
+bool ReadKeptCheckFileHead(Reporter& reporter, const char* path, int fd, const std::string& bytes, CheckFileHead& head);
+
 /// Adds "KORVELIN bad line %d path %s" for the record of index recordIndex to the Errors list.
 void ReportBadLine(Reporter& reporter, uint32_t recordIndex, const char* path);
 

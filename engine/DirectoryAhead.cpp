@@ -115,6 +115,16 @@ ReaderPool::Ticket FilesReadAhead::Take(const FileRecord& slot) {
   return nullptr;
 }
 
+bool FilesReadAhead::TakeKeptFile(const std::string& listedName, const FileIdentity& identity, int* fd,
+                                  std::string* bytes) {
+  for (const File& file : files_) {
+    if (file.listedName == listedName && file.identity == identity && file.ticket != nullptr) {
+      return ReaderPool::TakeKeptFile(file.ticket, fd, bytes);
+    }
+  }
+  return false;
+}
+
 DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::string>& listedPaths, bool recursive,
                                unsigned listers, LookAheadOptions options, ReleaseLater* released)
     : readers_(readers),
@@ -262,6 +272,9 @@ void DirectoryAhead::ListItem(Item& item, const Directory& directory, unsigned c
     job.listedSize = static_cast<uint32_t>(entry.size);
     job.listedIdentity = entry.identity;
     job.arrived = arrived;
+    // The store matches its file's name without regard to A-Z case (and only a name without a
+    // twin of another case reaches here); it takes the bytes only for the very file it listed.
+    job.keepBytes = !options_.storeFileName.empty() && LowerCasedAZ(entry.name) == options_.storeFileName;
     return job;
   };
   // From the cache, a small file is read right here: handing it to a reader would cost more

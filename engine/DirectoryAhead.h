@@ -32,6 +32,9 @@ struct LookAheadOptions {
   size_t listingBytes = size_t{8} << 20;
   /// The most the run's own listing of one directory may take.
   size_t runListingBytes = kListingBudget;
+  /// The name of the store's own file in every directory (its check file), A-Z in lower case,
+  /// whose bytes are kept when its lister reads it; empty for none.
+  std::string storeFileName;
   /// Called by a lister before each listing it begins, outside every lock: tests hold listers
   /// there to meet the run in a chosen state.
   std::function<void()> beforeListing;
@@ -63,6 +66,9 @@ class FilesReadAhead {
   void Arrive() { arrived_->store(true, std::memory_order_release); }
   /// How many files were handed over.
   size_t Count() const { return files_.size(); }
+  /// The descriptor and bytes kept of the file handed over as listedName, the file of identity,
+  /// when they still are its content (ReaderPool::TakeKeptFile); its ticket stays for the run.
+  bool TakeKeptFile(const std::string& listedName, const FileIdentity& identity, int* fd, std::string* bytes);
 
  private:
   ReaderPool& readers_;

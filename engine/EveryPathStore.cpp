@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/DirectoryAhead.h"
 #include "engine/ReadDirectory.h"
 #include "engine/StoredSlots.h"
 #include "platform/files/FileAt.h"
@@ -63,11 +64,13 @@ PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryS
   directory_ = scan.directory;
   entryCount_ = scan.entryCount;
   listedCheckFile_.clear();
+  readAhead_.reset();
   checkFileName_.clear();
   if (scan.checkFileTaken) {
     // Opened by the name and identity the listing just gave, without looking it up again.
     listedCheckFile_ = scan.checkFileName;
     listedCheckFileIdentity_ = scan.checkFileIdentity;
+    readAhead_ = scan.readAhead;
     checkFileName_ = scan.checkFileName;
     state.old = true;
     return state;
@@ -94,9 +97,16 @@ PathStoredData EveryPathStore::FindStoredData(const char* path, const DirectoryS
 }
 
 bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
-  if (!ReadListedCheckFileHead(reporter_, path, directory_, listedCheckFile_, listedCheckFileIdentity_, head_)) {
-    return false;
-  }
+  // Read by its lister and still as read: read from memory, with no open of its name.
+  const std::shared_ptr<FilesReadAhead> readAhead = std::move(readAhead_);
+  int keptFd = -1;
+  std::string keptBytes;
+  const bool kept = readAhead != nullptr && directory_ && !listedCheckFile_.empty() &&
+                    readAhead->TakeKeptFile(listedCheckFile_, listedCheckFileIdentity_, &keptFd, &keptBytes);
+  const bool opened = kept ? ReadKeptCheckFileHead(reporter_, path, keptFd, keptBytes, head_)
+                           : ReadListedCheckFileHead(reporter_, path, directory_, listedCheckFile_,
+                                                     listedCheckFileIdentity_, head_);
+  if (!opened) return false;
   *count = head_.count;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/RecordStore.h"
 #include "platform/files/AtomicReplace.h"
 
+class FilesReadAhead;
 class Reporter;
 
 /// The stored records of every path in a check file "KORVELIN.CHK" of its own directory. Each
@@ -54,5 +55,7 @@ class EveryPathStore : public RecordStore {
   Directory directory_;  // the directory of the path in hand, as the walk opened it
   // Its check file as its listing showed it (empty name: not taken from the listing).
   std::string listedCheckFile_;
+  // What its lister read of the path in hand, ahead of the run, when its check file was listed.
+  std::shared_ptr<FilesReadAhead> readAhead_;
   FileIdentity listedCheckFileIdentity_;
 };

@@ -18,6 +18,11 @@ bool LineReader::OpenListedAt(const DirectoryHandle& directory, const char* name
   return file_.OpenListedAt(directory, name, identity);
 }
 
+bool LineReader::AdoptRead(int fd, const std::string& bytes) {
+  Close();
+  return file_.AdoptRead(fd, bytes);
+}
+
 void LineReader::Close() {
   readFailed_ = readFailed_ || file_.HadError();
   if (file_.IsOpen()) file_.Close();

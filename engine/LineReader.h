@@ -18,6 +18,9 @@ class LineReader {
   bool OpenAt(const DirectoryHandle& directory, const char* name);
   /// The same for a file a listing has just shown as the file of identity (TextFile::OpenListedAt).
   bool OpenListedAt(const DirectoryHandle& directory, const char* name, const FileIdentity& identity);
+  /// Reads the text of bytes, the whole content of fd, a regular file open for reading that it
+  /// takes (TextFile::AdoptRead).
+  bool AdoptRead(int fd, const std::string& bytes);
   /// Closes the file; harmless when none is open.
   void Close();
   /// Whether a file is open.

@@ -82,6 +82,9 @@ struct PendingRead {
   std::atomic<bool> lookClaimed{false};
   // Counts file while it stays open after its read (then counted in the pool's kept files).
   std::shared_ptr<std::atomic<size_t>> keptCount;
+  // The file's bytes, read after its checksum when its job asked for them and it stayed open.
+  std::string keptBytes;
+  bool bytesKept = false;
 
   PendingRead() = default;
   PendingRead(const PendingRead&) = delete;
@@ -346,6 +349,7 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
       read->keptCount->fetch_sub(1, std::memory_order_relaxed);
       read->keptCount.reset();
     }
+    KeepBytes(*read, result);
   } else {
     result = NotOpened(read->file);
   }
@@ -355,6 +359,35 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
   read->result = result;
   read->done.store(true, std::memory_order_release);
   return read;
+}
+
+void ReaderPool::KeepBytes(PendingRead& read, const ChecksumResult& result) {
+  // Small enough for the store to read from memory; the second look decides whether they stand.
+  constexpr uint64_t kMostKeptBytes = 32 * 1024;
+  const uint64_t size = result.version.size;
+  if (!read.job.keepBytes || read.file.Descriptor() < 0 || result.status != ChecksumStatus::Complete ||
+      !result.steady || size > kMostKeptBytes) {
+    return;
+  }
+  read.keptBytes.resize(size);
+  read.bytesKept = read.file.ReadAt(read.keptBytes.data(), size, 0) == static_cast<long>(size);
+  if (!read.bytesKept) read.keptBytes.clear();
+}
+
+bool ReaderPool::TakeKeptFile(const Ticket& read, int* fd, std::string* bytes) {
+  if (read == nullptr || !read->done.load(std::memory_order_acquire) || !read->bytesKept || !read->steady ||
+      read->racy || LookAtKeptFile(read) != Confirmation::Unchanged) {
+    return false;
+  }
+  *bytes = std::move(read->keptBytes);
+  read->keptBytes.clear();
+  read->bytesKept = false;
+  *fd = read->file.Release();
+  if (read->keptCount != nullptr) {
+    read->keptCount->fetch_sub(1, std::memory_order_relaxed);
+    read->keptCount.reset();
+  }
+  return *fd >= 0;
 }
 
 namespace {

@@ -31,6 +31,9 @@ struct ReadJob {
   uint32_t listedSize = 0;
   FileIdentity listedIdentity;  ///< of a plain file: what the listing showed
   bool throughLink = false;
+  /// The store's own file (a check file): when its descriptor is kept, its bytes are kept too,
+  /// for the store to read once the run has come (ReaderPool::TakeKeptFile).
+  bool keepBytes = false;
   /// Set once the run has come to the file's directory (told what it is doing there): a read
   /// begun before must be confirmed afterwards, since the file may have changed in between.
   std::shared_ptr<const std::atomic<bool>> arrived;
@@ -120,6 +123,13 @@ class ReaderPool {
   /// Makes the second look at ticket now when it is due and nobody has begun it; true when it
   /// did.
   static bool ConfirmIfDue(const Ticket& ticket);
+  /// The kept descriptor of the file of ticket and the bytes read from it, taken over by the
+  /// caller: only when they were kept (ReadJob::keepBytes), the read proves the file's state and
+  /// the second look through the descriptor finds it unchanged (LookAtKeptFile), so that the
+  /// bytes are the file's content now. For the run's thread, before the directory's files are
+  /// handed to anyone else for their second looks (Confirm). The ticket's own second look is then
+  /// made by name.
+  static bool TakeKeptFile(const Ticket& ticket, int* fd, std::string* bytes);
   /// Drops the file of ticket for a signal stop and gives the abandoned result.
   ChecksumResult Abandon(const Ticket& ticket);
   /// The files submitted from now on lie on this device (a device number): while the pool
@@ -153,6 +163,9 @@ class ReaderPool {
   // when it is read before the run came to its directory, within the descriptors the pool may
   // keep.
   bool KeepsFileOpen(PendingRead& read);
+  // After the read of a file kept open whose job asked for it: its bytes, read again from the
+  // descriptor, when it was read whole and steady and is small.
+  static void KeepBytes(PendingRead& read, const ChecksumResult& result);
 
   void Work();
   // Under the mutex: the next task, or the next few whole files, from the front of the queue.

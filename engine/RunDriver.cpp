@@ -107,6 +107,9 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   if (readers != nullptr && DirectoriesAheadAllowed(readers->Readers()) >= kFewestDirectoriesAhead) {
     LookAheadOptions options;
     options.runListingBytes = ListingBudget(run.settings);
+    // A check file read by its lister is kept, to be read from memory once the run comes.
+    const StoreNames names = run.store.NamesIn("", nullptr);
+    if (names.checkFile != nullptr) options.storeFileName = names.checkFile;
     ahead = std::make_unique<DirectoryAhead>(*readers, listed, recursive, ListersFor(*readers), options, released.get());
   }
   run.ahead = ahead.get();

@@ -77,6 +77,21 @@ void TextFile::Adopt(int fd, bool writing) {
   buffer_.reset(new char[kBufferSize]);
 }
 
+bool TextFile::AdoptRead(int fd, const std::string& bytes) {
+  Reset();
+  if (fd < 0) return false;
+  if (bytes.size() > kBufferSize) {
+    close(fd);
+    return false;
+  }
+  Adopt(fd, false);
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  end_ = bytes.size();
+  // The whole file is in the buffer: its end follows.
+  endOfFile_ = true;
+  return true;
+}
+
 bool TextFile::OpenUnnamedAt(const DirectoryHandle& directory) {
   Reset();
   if (directory.Fd() < 0 || InjectedFailure(FileOperation::Create)) return false;

@@ -38,6 +38,10 @@ class TextFile {
   /// closed unless it has been given a name meanwhile. False, with errno, where the file system
   /// cannot make such a file (EOPNOTSUPP) or on any other failure to create it.
   bool OpenUnnamedAt(const DirectoryHandle& directory);
+  /// Takes fd, a regular file open for reading, whose whole content is bytes, read from it just
+  /// before: its text is read from bytes, with no read of the file. False (and fd closed) when
+  /// fd is not open or bytes are more than the file's buffer holds.
+  bool AdoptRead(int fd, const std::string& bytes);
   /// Reads at most capacity - 1 characters of translated text, up to and including the next
   /// "\n", and terminates them; false at the end of the file with nothing read, on error, and
   /// for a capacity below 2 (which could never make progress). length, when given, receives the

@@ -98,6 +98,14 @@ class WholeFileReader {
   }
   /// Closes the file; harmless when none is open.
   void Close();
+  /// Gives up the open file's descriptor, which the caller closes (-1 when none is open).
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    firstRead_ = true;
+    foundUncached_ = false;
+    return fd;
+  }
   /// Whether a file is open.
   bool IsOpen() const { return fd_ >= 0; }
 

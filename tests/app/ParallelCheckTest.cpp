@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -453,7 +454,7 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
     fs::remove_all(At("work"));
     fs::create_directories(At("work"));
     Write("data/a/first.txt", "the run is held here");
-    for (const char* dir : {"b", "c", "d", "e", "f", "g", "h", "i", "j", "k/sub", "u1", "u2", "u3"}) {
+    for (const char* dir : {"b", "c", "d", "e", "f", "g", "h", "i", "j", "k/sub", "u1", "u2", "u3", "ab"}) {
       for (int k = 0; k < 3; ++k) Write(std::string("data/") + dir + "/keep" + std::to_string(k) + ".txt", std::string(100 + k, 'k'));
     }
     Write("data/b/edit.txt", "before the edit");
@@ -485,6 +486,16 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
     Write("data/k/sub/deep.txt", "deep down, changed", kLaterTime);
     Write("data/m/many7.txt", std::string(57, 'M'), kLaterTime);
     fs::remove(At("data/m/many9.txt"));
+    // A check file its lister has read, rewritten in place with its size and time kept: the run
+    // reads it as it is now.
+    if (fs::exists(At("data/ab/KORVELIN.CHK"))) {
+      const auto time = fs::last_write_time(At("data/ab/KORVELIN.CHK"));
+      std::string stored = root.ReadFile("data/ab/KORVELIN.CHK");
+      ASSERT_EQ(stored.compare(0, 9, "korvelin1"), 0);
+      stored[8] = '9';
+      std::ofstream(At("data/ab/KORVELIN.CHK"), std::ios::binary | std::ios::in) << stored;
+      fs::last_write_time(At("data/ab/KORVELIN.CHK"), time);
+    }
     GiveTreeToNobody();
     // Hostile changes by the tree's owner: a file becomes a pipe, another a link to a file only
     // root may read, and a directory a link to another directory of the tree.
@@ -504,6 +515,8 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
   const auto runs = [&](unsigned readers) {
     makeTree();
     const Outcome first = Run(readers, 0);
+    // Long enough after the check files were written for a read of them to prove their state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     bool changed = false;
     const size_t before = DirectoryAhead::ListingsMadeAheadInProcess();
     dialog.onStatusText = [&](const std::string& text) {
@@ -536,7 +549,10 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
   EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\m\\many9.txt"));
   EXPECT_TRUE(has(single.lists[ResultNew], "c:\\data\\e\\created.txt"));
   EXPECT_TRUE(has(single.lists[ResultDeleted], "c:\\data\\u1\\keep0.txt"));
-  EXPECT_EQ(single.lists[ResultErrors], Texts{"Link to another owner's file not checked - c:\\data\\u2\\keep1.txt"});
+  Texts errors{"Link to another owner's file not checked - c:\\data\\u2\\keep1.txt"};
+  // The check file rewritten ahead of the run is read as it is then.
+  if (GetParam() != OneFile) errors.insert(errors.begin(), "KORVELIN.CHK incorrect - c:\\data\\ab\\");
+  EXPECT_EQ(single.lists[ResultErrors], errors);
   for (const auto& [name, bytes] : single.stored) {
     EXPECT_EQ(name.rfind("data/u3/", 0), std::string::npos) << "stored through a link: " << name;
   }

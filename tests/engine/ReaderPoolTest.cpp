@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -225,6 +226,70 @@ TEST_F(ReaderPoolTest, TheSecondLooksOfTheThreadAndOfTheRunEachFindEveryChangeMa
       }
       EXPECT_EQ(ReaderPool::SecondLook(tickets[k]), expected[k]) << "round " << round << ", file " << k;
     }
+  }
+}
+
+// The store's own file, read ahead by its lister, keeps its bytes with its descriptor; the
+// store gets them once the run is at the directory only while the file is still as read, so
+// that what it reads is the file's content then. Any change since the read sends it to the file.
+TEST_F(ReaderPoolTest, TheBytesKeptOfTheStoresFileAreGivenOnlyWhileItIsAsRead) {
+  struct Case {
+    const char* what;
+    bool keepBytes;
+    std::function<void()> change;  // made after the read, before the run comes
+    bool given;
+  };
+  const auto atTime = [this](const std::string& name) { SetTime("d/" + name, 1600000000); };
+  const Case cases[] = {
+      {"unchanged", true, [] {}, true},
+      {"not the store's file", false, [] {}, false},
+      {"rewritten in place, its size and time kept",
+       true,
+       [&] {
+         Write("d/korvelin.chk", "SIXTEEN BYTES !!");
+         atTime("korvelin.chk");
+       },
+       false},
+      {"replaced by a file of the same size and time, renamed over it",
+       true,
+       [&] {
+         Write("d/new", "sixteen bytes!!?");
+         atTime("new");
+         std::filesystem::rename(root.Path() / "d/new", root.Path() / "d/korvelin.chk");
+       },
+       false},
+      {"removed", true, [this] { std::filesystem::remove(root.Path() / "d/korvelin.chk"); }, false},
+      {"given a second name", true,
+       [this] { std::filesystem::create_hard_link(root.Path() / "d/korvelin.chk", root.Path() / "d/second"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root.Path() / "d");
+    Write("d/korvelin.chk", "sixteen bytes!!!");
+    atTime("korvelin.chk");
+    directory = std::make_shared<OpenDirectory>();
+    ASSERT_TRUE(directory->Open((root.Path() / "d").string()));
+    // Long enough after the file's last change for the read to prove its state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ReadJob job = AheadOfTheRun("korvelin.chk");
+    job.keepBytes = c.keepBytes;
+    const ReaderPool::Ticket ticket = pool->ReadNow(std::move(job), buffer.data());
+    c.change();
+    arrived->store(true);
+    int fd = -1;
+    std::string bytes;
+    ASSERT_EQ(ReaderPool::TakeKeptFile(ticket, &fd, &bytes), c.given) << c.what;
+    if (c.given) {
+      EXPECT_EQ(bytes, "sixteen bytes!!!") << c.what;
+      struct stat status {};
+      ASSERT_EQ(fstat(fd, &status), 0) << c.what;
+      EXPECT_EQ(static_cast<uint64_t>(status.st_size), 16u) << c.what;
+      close(fd);
+      // Taken once; the file's own second look is then made by its name.
+      EXPECT_FALSE(ReaderPool::TakeKeptFile(ticket, &fd, &bytes)) << c.what;
+      EXPECT_EQ(pool->LookAtKeptFile(ticket), Confirmation::NotYet) << c.what;
+    }
+    arrived = std::make_shared<std::atomic<bool>>(false);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/files/TextFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -134,6 +135,43 @@ TEST_F(TextFileTest, ReadLineYieldsTheTranslatedBytesCutAtLineEndsAndRoom) {
     }
     EXPECT_EQ(at, translated.size());
   }
+}
+
+// A file whose bytes were read ahead is read from them as it would be from the file: the same
+// lines, with their lengths (NUL bytes inside them), for every capacity; more bytes than the
+// buffer holds are refused, and the descriptor is closed.
+TEST_F(TextFileTest, BytesReadAheadGiveTheLinesTheFileGives) {
+  const std::string contents[] = {"", "one line", "a\r\nb\r\n", "ends in CR\r", "\r\r\n\n\r",
+                                  std::string("nul\0inside\r\nnext", 18), std::string(3000, 'x') + "\r\n" + "y"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(testing::PrintToString(content.substr(0, 40)));
+    WriteBytes("ahead.txt", content);
+    for (const size_t capacity : {size_t{2}, size_t{5}, size_t{4096}}) {
+      TextFile fromFile;
+      ASSERT_TRUE(fromFile.Open("c:\\ahead.txt", TextMode::Read));
+      TextFile fromBytes;
+      const int fd = open(Real("ahead.txt").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(fromBytes.AdoptRead(fd, content));
+      EXPECT_EQ(fromBytes.Descriptor(), fd);
+      std::vector<char> a(capacity), b(capacity);
+      size_t lengthA = 0, lengthB = 0;
+      for (;;) {
+        const bool gotA = fromFile.ReadLine(a.data(), capacity, &lengthA);
+        const bool gotB = fromBytes.ReadLine(b.data(), capacity, &lengthB);
+        ASSERT_EQ(gotA, gotB) << "capacity " << capacity;
+        if (!gotA) break;
+        ASSERT_EQ(std::string(a.data(), lengthA), std::string(b.data(), lengthB)) << "capacity " << capacity;
+      }
+      EXPECT_TRUE(fromBytes.Close());
+    }
+  }
+  const int fd = open(Real("ahead.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  TextFile tooBig;
+  EXPECT_FALSE(tooBig.AdoptRead(fd, std::string(64 * 1024 + 1, 'z')));
+  EXPECT_FALSE(tooBig.IsOpen());
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
 }
 
 TEST_F(TextFileTest, EmptyFileHasNoLines) {
