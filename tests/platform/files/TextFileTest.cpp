@@ -142,7 +142,7 @@ TEST_F(TextFileTest, ReadLineYieldsTheTranslatedBytesCutAtLineEndsAndRoom) {
 // buffer holds are refused, and the descriptor is closed.
 TEST_F(TextFileTest, BytesReadAheadGiveTheLinesTheFileGives) {
   const std::string contents[] = {"", "one line", "a\r\nb\r\n", "ends in CR\r", "\r\r\n\n\r",
-                                  std::string("nul\0inside\r\nnext", 18), std::string(3000, 'x') + "\r\n" + "y"};
+                                  std::string("nul\0inside\r\nnext", 16), std::string(3000, 'x') + "\r\n" + "y"};
   for (const std::string& content : contents) {
     SCOPED_TRACE(testing::PrintToString(content.substr(0, 40)));
     WriteBytes("ahead.txt", content);
