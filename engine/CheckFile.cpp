@@ -22,6 +22,8 @@ constexpr uint32_t kBatchMilliseconds = 1000;
 constexpr size_t kBatchLimit = 2000;
 
 constexpr char kCannotWrite[] = "Can't write to KORVELIN.CHK - ";
+// The head of a current-form check file: its form, then its record count.
+constexpr char kHeadFormat[] = "%s\n\t%u\n";
 
 void ReportPath(Reporter& reporter, const char* message, const char* path) {
   ReportJoined(reporter, ResultErrors, message, path, "");
@@ -148,7 +150,7 @@ std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t
   std::string bytes;
   bytes.reserve(32 + static_cast<size_t>(entryCount) * 64);
   char line[kRecordLineCapacity + kNameCapacity];
-  int length = std::snprintf(line, sizeof line, "%s\n\t%u\n", kCurrentHead, count);
+  int length = std::snprintf(line, sizeof line, kHeadFormat, kCurrentHead, count);
   AppendAsWritten(bytes, line, static_cast<size_t>(length));
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord& slot = *table.slots[k];
@@ -159,7 +161,7 @@ std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t
 }
 
 bool WriteCheckFileHead(TextFile& file, uint32_t count) {
-  return file.Printf("%s\n\t%u\n", kCurrentHead, count);
+  return file.Printf(kHeadFormat, kCurrentHead, count);
 }
 
 void TakeBackCounts(const NewPathCounts& counts) {

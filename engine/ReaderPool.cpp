@@ -86,12 +86,17 @@ struct PendingRead {
   std::string keptBytes;
   bool bytesKept = false;
 
+  // The file is no longer held open after its read: its place among the kept files is free.
+  void ForgetKeptSlot() {
+    if (keptCount == nullptr) return;
+    keptCount->fetch_sub(1, std::memory_order_relaxed);
+    keptCount.reset();
+  }
+
   PendingRead() = default;
   PendingRead(const PendingRead&) = delete;
   PendingRead& operator=(const PendingRead&) = delete;
-  ~PendingRead() {
-    if (keptCount != nullptr) keptCount->fetch_sub(1, std::memory_order_relaxed);
-  }
+  ~PendingRead() { ForgetKeptSlot(); }
 };
 
 namespace {
@@ -133,8 +138,6 @@ ReaderPool::ReaderPool(const ReaderPolicy& policy, bool crcEnabled, RunProgress&
     if (!workers_.Start([this] { Work(); })) break;
   }
   if (workers_.Count() == 0) active_ = 0;
-  // A thread that spins for the run's next directory needs a processor besides the run's and
-  // the readers' own.
   // A thread that spins for the run's next directory needs a processor besides the run's and
   // the readers' own: on fewer, the run looks at its files itself. (A second such thread gained
   // nothing measurable on ten processors.)
@@ -273,12 +276,14 @@ Confirmation ReaderPool::LookAgain(const Ticket& read) {
   return unchanged ? Confirmation::Unchanged : Confirmation::Changed;
 }
 
+bool ReaderPool::ClaimAndLook(const Ticket& read) {
+  if (read->lookClaimed.exchange(true, std::memory_order_acq_rel)) return false;
+  read->confirmation.store(LookAgain(read), std::memory_order_release);
+  return true;
+}
+
 Confirmation ReaderPool::SecondLook(const Ticket& read) {
-  if (!read->lookClaimed.exchange(true, std::memory_order_acq_rel)) {
-    const Confirmation found = LookAgain(read);
-    read->confirmation.store(found, std::memory_order_release);
-    return found;
-  }
+  if (ClaimAndLook(read)) return read->confirmation.load(std::memory_order_relaxed);
   // Another thread is making it: one status read, nearly always done within microseconds. When
   // that thread seems to have lost its processor, the look is made here too: made after the
   // run came, it is as good as the other.
@@ -301,9 +306,7 @@ bool ReaderPool::ConfirmIfDue(const Ticket& read) {
   if (read->afterArrival || !read->steady || read->racy || read->lookClaimed.load(std::memory_order_relaxed)) {
     return false;
   }
-  if (read->lookClaimed.exchange(true, std::memory_order_acq_rel)) return false;
-  read->confirmation.store(LookAgain(read), std::memory_order_release);
-  return true;
+  return ClaimAndLook(read);
 }
 
 void ReaderPool::ConfirmReads(const std::vector<Ticket>& tickets) {
@@ -345,10 +348,7 @@ ReaderPool::Ticket ReaderPool::ReadNow(ReadJob job, unsigned char* buffer) {
     result = ComputeChecksumOnWorker(read->file, crcEnabled_, buffer, kWorkerBufferSize, &progress_, read->dropped,
                                      KeepsFileOpen(*read));
     // Not read whole: closed, and no longer counted among the files kept open.
-    if (read->keptCount != nullptr && read->file.Descriptor() < 0) {
-      read->keptCount->fetch_sub(1, std::memory_order_relaxed);
-      read->keptCount.reset();
-    }
+    if (read->file.Descriptor() < 0) read->ForgetKeptSlot();
     KeepBytes(*read, result);
   } else {
     result = NotOpened(read->file);
@@ -375,18 +375,16 @@ void ReaderPool::KeepBytes(PendingRead& read, const ChecksumResult& result) {
 }
 
 bool ReaderPool::TakeKeptFile(const Ticket& read, int* fd, std::string* bytes) {
-  if (read == nullptr || !read->done.load(std::memory_order_acquire) || !read->bytesKept || !read->steady ||
-      read->racy || LookAtKeptFile(read) != Confirmation::Unchanged) {
+  // Kept only after a complete read during which the file did not change.
+  if (read == nullptr || !read->done.load(std::memory_order_acquire) || !read->bytesKept || read->racy ||
+      LookAtKeptFile(read) != Confirmation::Unchanged) {
     return false;
   }
   *bytes = std::move(read->keptBytes);
   read->keptBytes.clear();
   read->bytesKept = false;
   *fd = read->file.Release();
-  if (read->keptCount != nullptr) {
-    read->keptCount->fetch_sub(1, std::memory_order_relaxed);
-    read->keptCount.reset();
-  }
+  read->ForgetKeptSlot();
   return *fd >= 0;
 }
 

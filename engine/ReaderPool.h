@@ -159,6 +159,8 @@ class ReaderPool {
     std::shared_ptr<const std::vector<Ticket>> confirm;  // Confirm: the files
   };
   static void ConfirmReads(const std::vector<Ticket>& tickets);
+  // The second look at read, made here unless another thread has claimed it; true when made here.
+  static bool ClaimAndLook(const Ticket& read);
   // Whether the file of read, read by ReadNow, stays open after its read for its second look:
   // when it is read before the run came to its directory, within the descriptors the pool may
   // keep.
