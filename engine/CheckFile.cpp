@@ -148,6 +148,12 @@ void AppendAsWritten(std::string& bytes, const char* text, size_t length) {
 
 std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count) {
   std::string bytes;
+  MakeCheckFileBytes(table, entryCount, count, bytes);
+  return bytes;
+}
+
+void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes) {
+  bytes.clear();
   bytes.reserve(32 + static_cast<size_t>(entryCount) * 64);
   char line[kRecordLineCapacity + kNameCapacity];
   int length = std::snprintf(line, sizeof line, kHeadFormat, kCurrentHead, count);
@@ -157,7 +163,6 @@ std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t
     if (slot.name[0] == '\0') continue;
     AppendAsWritten(bytes, line, FormatRecordLine(slot, line, sizeof line));
   }
-  return bytes;
 }
 
 bool WriteCheckFileHead(TextFile& file, uint32_t count) {
@@ -207,11 +212,11 @@ bool WaitingCheckFiles::Due(size_t limit) const {
 
 uint32_t WaitingCheckFiles::DueTick() const { return startTick_ + kBatchMilliseconds; }
 
-std::vector<std::string> WaitingCheckFiles::Paths() const {
-  std::vector<std::string> paths;
-  paths.reserve(files_.size());
-  for (const Waiting& file : files_) paths.push_back(file.path);
-  return paths;
+std::vector<uint64_t> WaitingCheckFiles::Orders() const {
+  std::vector<uint64_t> orders;
+  orders.reserve(files_.size());
+  for (const Waiting& file : files_) orders.push_back(file.order);
+  return orders;
 }
 
 std::vector<CheckFileFailure> WaitingCheckFiles::Commit() {

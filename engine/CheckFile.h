@@ -92,6 +92,8 @@ bool BeginCheckFileIn(ReplacementFile& file, const Directory& directory, const s
 /// The whole check file of count records, the table's first entryCount slots less those with
 /// blank names, as its bytes go on the disk (what WriteCheckFileHead and WriteStoredSlots write).
 std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count);
+/// The same into bytes, which it replaces (their memory is used again).
+void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes);
 
 /// The name under which the check file of an open directory is found: "KORVELIN.CHK", or the one
 /// entry that equals it without regard to case; empty when there are several such entries.
@@ -128,8 +130,8 @@ class WaitingCheckFiles {
   bool Due(size_t limit) const;
   /// When they are due by time, in GetTickCount's milliseconds (meaningful while any wait).
   uint32_t DueTick() const;
-  /// The checked paths of those waiting, in the order added.
-  std::vector<std::string> Paths() const;
+  /// The orders given with those waiting, in the order added.
+  std::vector<uint64_t> Orders() const;
   /// Puts every waiting file in place; gives back those that failed.
   std::vector<CheckFileFailure> Commit();
 

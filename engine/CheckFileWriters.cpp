@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "platform/system/SystemTime.h"
@@ -11,12 +12,22 @@ namespace {
 // Bytes of check files handed over and not yet taken by a writer, at most; a larger one is taken
 // when nothing else waits.
 constexpr size_t kQueuedBytes = size_t{32} << 20;
-// A writer with nothing to do is woken only when this many check files wait for it: a wake-up
-// costs the run's thread about what handing over a few dozen does.
-constexpr size_t kJobsAWake = 64;
+// Check files the run's thread keeps before it hands them over together, at most: handing over
+// takes the lock the writers and committers take, and may wake one of them; once for many
+// directories, that costs the run's thread little.
+constexpr size_t kMostJobsKept = 64;
+// A check file kept this long is handed over with the next one (or the next path), so that a
+// slow run does not hold back what it made.
+constexpr uint32_t kKeptMilliseconds = 50;
+// Check files a writer takes at once.
+constexpr size_t kJobsTaken = 8;
+// Memory of written check files kept for the next ones, at most (a buffer of more is freed).
+constexpr size_t kMostSpareBytes = size_t{16} << 10;
 // Threads that put batches in place, each a batch at a time: a batch waits for the disk twice,
 // while the next one is put in place beside it.
 constexpr unsigned kCommitters = 2;
+
+size_t HashOfPath(const std::string& path) { return std::hash<std::string>{}(path); }
 }  // namespace
 
 CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesLimit()) {
@@ -24,6 +35,12 @@ CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesL
   // writers go on with the rest. Within a batch, check files are put in place in the order they
   // were handed over.
   commitSize_ = std::max<size_t>(1, limit_ / (kCommitters + 1));
+  keepSize_ = std::clamp<size_t>(limit_ / 16, 1, kMostJobsKept);
+  // Orders handed over and not yet passed by doneBelow_ stay within the ring: room for the jobs
+  // in flight and for those done out of order ahead of a slow one.
+  size_t ring = 1;
+  while (ring < 4 * limit_) ring <<= 1;
+  doneRing_.assign(ring, 0);
   threads = std::max(1u, threads);
   writing_ = threads;
   // The committers first: without one nothing written would be put in place.
@@ -44,6 +61,13 @@ CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesL
 
 CheckFileWriters::~CheckFileWriters() { Finish(); }
 
+std::string CheckFileWriters::SpareBytes() {
+  if (spareBytes_.empty()) return std::string();
+  std::string bytes = std::move(spareBytes_.back());
+  spareBytes_.pop_back();
+  return bytes;
+}
+
 void CheckFileWriters::Write(Directory directory, std::string name, std::string path, std::string bytes,
                              const NewPathCounts& counts) {
   Job job;
@@ -52,7 +76,7 @@ void CheckFileWriters::Write(Directory directory, std::string name, std::string 
   job.path = std::move(path);
   job.bytes = std::move(bytes);
   job.counts = counts;
-  Hand(std::move(job));
+  Keep(std::move(job));
 }
 
 void CheckFileWriters::PutInPlace(PreparedReplacement prepared, std::string path, const NewPathCounts& counts) {
@@ -61,40 +85,75 @@ void CheckFileWriters::PutInPlace(PreparedReplacement prepared, std::string path
   job.prepared = std::move(prepared);
   job.written = true;
   job.counts = counts;
-  Hand(std::move(job));
+  Keep(std::move(job));
 }
 
-void CheckFileWriters::Hand(Job job) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto room = [this] { return handed_ < limit_ && (queuedBytes_ < kQueuedBytes || queue_.empty()); };
-  if (!room()) {
-    // What is held open waiting to be put in place is put in place now, to make room.
-    urgent_ = handed_ >= limit_;
-    runWaiting_ = true;
-    work_.notify_all();
-    commit_.notify_all();
-    done_.wait(lock, room);
-    runWaiting_ = false;
-    urgent_ = false;
+void CheckFileWriters::Keep(Job job) {
+  job.pathHash = HashOfPath(job.path);
+  const uint32_t now = GetTickCount();
+  if (kept_.empty()) keptSinceTick_ = now;
+  // A file already written holds its temporary open: it goes at once.
+  const bool written = job.written;
+  kept_.push_back(std::move(job));
+  if (written || kept_.size() >= keepSize_ || now - keptSinceTick_ >= kKeptMilliseconds) HandKept();
+}
+
+void CheckFileWriters::HandKept() {
+  if (kept_.empty()) return;
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto orderFits = [this] { return nextOrder_ - doneBelow_.load(std::memory_order_relaxed) < doneRing_.size(); };
+    const auto room = [&] {
+      return handed_ < limit_ && (queuedBytes_ < kQueuedBytes || queue_.empty()) && orderFits();
+    };
+    for (Job& job : kept_) {
+      if (!room()) {
+        // What is held open waiting to be put in place is put in place now, to make room.
+        urgent_ = handed_ >= limit_ || !orderFits();
+        runWaiting_ = true;
+        work_.notify_all();
+        commit_.notify_all();
+        done_.wait(lock, room);
+        runWaiting_ = false;
+        urgent_ = false;
+      }
+      ++handed_;
+      job.order = nextOrder_++;
+      lastOrderOf_[job.pathHash] = job.order;
+      queuedBytes_ += job.bytes.size();
+      queue_.push_back(std::move(job));
+    }
+    if (spareBytes_.empty()) spareBytes_.swap(returnedBytes_);
+    wake = idle_ > 0;
   }
-  ++handed_;
-  job.order = handedEver_++;
-  queuedBytes_ += job.bytes.size();
-  ++pending_[job.path];
-  queue_.push_back(std::move(job));
-  const bool wake = idle_ > 0 && (queue_.size() >= kJobsAWake || queuedBytes_ >= kQueuedBytes / 4);
-  lock.unlock();
+  kept_.clear();
+  // One writer is woken; it wakes another while there is more to take.
   if (wake) work_.notify_one();
+  // What is done is forgotten, so that the lookup stays as small as what is in flight.
+  if (lastOrderOf_.size() > 2 * doneRing_.size()) {
+    const uint64_t doneBelow = doneBelow_.load(std::memory_order_acquire);
+    std::erase_if(lastOrderOf_, [&](const auto& entry) { return entry.second < doneBelow; });
+  }
 }
 
 bool CheckFileWriters::WaitFor(const std::string& path) {
+  const size_t hash = HashOfPath(path);
+  const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const Job& job) { return job.pathHash == hash; });
+  if (kept || (!kept_.empty() && GetTickCount() - keptSinceTick_ >= kKeptMilliseconds)) HandKept();
+  const auto found = lastOrderOf_.find(hash);
+  if (found == lastOrderOf_.end()) return false;
+  const uint64_t order = found->second;
+  lastOrderOf_.erase(found);
+  if (order < doneBelow_.load(std::memory_order_acquire)) return false;
+  // Another path of the same hash, or a job before it not done yet, is waited for too: rare, and
+  // only a wait.
   std::unique_lock<std::mutex> lock(mutex_);
-  if (pending_.count(path) == 0) return false;
   urgent_ = true;
   runWaiting_ = true;
   work_.notify_all();
   commit_.notify_all();
-  done_.wait(lock, [&] { return pending_.count(path) == 0; });
+  done_.wait(lock, [&] { return doneBelow_.load(std::memory_order_relaxed) > order; });
   runWaiting_ = false;
   urgent_ = false;
   return true;
@@ -110,6 +169,7 @@ std::vector<CheckFileFailure> CheckFileWriters::TakeFailures() {
 }
 
 void CheckFileWriters::Finish() {
+  HandKept();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finishing_ = true;
@@ -132,10 +192,16 @@ bool CheckFileWriters::Prepare(Job& job, CheckFileFailure* failure) {
   return true;
 }
 
-void CheckFileWriters::Done(const std::string& path) {
-  const auto found = pending_.find(path);
-  if (found != pending_.end() && --found->second == 0) pending_.erase(found);
+void CheckFileWriters::Done(uint64_t order) {
   --handed_;
+  const size_t mask = doneRing_.size() - 1;
+  doneRing_[order & mask] = 1;
+  uint64_t below = doneBelow_.load(std::memory_order_relaxed);
+  while (doneRing_[below & mask] != 0) {
+    doneRing_[below & mask] = 0;
+    ++below;
+  }
+  doneBelow_.store(below, std::memory_order_release);
 }
 
 bool CheckFileWriters::CommitDue() const {
@@ -143,6 +209,8 @@ bool CheckFileWriters::CommitDue() const {
 }
 
 void CheckFileWriters::Write() {
+  std::vector<Job> taken;
+  std::vector<CheckFileFailure> failed;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
@@ -152,28 +220,48 @@ void CheckFileWriters::Write() {
       --idle_;
       continue;
     }
-    CheckFileFailure failure;
-    bool written = false;
-    {
-      Job job = std::move(queue_.front());
+    while (!queue_.empty() && taken.size() < kJobsTaken) {
+      queuedBytes_ -= queue_.front().bytes.size();
+      taken.push_back(std::move(queue_.front()));
       queue_.pop_front();
-      queuedBytes_ -= job.bytes.size();
-      lock.unlock();
-      written = Prepare(job, &failure);
-      lock.lock();
-      if (written) written_.Add(std::move(job.prepared), std::move(job.path), job.counts, job.order);
-      // Anything else of the job (its directory, its bytes) goes when the block ends.
-      if (!written) {
-        failures_.push_back(std::move(failure));
-        failuresWaiting_.store(true, std::memory_order_release);
-        Done(job.path);
+    }
+    const bool wakeAnother = idle_ > 0 && !queue_.empty();
+    lock.unlock();
+    if (wakeAnother) work_.notify_one();
+    for (Job& job : taken) {
+      CheckFileFailure failure;
+      if (Prepare(job, &failure)) {
+        job.written = true;
+      } else {
+        failed.push_back(std::move(failure));
       }
-      lock.unlock();
     }
     lock.lock();
-    if (idleCommitters_ > 0 && CommitDue()) commit_.notify_one();
-    // The queue is shorter, or a path is done.
+    const bool firstWritten = written_.Size() == 0;
+    for (Job& job : taken) {
+      if (job.written) {
+        written_.Add(std::move(job.prepared), std::move(job.path), job.counts, job.order);
+      } else {
+        Done(job.order);
+      }
+      if (job.bytes.capacity() <= kMostSpareBytes && returnedBytes_.size() < 2 * keepSize_) {
+        returnedBytes_.push_back(std::move(job.bytes));
+      }
+    }
+    if (!failed.empty()) {
+      failures_.insert(failures_.end(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
+      failuresWaiting_.store(true, std::memory_order_release);
+      failed.clear();
+    }
+    // A committer sleeping with nothing written is woken to put the batch begun in place when it
+    // is due by time, even if nothing else is written meanwhile.
+    if (idleCommitters_ > 0 && (CommitDue() || (firstWritten && written_.Size() > 0))) commit_.notify_one();
+    // The queue is shorter, or a job is done.
     if (runWaiting_) done_.notify_all();
+    lock.unlock();
+    // Anything else of the jobs (their directories, their names) goes outside the lock.
+    taken.clear();
+    lock.lock();
   }
   --writing_;
   if (writing_ == 0) commit_.notify_all();
@@ -184,7 +272,7 @@ void CheckFileWriters::Commit() {
   for (;;) {
     if (CommitDue()) {
       WaitingCheckFiles taken = std::exchange(written_, WaitingCheckFiles{});
-      const std::vector<std::string> paths = taken.Paths();
+      const std::vector<uint64_t> orders = taken.Orders();
       lock.unlock();
       std::vector<CheckFileFailure> failures = taken.Commit();
       lock.lock();
@@ -193,7 +281,7 @@ void CheckFileWriters::Commit() {
                          std::make_move_iterator(failures.end()));
         failuresWaiting_.store(true, std::memory_order_release);
       }
-      for (const std::string& done : paths) Done(done);
+      for (const uint64_t order : orders) Done(order);
       if (runWaiting_) done_.notify_all();
       continue;
     }

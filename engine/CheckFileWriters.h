@@ -32,6 +32,8 @@ class CheckFileWriters {
 
   /// Whether any writer runs.
   bool Running() const { return running_; }
+  /// Memory for the next check file's bytes: that of one already written, when there is one.
+  std::string SpareBytes();
   /// Hands over the new version of the check file of path in directory, its bytes as they go on
   /// the disk, under name (empty: the name CheckFileNameIn finds there); counts is what a new
   /// path counted (counters null otherwise). Waits while too much is handed over.
@@ -57,42 +59,58 @@ class CheckFileWriters {
     bool written = false;
     NewPathCounts counts;
     uint64_t order = 0;  // handed over as the order-th
+    size_t pathHash = 0;
   };
 
-  void Hand(Job job);
+  // The run's thread: keeps job with the others not yet handed over, and hands them over together
+  // when enough are kept or the first has waited long enough.
+  void Keep(Job job);
+  // The run's thread: hands over the jobs kept; waits while too much is handed over.
+  void HandKept();
   // A writer: makes and writes the check files handed over.
   void Write();
   // A committer: puts what the writers wrote in place, a batch at a time.
   void Commit();
   // Writes job; false, with failure given, when it could not be written.
   static bool Prepare(Job& job, CheckFileFailure* failure);
-  // With mutex_ held: the job of path is done.
-  void Done(const std::string& path);
+  // With mutex_ held: the job of order is done.
+  void Done(uint64_t order);
   // With mutex_ held: whether a committer is to put what is written in place now.
   bool CommitDue() const;
 
   size_t limit_;       // jobs handed over and not done, at most
   size_t commitSize_;  // written check files put in place together, at most
+  size_t keepSize_;    // jobs kept by the run's thread before they are handed over, at most
+  // The run's thread only:
+  std::vector<Job> kept_;
+  uint32_t keptSinceTick_ = 0;  // when the first job kept came
+  uint64_t nextOrder_ = 0;
+  // The order of the last job handed over for each path (by the hash of its name), while it may
+  // not be done: a lookup without the lock for every path the run reaches.
+  std::unordered_map<size_t, uint64_t> lastOrderOf_;
+  std::vector<std::string> spareBytes_;
   std::mutex mutex_;
   std::condition_variable work_;    // a job for the writers, or the end
   std::condition_variable commit_;  // a batch for the committers
-  std::condition_variable done_;    // room, or a path done
+  std::condition_variable done_;    // room, or a job done
   // Guarded by mutex_:
   std::deque<Job> queue_;
   size_t handed_ = 0;        // jobs handed over and not done
-  uint64_t handedEver_ = 0;  // jobs handed over since the start
   size_t queuedBytes_ = 0;   // bytes of the jobs not yet taken
-  std::unordered_map<std::string, unsigned> pending_;  // path -> its jobs not done
+  std::vector<char> doneRing_;  // by order modulo its size: done, while doneBelow_ has not passed it
+  std::vector<std::string> returnedBytes_;  // memory of bytes written, for the run's thread
   WaitingCheckFiles written_;  // written, waiting for a committer
   std::vector<CheckFileFailure> failures_;
   unsigned idle_ = 0;        // writers waiting for work
   unsigned writing_ = 0;     // writers that have not ended
   unsigned idleCommitters_ = 0;  // committers waiting for a batch
   bool urgent_ = false;      // the run's thread waits: what is written is put in place at once
-  bool runWaiting_ = false;  // the run's thread waits for room or a path
+  bool runWaiting_ = false;  // the run's thread waits for room or a job
   bool finishing_ = false;
   bool running_ = false;
+  std::atomic<uint64_t> doneBelow_{0};  // every job of a lower order is done (written under mutex_)
   std::atomic<bool> failuresWaiting_{false};  // failures_ has any
   // Last, so that the threads start when everything else is made and end before it goes.
   WorkerThreads threads_;
 };
+

@@ -6,6 +6,7 @@
 
 #include "engine/DirectoryAhead.h"
 #include "engine/ReadDirectory.h"
+#include "engine/ReleaseLater.h"
 #include "engine/StoredSlots.h"
 #include "platform/files/FileAt.h"
 #include "platform/files/FileAttributes.h"
@@ -113,7 +114,11 @@ bool EveryPathStore::OpenRecords(const char* path, uint32_t* count) {
 
 StoredLine EveryPathStore::ReadRecord(StoredRecord* record) { return ReadStoredRecord(head_.file, head_.form, record); }
 
-void EveryPathStore::CloseRecords() { head_.file.Close(); }
+void EveryPathStore::CloseRecords() {
+  // The last close of a file costs more than reading a small check file from memory.
+  std::shared_ptr<const void> open = head_.file.CloseLater();
+  if (released_ != nullptr) released_->Add(std::move(open));
+}
 
 bool EveryPathStore::IsOwnFile(const char*, const DirectoryScan&, const char* name) const {
   return std::strcmp(name, kCheckFileListedName) == 0;
@@ -146,7 +151,9 @@ void EveryPathStore::EndRecords(const char* path, const FileTable& table, unsign
   const NewPathCounts counts = newPath != nullptr ? *newPath : NewPathCounts{};
   if (inMemory_) {
     inMemory_ = false;
-    writers_->Write(directory_, checkFileName_, path, CheckFileBytes(table, entryCount, count), counts);
+    std::string bytes = writers_->SpareBytes();
+    MakeCheckFileBytes(table, entryCount, count, bytes);
+    writers_->Write(directory_, checkFileName_, path, std::move(bytes), counts);
     TellFailures();
     return;
   }

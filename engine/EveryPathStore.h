@@ -30,6 +30,7 @@ class EveryPathStore : public RecordStore {
   bool OpenRecords(const char* path, uint32_t* count) override;
   StoredLine ReadRecord(StoredRecord* record) override;
   void CloseRecords() override;
+  void ReleaseThrough(ReleaseLater* released) override { released_ = released; }
   bool IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const override;
   bool Rewrites(const char* path, const DirectoryScan& scan, const PathStoredData& state, bool rewriteNeeded) override;
   bool BeginRecords(const char* path) override;
@@ -44,6 +45,7 @@ class EveryPathStore : public RecordStore {
 
   Reporter& reporter_;
   CheckFileHead head_;
+  ReleaseLater* released_ = nullptr;
   ReplacementFile checkFile_;
   CheckFileBatch batch_;  // where no writer runs
   std::unique_ptr<CheckFileWriters> writers_;

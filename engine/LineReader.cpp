@@ -23,13 +23,16 @@ bool LineReader::AdoptRead(int fd, const std::string& bytes) {
   return file_.AdoptRead(fd, bytes);
 }
 
-void LineReader::Close() {
+void LineReader::Close() { CloseLater(); }
+
+std::shared_ptr<const void> LineReader::CloseLater() {
   readFailed_ = readFailed_ || file_.HadError();
-  if (file_.IsOpen()) file_.Close();
+  std::shared_ptr<const void> open = file_.CloseLater();
   begin_ = 0;
   end_ = 0;
   pieceEndsLine_ = false;
   atEnd_ = false;
+  return open;
 }
 
 bool LineReader::Fill() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/files/TextFile.h"
 
@@ -23,6 +24,8 @@ class LineReader {
   bool AdoptRead(int fd, const std::string& bytes);
   /// Closes the file; harmless when none is open.
   void Close();
+  /// The same, but the file is closed when the object given goes (TextFile::CloseLater).
+  std::shared_ptr<const void> CloseLater();
   /// Whether a file is open.
   bool IsOpen() const { return file_.IsOpen(); }
   /// Whether a read of the file failed (rather than reaching its end) since it was opened.

@@ -5,6 +5,7 @@
 #include "engine/RecordLine.h"
 
 class DirectoryHandle;
+class ReleaseLater;
 struct DirectoryScan;
 struct FileTable;
 struct RunCounters;
@@ -67,6 +68,9 @@ class RecordStore {
   virtual StoredLine ReadRecord(StoredRecord* record) = 0;
   /// Closes what OpenRecords opened.
   virtual void CloseRecords() = 0;
+  /// While the run goes, what the store is done with may be let go through released, on a thread
+  /// of its own (nullptr: let go at once, as after the run).
+  virtual void ReleaseThrough(ReleaseLater* released) { (void)released; }
   /// Whether name, a file of path without a stored record, is one of the store's own files:
   /// checksummed, but neither listed, counted nor stored.
   virtual bool IsOwnFile(const char* path, const DirectoryScan& scan, const char* name) const = 0;

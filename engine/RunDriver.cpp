@@ -18,6 +18,18 @@
 #include "platform/system/SystemTime.h"
 
 namespace {
+// The store lets go through the run's releaser while the run goes, and no longer once it ends.
+class StoreReleasing {
+ public:
+  StoreReleasing(RecordStore& store, ReleaseLater* released) : store_(store) { store_.ReleaseThrough(released); }
+  StoreReleasing(const StoreReleasing&) = delete;
+  StoreReleasing& operator=(const StoreReleasing&) = delete;
+  ~StoreReleasing() { store_.ReleaseThrough(nullptr); }
+
+ private:
+  RecordStore& store_;
+};
+
 
 // The records kept from one directory to the next; a directory of more files makes its own and
 // lets them go when it is done.
@@ -102,6 +114,7 @@ void RunCheck(const RunContext& context, PathQueue& paths, bool recursive, RunOu
   // Let go on a thread of its own, after the look-ahead and the walk have ended.
   std::unique_ptr<ReleaseLater> released;
   if (readers != nullptr) released = std::make_unique<ReleaseLater>();
+  const StoreReleasing storeReleasing(run.store, released.get());
   // With readers, the next directories are listed ahead and their files handed over at once.
   std::unique_ptr<DirectoryAhead> ahead;
   if (readers != nullptr && DirectoriesAheadAllowed(readers->Readers()) >= kFewestDirectoriesAhead) {

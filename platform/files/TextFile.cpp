@@ -73,8 +73,8 @@ bool TextFile::Take(int fd, TextMode mode) {
 void TextFile::Adopt(int fd, bool writing) {
   fd_ = fd;
   writing_ = writing;
-  // Not filled: every byte is read or written before it is used.
-  buffer_.reset(new char[kBufferSize]);
+  // Not filled: every byte is read or written before it is used. Kept from a file read before.
+  if (buffer_ == nullptr) buffer_.reset(new char[kBufferSize]);
 }
 
 bool TextFile::AdoptRead(int fd, const std::string& bytes) {
@@ -289,6 +289,30 @@ bool TextFile::Close() {
   writing_ = false;
   begin_ = 0;
   end_ = 0;
-  buffer_.reset();
+  // What was read through is kept for the next file read; what wrote goes.
+  if (written) buffer_.reset();
   return !error_;
+}
+
+namespace {
+// An open file that is closed when its owner goes.
+struct ClosedWhenGone {
+  explicit ClosedWhenGone(int descriptor) : fd(descriptor) {}
+  ClosedWhenGone(const ClosedWhenGone&) = delete;
+  ClosedWhenGone& operator=(const ClosedWhenGone&) = delete;
+  ~ClosedWhenGone() { close(fd); }
+  int fd;
+};
+}  // namespace
+
+std::shared_ptr<const void> TextFile::CloseLater() {
+  if (fd_ < 0 || writing_) {
+    Close();
+    return nullptr;
+  }
+  auto owner = std::make_shared<const ClosedWhenGone>(fd_);
+  fd_ = -1;
+  begin_ = 0;
+  end_ = 0;
+  return owner;
 }

@@ -62,6 +62,10 @@ class TextFile {
   /// Flushes and gives up the open file's descriptor without closing it, as a close would end the
   /// file; -1 (and the file closed) when anything failed since it was opened.
   int Release();
+  /// Gives up a file open for reading as an object that closes it when it goes, so that the close
+  /// (which can cost more than reading a small file) happens wherever that object goes; null when
+  /// no file is open, or when it is open for writing (then it is closed here).
+  std::shared_ptr<const void> CloseLater();
   /// Whether any read, write, flush, sync or close has failed since the file was opened.
   bool HadError() const { return error_; }
   /// Whether a file is open.

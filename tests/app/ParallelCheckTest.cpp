@@ -259,6 +259,16 @@ class ParallelCheckTest : public ::testing::TestWithParam<StorageModeValue> {
   RunCounters counters;
 };
 
+// The descriptors the process has open.
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
 void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
   for (int category = 0; category < kResultCategoryCount; ++category) {
     EXPECT_EQ(actual.lists[category], expected.lists[category]) << what << ", list " << category;
@@ -275,6 +285,9 @@ void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, const std
 
 TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBytes) {
   const auto [singleFirst, single] = TwoRuns(1, 0);
+  // Whatever a run opens (kept files, check files read from memory, directories) is closed by
+  // its end, by whichever thread lets it go.
+  const size_t descriptors = OpenDescriptorCount();
 
   // The single stream's run holds every kind of finding and error, so the comparison below
   // compares something.
@@ -331,6 +344,7 @@ TEST_P(ParallelCheckTest, AnyNumberOfReadersGivesTheSameListsCountersAndStoredBy
     const std::string what = std::to_string(mode.readers) + " readers, delays up to " + std::to_string(mode.delay) + " us";
     ExpectSameOutcome(singleFirst, first, what + ", first run");
     ExpectSameOutcome(single, second, what + ", second run");
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << what;
   }
 }
 

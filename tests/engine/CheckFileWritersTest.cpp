@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/RunCounters.h"
@@ -138,6 +140,25 @@ TEST_F(CheckFileWritersTest, FailuresComeBackWithTheirPathAndCounts) {
   Lines errors = Entries(ResultErrors);
   std::sort(errors.begin(), errors.end());
   EXPECT_EQ(errors, (Lines{"Can't write to KORVELIN.CHK - c:\\blocked\\", "Can't write to KORVELIN.CHK - c:\\too big\\"}));
+}
+
+// Check files are handed over to the writers a few at a time; one made by a slow run does not
+// wait for the next ones (nor for the end) to be put in place.
+TEST_F(CheckFileWritersTest, ACheckFileOfASlowRunIsPutInPlaceWithoutWaitingForTheNext) {
+  MakeDirectory("slow");
+  CheckFileWriters writers(2);
+  ASSERT_TRUE(writers.Running());
+  writers.Write(Open("slow"), "KORVELIN.CHK", "c:\\slow\\", BytesOf("slow"), {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  // The run comes to its next path.
+  EXPECT_FALSE(writers.WaitFor("c:\\next\\"));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(root.Path() / "slow" / "KORVELIN.CHK") && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Read("slow/KORVELIN.CHK"), BytesOf("slow"));
+  writers.Finish();
+  EXPECT_TRUE(writers.TakeFailures().empty());
 }
 
 TEST_F(CheckFileWritersTest, AWaitForAPathReturnsWithItsCheckFileInPlace) {

@@ -174,6 +174,64 @@ TEST_F(TextFileTest, BytesReadAheadGiveTheLinesTheFileGives) {
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
 }
 
+// One TextFile reads file after file with the memory of the first: what a longer file left in it
+// never shows in a shorter one, whether the shorter one is read from its descriptor or from bytes.
+TEST_F(TextFileTest, AFileReadAfterAnotherGivesOnlyItsOwnLines) {
+  WriteBytes("long.txt", std::string(5000, 'l') + "\r\nsecond\r\nthird\r\n");
+  WriteBytes("short.txt", "s");
+  TextFile file;
+  char line[8192];
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(file.Open("c:\\long.txt", TextMode::Read));
+    size_t length = 0;
+    ASSERT_TRUE(file.ReadLine(line, sizeof line, &length));
+    EXPECT_EQ(length, 5001u);
+    // Closed halfway, as a reader stops at a faulty line.
+    std::shared_ptr<const void> stillOpen;
+    if (round == 0) {
+      EXPECT_TRUE(file.Close());
+    } else {
+      stillOpen = file.CloseLater();
+    }
+    ASSERT_TRUE(file.Open("c:\\short.txt", TextMode::Read));
+    ASSERT_TRUE(file.ReadLine(line, sizeof line, &length));
+    EXPECT_EQ(std::string(line, length), "s");
+    EXPECT_FALSE(file.ReadLine(line, sizeof line, &length));
+    EXPECT_TRUE(file.Close());
+    const int fd = open(Real("short.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(file.AdoptRead(fd, "t"));
+    ASSERT_TRUE(file.ReadLine(line, sizeof line, &length));
+    EXPECT_EQ(std::string(line, length), "t");
+    EXPECT_FALSE(file.ReadLine(line, sizeof line, &length));
+    EXPECT_TRUE(file.Close());
+  }
+}
+
+// A file read is closed when the object CloseLater gives goes, not before; one written is closed
+// at once, with its text written.
+TEST_F(TextFileTest, CloseLaterClosesAFileReadWhenItsOwnerGoes) {
+  WriteBytes("read.txt", "a\r\n");
+  TextFile reading;
+  ASSERT_TRUE(reading.Open("c:\\read.txt", TextMode::Read));
+  const int fd = reading.Descriptor();
+  std::shared_ptr<const void> owner = reading.CloseLater();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(reading.IsOpen());
+  EXPECT_NE(fcntl(fd, F_GETFD), -1);  // still open
+  owner.reset();
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(reading.CloseLater(), nullptr);  // nothing open
+
+  TextFile writing;
+  ASSERT_TRUE(writing.Open("c:\\written.txt", TextMode::Write));
+  ASSERT_TRUE(writing.Write("w\n"));
+  const int written = writing.Descriptor();
+  EXPECT_EQ(writing.CloseLater(), nullptr);
+  EXPECT_EQ(fcntl(written, F_GETFD), -1);
+  EXPECT_EQ(ReadBytes("written.txt"), "w\r\n");
+}
+
 TEST_F(TextFileTest, EmptyFileHasNoLines) {
   WriteBytes("empty.txt", "");
   EXPECT_TRUE(ReadAllLines("c:\\empty.txt", 20).empty());
