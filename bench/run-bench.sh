@@ -217,6 +217,9 @@ unit_korvelin() {  # TREE ROUND every|one Y|N
     clean_combined "$work"
   fi
   write_settings "$work" "$crc"
+  # What removing the old check files left for the disk to write is written before the first run
+  # begins: a user's first run does not come right after 100,000 deletions.
+  sync
   [ "$crc" = Y ] && label+=", CRC on" || label+=", CRC off"
   timed "$tree" "$label, first run" "$round" "$work" "$korvelin" KORVELIN -a
   if ! verify_first_run "$tree" "$storage" "$label" "$round"; then

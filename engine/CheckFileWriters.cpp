@@ -27,6 +27,9 @@ constexpr size_t kMostSpareBytes = size_t{16} << 10;
 // while the next one is put in place beside it.
 constexpr unsigned kCommitters = 2;
 
+// The order looked up for a path whose check file the run's thread still keeps.
+constexpr uint64_t kNotHandedOverYet = UINT64_MAX;
+
 size_t HashOfPath(const std::string& path) { return std::hash<std::string>{}(path); }
 }  // namespace
 
@@ -94,6 +97,7 @@ void CheckFileWriters::Keep(Job job) {
   if (kept_.empty()) keptSinceTick_ = now;
   // A file already written holds its temporary open: it goes at once.
   const bool written = job.written;
+  lastOrderOf_[job.pathHash] = kNotHandedOverYet;
   kept_.push_back(std::move(job));
   if (written || kept_.size() >= keepSize_ || now - keptSinceTick_ >= kKeptMilliseconds) HandKept();
 }
@@ -139,9 +143,12 @@ void CheckFileWriters::HandKept() {
 
 bool CheckFileWriters::WaitFor(const std::string& path) {
   const size_t hash = HashOfPath(path);
-  const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const Job& job) { return job.pathHash == hash; });
-  if (kept || (!kept_.empty() && GetTickCount() - keptSinceTick_ >= kKeptMilliseconds)) HandKept();
-  const auto found = lastOrderOf_.find(hash);
+  auto found = lastOrderOf_.find(hash);
+  const bool kept = found != lastOrderOf_.end() && found->second == kNotHandedOverYet;
+  if (kept || (!kept_.empty() && GetTickCount() - keptSinceTick_ >= kKeptMilliseconds)) {
+    HandKept();
+    found = lastOrderOf_.find(hash);
+  }
   if (found == lastOrderOf_.end()) return false;
   const uint64_t order = found->second;
   lastOrderOf_.erase(found);
