@@ -574,11 +574,15 @@ TEST_P(ParallelCheckTest, ChangesMadeAheadOfTheRunAreSeenAsTheSingleStreamSeesTh
     EXPECT_EQ(bytes.find("later.txt"), std::string::npos) << name;
   }
 
+  // Whatever the runs opened, the check files read from memory and those opened by name after a
+  // change among them, is closed by their end.
+  const size_t descriptors = OpenDescriptorCount();
   for (const unsigned readers : {2u, 64u, 0u}) {
     const auto [first, second] = runs(readers);
     const std::string what = std::to_string(readers) + " readers";
     ExpectSameOutcome(singleFirst, first, what + ", first run");
     ExpectSameOutcome(single, second, what + ", second run");
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << what;
   }
 }
 
