@@ -24,8 +24,9 @@ constexpr size_t kJobsTaken = 8;
 // Memory of written check files kept for the next ones, at most (a buffer of more is freed).
 constexpr size_t kMostSpareBytes = size_t{16} << 10;
 // Threads that put batches in place, each a batch at a time: a batch waits for the disk twice,
-// while the next one is put in place beside it.
-constexpr unsigned kCommitters = 2;
+// while the next ones are put in place beside it. A first run writing 100,000 check files took
+// 0.92 of its time with three instead of two, and 0.92 of that with four; six gained nothing more.
+constexpr unsigned kCommitters = 4;
 
 // The order looked up for a path whose check file the run's thread still keeps.
 constexpr uint64_t kNotHandedOverYet = UINT64_MAX;
@@ -35,9 +36,10 @@ size_t HashOfPath(const std::string& path) { return std::hash<std::string>{}(pat
 
 CheckFileWriters::CheckFileWriters(unsigned threads) : limit_(WaitingCheckFilesLimit()) {
   // A share of what may be held open is put in place at once by each committer, while the
-  // writers go on with the rest. A sixth: a smaller batch begins its syncs sooner, so that the
-  // run does not wait for room while a large one is on its way to the disk (with a third, a first
-  // run writing 100,000 check files took 1.14 times as long; with a twelfth, as long as with a
+  // writers go on with the rest: a third of it, divided among the committers. A smaller batch
+  // begins its syncs sooner, so that the run does not wait for room while a large one is on its
+  // way to the disk (with two committers, batches of a third made a first run writing 100,000
+  // check files take 1.14 times as long as batches of a sixth; a twelfth took as long as a
   // sixth). Within a batch, check files are put in place in the order they were handed over.
   commitSize_ = std::max<size_t>(1, limit_ / (3 * kCommitters));
   keepSize_ = std::clamp<size_t>(limit_ / 16, 1, kMostJobsKept);
