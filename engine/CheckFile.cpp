@@ -155,14 +155,23 @@ std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t
 void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes) {
   bytes.clear();
   bytes.reserve(32 + static_cast<size_t>(entryCount) * 64);
-  char line[kRecordLineCapacity + kNameCapacity];
-  int length = std::snprintf(line, sizeof line, kHeadFormat, kCurrentHead, count);
-  AppendAsWritten(bytes, line, static_cast<size_t>(length));
+  AppendCheckFileHead(count, bytes);
   for (unsigned k = 0; k < entryCount; ++k) {
     const FileRecord& slot = *table.slots[k];
     if (slot.name[0] == '\0') continue;
-    AppendAsWritten(bytes, line, FormatRecordLine(slot, line, sizeof line));
+    AppendCheckFileRecord(slot, bytes);
   }
+}
+
+void AppendCheckFileHead(uint32_t count, std::string& bytes) {
+  char line[kHeadLineCapacity + 32];
+  const int length = std::snprintf(line, sizeof line, kHeadFormat, kCurrentHead, count);
+  AppendAsWritten(bytes, line, static_cast<size_t>(length));
+}
+
+void AppendCheckFileRecord(const FileRecord& record, std::string& bytes) {
+  char line[kRecordLineCapacity + kNameCapacity];
+  AppendAsWritten(bytes, line, FormatRecordLine(record, line, sizeof line));
 }
 
 bool WriteCheckFileHead(TextFile& file, uint32_t count) {

@@ -94,6 +94,10 @@ bool BeginCheckFileIn(ReplacementFile& file, const Directory& directory, const s
 std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count);
 /// The same into bytes, which it replaces (their memory is used again).
 void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes);
+/// Appends to bytes the head of a check file of count records, as it goes on the disk.
+void AppendCheckFileHead(uint32_t count, std::string& bytes);
+/// Appends to bytes the line of record, as it goes on the disk.
+void AppendCheckFileRecord(const FileRecord& record, std::string& bytes);
 
 /// The name under which the check file of an open directory is found: "KORVELIN.CHK", or the one
 /// entry that equals it without regard to case; empty when there are several such entries.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/PackedRecords.h"
 #include "platform/system/SystemTime.h"
 
 namespace {
@@ -77,11 +78,22 @@ std::string CheckFileWriters::SpareBytes() {
 
 void CheckFileWriters::Write(Directory directory, std::string name, std::string path, std::string bytes,
                              const NewPathCounts& counts) {
+  HandOver(std::move(directory), std::move(name), std::move(path), std::move(bytes), false, counts);
+}
+
+void CheckFileWriters::WriteRecords(Directory directory, std::string name, std::string path, std::string packed,
+                                    const NewPathCounts& counts) {
+  HandOver(std::move(directory), std::move(name), std::move(path), std::move(packed), true, counts);
+}
+
+void CheckFileWriters::HandOver(Directory directory, std::string name, std::string path, std::string bytes,
+                                bool packed, const NewPathCounts& counts) {
   Job job;
   job.directory = std::move(directory);
   job.name = std::move(name);
   job.path = std::move(path);
   job.bytes = std::move(bytes);
+  job.packed = packed;
   job.counts = counts;
   Keep(std::move(job));
 }
@@ -191,11 +203,16 @@ void CheckFileWriters::Finish() {
   running_ = false;
 }
 
-bool CheckFileWriters::Prepare(Job& job, CheckFileFailure* failure) {
+bool CheckFileWriters::Prepare(Job& job, std::string& formatted, CheckFileFailure* failure) {
   if (job.written) return true;
+  if (job.packed && !CheckFileBytesFromPacked(job.bytes, formatted)) {
+    *failure = {job.path, job.counts};
+    return false;
+  }
+  const std::string& bytes = job.packed ? formatted : job.bytes;
   ReplacementFile file;
   // A file that cannot be made or written is removed with the ReplacementFile.
-  if (!BeginCheckFileIn(file, job.directory, job.name) || !file.File().WriteRaw(job.bytes.data(), job.bytes.size()) ||
+  if (!BeginCheckFileIn(file, job.directory, job.name) || !file.File().WriteRaw(bytes.data(), bytes.size()) ||
       !file.Prepare(&job.prepared)) {
     *failure = {job.path, job.counts};
     return false;
@@ -222,6 +239,8 @@ bool CheckFileWriters::CommitDue() const {
 void CheckFileWriters::Write() {
   std::vector<Job> taken;
   std::vector<CheckFileFailure> failed;
+  // The bytes of packed records, made here for one check file after another.
+  std::string formatted;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
@@ -241,7 +260,7 @@ void CheckFileWriters::Write() {
     if (wakeAnother) work_.notify_one();
     for (Job& job : taken) {
       CheckFileFailure failure;
-      if (Prepare(job, &failure)) {
+      if (Prepare(job, formatted, &failure)) {
         job.written = true;
       } else {
         failed.push_back(std::move(failure));

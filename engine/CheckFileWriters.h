@@ -38,6 +38,10 @@ class CheckFileWriters {
   /// the disk, under name (empty: the name CheckFileNameIn finds there); counts is what a new
   /// path counted (counters null otherwise). Waits while too much is handed over.
   void Write(Directory directory, std::string name, std::string path, std::string bytes, const NewPathCounts& counts);
+  /// The same with the records packed by PackCheckFileRecords instead of the bytes: the writer
+  /// makes the bytes.
+  void WriteRecords(Directory directory, std::string name, std::string path, std::string packed,
+                    const NewPathCounts& counts);
   /// Hands over the new version of the check file of path, already written and prepared.
   void PutInPlace(PreparedReplacement prepared, std::string path, const NewPathCounts& counts);
   /// When a check file of path was handed over and is not yet in place (or failed), waits until
@@ -55,6 +59,7 @@ class CheckFileWriters {
     std::string name;
     std::string path;
     std::string bytes;
+    bool packed = false;           // bytes holds the packed records, not the file's bytes
     PreparedReplacement prepared;  // what was written, when written is set
     bool written = false;
     NewPathCounts counts;
@@ -62,6 +67,9 @@ class CheckFileWriters {
     size_t pathHash = 0;
   };
 
+  // The run's thread: hands over the check file of path, its bytes or its packed records.
+  void HandOver(Directory directory, std::string name, std::string path, std::string bytes, bool packed,
+                const NewPathCounts& counts);
   // The run's thread: keeps job with the others not yet handed over, and hands them over together
   // when enough are kept or the first has waited long enough.
   void Keep(Job job);
@@ -71,8 +79,9 @@ class CheckFileWriters {
   void Write();
   // A committer: puts what the writers wrote in place, a batch at a time.
   void Commit();
-  // Writes job; false, with failure given, when it could not be written.
-  static bool Prepare(Job& job, CheckFileFailure* failure);
+  // Writes job (made into formatted first when its records are packed); false, with failure
+  // given, when it could not be written.
+  static bool Prepare(Job& job, std::string& formatted, CheckFileFailure* failure);
   // With mutex_ held: the job of order is done.
   void Done(uint64_t order);
   // With mutex_ held: whether a committer is to put what is written in place now.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DirectoryAhead.h"
+#include "engine/PackedRecords.h"
 #include "engine/ReadDirectory.h"
 #include "engine/ReleaseLater.h"
 #include "engine/StoredSlots.h"
@@ -14,8 +15,11 @@
 #include "platform/files/FindFile.h"
 
 namespace {
-// Threads that make and write check files during a run (besides the one that puts them in place).
-constexpr unsigned kCheckFileWriters = 2;
+// Threads that make and write check files during a run (besides those that put them in place).
+// Making a file costs the most where the file system must search for a free inode (a tree that
+// fills its groups, or files removed just before): there a first run writing 100,000 check files
+// took 0.79 of its time with four writers instead of two; eight were no faster.
+constexpr unsigned kCheckFileWriters = 4;
 // A directory of more entries writes its check file on the run's thread, which hands it over
 // written: the records of a directory are not held in memory twice over.
 constexpr unsigned kMostEntriesInMemory = 16384;
@@ -151,9 +155,10 @@ void EveryPathStore::EndRecords(const char* path, const FileTable& table, unsign
   const NewPathCounts counts = newPath != nullptr ? *newPath : NewPathCounts{};
   if (inMemory_) {
     inMemory_ = false;
-    std::string bytes = writers_->SpareBytes();
-    MakeCheckFileBytes(table, entryCount, count, bytes);
-    writers_->Write(directory_, checkFileName_, path, std::move(bytes), counts);
+    // Packed: the writer puts the records in text form, beside the run.
+    std::string packed = writers_->SpareBytes();
+    PackCheckFileRecords(table, entryCount, count, packed);
+    writers_->WriteRecords(directory_, checkFileName_, path, std::move(packed), counts);
     TellFailures();
     return;
   }

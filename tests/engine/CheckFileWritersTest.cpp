@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/RunCounters.h"
+#include "engine/FileTable.h"
+#include "engine/PackedRecords.h"
 #include "engine/PathQueue.h"
 #include "engine/RunDriver.h"
 #include "platform/files/PathWalk.h"
@@ -74,6 +76,44 @@ TEST_F(CheckFileWritersTest, EveryCheckFileHandedOverIsInPlaceOnceTheyFinish) {
         << c.directory << ": a second check file";
   }
   EXPECT_EQ(HiddenNamesBelow(), Lines{});
+}
+
+// Records handed over packed are written as the run itself would write their check file.
+TEST_F(CheckFileWritersTest, PackedRecordsAreWrittenAsTheRunWouldWriteThem) {
+  FileTable* table = AllocateFileTable();
+  ASSERT_NE(table, nullptr);
+  const std::vector<std::string> names = {"b.txt", "", "a name longer than a short string holds.txt", "c"};
+  uint32_t count = 0;
+  for (size_t k = 0; k < names.size(); ++k) {
+    ASSERT_TRUE(AllocateNextRecord(*table));
+    FileRecord& record = *table->slots[k];
+    record.name = names[k];
+    record.size = static_cast<uint32_t>(1000 * k + 7);
+    record.date = 0x2821 + static_cast<uint32_t>(k);
+    record.time = 0x6c00 + static_cast<uint32_t>(k);
+    record.checksum = static_cast<uint32_t>(k * 977);
+    record.crc = 0xcbf43926u + static_cast<uint32_t>(k);
+    record.crcValid = k % 2 == 0 ? 1 : 0;
+    if (!names[k].empty()) ++count;
+  }
+  const unsigned entryCount = static_cast<unsigned>(names.size());
+  for (int k = 0; k < 20; ++k) MakeDirectory("d" + std::to_string(k));
+  {
+    CheckFileWriters writers(2);
+    ASSERT_TRUE(writers.Running());
+    for (int k = 0; k < 20; ++k) {
+      std::string packed = writers.SpareBytes();
+      PackCheckFileRecords(*table, entryCount, count, packed);
+      const std::string directory = "d" + std::to_string(k);
+      writers.WriteRecords(Open(directory), "", DrivePath(directory), std::move(packed), {});
+    }
+    writers.Finish();
+    EXPECT_TRUE(writers.TakeFailures().empty());
+  }
+  for (int k = 0; k < 20; ++k) {
+    EXPECT_EQ(Read("d" + std::to_string(k) + "/KORVELIN.CHK"), CheckFileBytes(*table, entryCount, count)) << k;
+  }
+  FreeFileTable(table);
 }
 
 // What cannot be written or put in place comes back with its path and its counts, while the
