@@ -148,12 +148,6 @@ void AppendAsWritten(std::string& bytes, const char* text, size_t length) {
 
 std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count) {
   std::string bytes;
-  MakeCheckFileBytes(table, entryCount, count, bytes);
-  return bytes;
-}
-
-void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes) {
-  bytes.clear();
   bytes.reserve(32 + static_cast<size_t>(entryCount) * 64);
   AppendCheckFileHead(count, bytes);
   for (unsigned k = 0; k < entryCount; ++k) {
@@ -161,6 +155,7 @@ void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t co
     if (slot.name[0] == '\0') continue;
     AppendCheckFileRecord(slot, bytes);
   }
+  return bytes;
 }
 
 void AppendCheckFileHead(uint32_t count, std::string& bytes) {

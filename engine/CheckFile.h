@@ -92,8 +92,6 @@ bool BeginCheckFileIn(ReplacementFile& file, const Directory& directory, const s
 /// The whole check file of count records, the table's first entryCount slots less those with
 /// blank names, as its bytes go on the disk (what WriteCheckFileHead and WriteStoredSlots write).
 std::string CheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count);
-/// The same into bytes, which it replaces (their memory is used again).
-void MakeCheckFileBytes(const FileTable& table, unsigned entryCount, uint32_t count, std::string& bytes);
 /// Appends to bytes the head of a check file of count records, as it goes on the disk.
 void AppendCheckFileHead(uint32_t count, std::string& bytes);
 /// Appends to bytes the line of record, as it goes on the disk.

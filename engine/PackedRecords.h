@@ -14,6 +14,6 @@ struct FileTable;
 void PackCheckFileRecords(const FileTable& table, unsigned entryCount, uint32_t count, std::string& packed);
 
 /// Makes into bytes (replacing what it held) the check file packed holds, exactly as
-/// MakeCheckFileBytes makes it from the table; false, with bytes cleared, when packed was not
+/// CheckFileBytes makes it from the table; false, with bytes cleared, when packed was not
 /// made by PackCheckFileRecords whole.
 bool CheckFileBytesFromPacked(const std::string& packed, std::string& bytes);

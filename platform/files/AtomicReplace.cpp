@@ -101,20 +101,6 @@ bool GiveFreshName(int fd, const DirectoryHandle& directory, const std::string& 
 
 }  // namespace
 
-HeldDescriptor& HeldDescriptor::operator=(HeldDescriptor&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-void HeldDescriptor::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Begin(const char* targetDrivePath, ExistingTarget existing) {

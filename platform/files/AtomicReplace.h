@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files/DirectoryHandle.h"
+#include "platform/files/HeldDescriptor.h"
 #include "platform/files/TextFile.h"
 
 /// What replacing asks of a file that is already there.
@@ -71,23 +72,6 @@ class ReplacementFile {
   bool fixedName_ = false;     // the temporary's name was given by the caller
   bool active_ = false;
   bool keepOnFailedRename_ = false;
-};
-
-/// A descriptor closed by its holder; movable, not copyable.
-class HeldDescriptor {
- public:
-  HeldDescriptor() = default;
-  explicit HeldDescriptor(int fd) : fd_(fd) {}
-  ~HeldDescriptor() { Close(); }
-  HeldDescriptor(HeldDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  HeldDescriptor& operator=(HeldDescriptor&& other) noexcept;
-  HeldDescriptor(const HeldDescriptor&) = delete;
-  HeldDescriptor& operator=(const HeldDescriptor&) = delete;
-  int Get() const { return fd_; }
-  void Close();
-
- private:
-  int fd_ = -1;
 };
 
 /// A written temporary waiting to be put in place.

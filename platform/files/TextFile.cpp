@@ -13,6 +13,7 @@
 #include "platform/files/DriveFile.h"
 #include "platform/files/FailureInjection.h"
 #include "platform/files/FileAt.h"
+#include "platform/files/HeldDescriptor.h"
 #include "platform/files/PathWalk.h"
 
 namespace {
@@ -294,23 +295,12 @@ bool TextFile::Close() {
   return !error_;
 }
 
-namespace {
-// An open file that is closed when its owner goes.
-struct ClosedWhenGone {
-  explicit ClosedWhenGone(int descriptor) : fd(descriptor) {}
-  ClosedWhenGone(const ClosedWhenGone&) = delete;
-  ClosedWhenGone& operator=(const ClosedWhenGone&) = delete;
-  ~ClosedWhenGone() { close(fd); }
-  int fd;
-};
-}  // namespace
-
 std::shared_ptr<const void> TextFile::CloseLater() {
   if (fd_ < 0 || writing_) {
     Close();
     return nullptr;
   }
-  auto owner = std::make_shared<const ClosedWhenGone>(fd_);
+  auto owner = std::make_shared<const HeldDescriptor>(fd_);
   fd_ = -1;
   begin_ = 0;
   end_ = 0;
