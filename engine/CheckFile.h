@@ -116,7 +116,8 @@ struct CheckFileFailure {
 void ReportCheckFileFailure(Reporter& reporter, const CheckFileFailure& failure);
 
 /// How many written check files may wait to be put in place at once: each holds its temporary
-/// and its directory open, together at most an eighth of the descriptors the process may open.
+/// and its directory open. An eighth of the descriptors the process may open, or a quarter of
+/// what the reading leaves at its widest where that is more.
 size_t WaitingCheckFilesLimit();
 
 /// Written check files waiting to be put in place together (see ReplacementBatch), with the

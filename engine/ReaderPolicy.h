@@ -10,6 +10,14 @@ inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
 /// The most files read at once.
 inline constexpr unsigned kMostReaders = 64;
 
+/// The most files read ahead that wait for the run open (each holding a descriptor).
+inline constexpr size_t kMostFilesKeptOpen = 4096;
+
+/// The most descriptors the run, its readers, the directories listed ahead and the files kept
+/// open ahead hold together (each reader and lister one more for what it reads or lists).
+inline constexpr size_t kMostDescriptorsOfTheReading =
+    64 + 2 * size_t{kMostReaders} + 2 * kMostDirectoriesAheadOfTheRun + kMostFilesKeptOpen;
+
 /// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
 /// while the run goes on.
 struct ReaderPolicy {

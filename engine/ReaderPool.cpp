@@ -103,11 +103,10 @@ namespace {
 // Every file waiting ahead of the run may stay open, within half of the descriptors left once
 // the run, its readers and the directories listed ahead have theirs.
 size_t KeptFilesAllowed(const ReaderPolicy& policy) {
-  constexpr size_t kMostKept = 4096;
   const unsigned readers = std::max(policy.fixedReaders, policy.mostReaders);
   const size_t taken = 64 + 2 * size_t{readers} + 2 * kMostDirectoriesAheadOfTheRun;
   const size_t limit = OpenFileLimit();
-  return limit <= taken ? 0 : std::min(kMostKept, (limit - taken) / 2);
+  return limit <= taken ? 0 : std::min(kMostFilesKeptOpen, (limit - taken) / 2);
 }
 }  // namespace
 
