@@ -136,7 +136,9 @@ DirectoryAhead::DirectoryAhead(ReaderPool& readers, const std::vector<std::strin
   for (const std::string& path : listedPaths) {
     auto item = std::make_shared<Item>();
     item->drivePath = path;
-    items_.push_back(std::move(item));
+    items_.push_back(item);
+    item->position = std::prev(items_.end());
+    item->inItems = true;
   }
   for (unsigned k = 0; k < listers; ++k) {
     if (!listers_.Start([this] { List(); })) break;
@@ -151,6 +153,8 @@ DirectoryAhead::~DirectoryAhead() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     dropped.swap(items_);
+    // A lister still listing publishes into nothing.
+    for (const std::shared_ptr<Item>& item : dropped) item->inItems = false;
   }
   work_.notify_all();
   listers_.JoinAll();
@@ -323,12 +327,17 @@ void DirectoryAhead::Publish(const std::shared_ptr<Item>& item, const Directory&
     item->fileCount = 0;
   }
   const size_t subdirectoryCount = subdirectories.size();
-  auto at = std::find(items_.begin(), items_.end(), item);
-  if (at != items_.end()) {
+  // Unless the run has passed it meanwhile.
+  if (item->inItems) {
     filesAhead_ += item->fileCount;
     entriesAhead_ += item->entryCount;
     // A directory's tree comes directly after it.
-    items_.insert(std::next(at), subdirectories.begin(), subdirectories.end());
+    auto at = std::next(item->position);
+    for (std::shared_ptr<Item>& subdirectory : subdirectories) {
+      at = std::next(items_.insert(at, subdirectory));
+      subdirectory->position = std::prev(at);
+      subdirectory->inItems = true;
+    }
   }
   if (awaited_ == item.get()) awaitedBy_->WakeRunThread();
   // Its subdirectories may be listed now, by as many idle listers as there are of them.
@@ -411,6 +420,8 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
     if (item == nullptr || item->state == State::Listed || item->state == State::Failed) {
       item = std::make_shared<Item>();
       at = items_.insert(at == items_.end() ? items_.begin() : at, item);
+      item->position = at;
+      item->inItems = true;
     }
     item->state = State::Listing;
     item->parent.reset();
@@ -424,14 +435,15 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
 
   // Every guess before this directory was wrong or is done with.
   Items taken;
-  at = std::find(items_.begin(), items_.end(), item);
-  if (at != items_.end()) {
-    for (auto k = items_.begin(); k != std::next(at); ++k) {
+  if (item->inItems) {
+    const auto end = std::next(item->position);
+    for (auto k = items_.begin(); k != end; ++k) {
+      (*k)->inItems = false;
       if ((*k)->state != State::Listed) continue;
       filesAhead_ -= (*k)->fileCount;
       entriesAhead_ -= (*k)->entryCount;
     }
-    taken.splice(taken.begin(), items_, items_.begin(), std::next(at));
+    taken.splice(taken.begin(), items_, items_.begin(), end);
   }
   *files = std::move(item->files);
   DirectoryListing listing = std::move(item->listing);

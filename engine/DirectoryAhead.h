@@ -147,6 +147,9 @@ class DirectoryAhead {
     std::shared_ptr<FilesReadAhead> files;
     size_t fileCount = 0;
     size_t entryCount = 0;  // counted in the window while it waits for the run
+    // Where it is in items_, while it is there: a listing is published without a search.
+    std::list<std::shared_ptr<Item>>::iterator position;
+    bool inItems = false;
   };
   using Items = std::list<std::shared_ptr<Item>>;
 
