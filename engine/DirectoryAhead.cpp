@@ -15,6 +15,7 @@
 #include "platform/files/StorableNames.h"
 #include "platform/files/WholeFileReader.h"
 #include "platform/system/OpenFileLimit.h"
+#include "platform/system/SpinThenLock.h"
 #include "platform/system/StringCompare.h"
 
 namespace {
@@ -378,7 +379,7 @@ bool DirectoryAhead::ListingStands(const Item& item, const ReachedDirectory& rea
 
 Directory DirectoryAhead::OpenedChild(const DirectoryHandle& parent, const std::string& name, Reporter& reporter) {
   const FileIdentity parentIdentity = parent.Identity();
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock = SpinThenLock(mutex_);
   const auto at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {
     return item->drivePath.empty() && item->parentIdentity == parentIdentity && item->name == name;
   });
@@ -395,7 +396,7 @@ DirectoryListing DirectoryAhead::ListingOf(const std::string& path, const Reache
   if (reporter.StopRequested()) return CalledOff();
   if (!reached.directory) return ListReachedDirectory(reached);
   const FileIdentity identity = reached.directory->Identity();
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock = SpinThenLock(mutex_);
   // A directory listed again (its parent changed) has a new guess of each subdirectory before
   // the old one: the one already listed is taken first, as its listing may still stand.
   auto at = std::find_if(items_.begin(), items_.end(), [&](const std::shared_ptr<Item>& item) {

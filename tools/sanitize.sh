@@ -40,7 +40,7 @@ if [ "$mode" = thread ]; then
   # The test of how long the run waits for its readers measures time, which the sanitizer
   # stretches many times over: it runs in the other builds.
   ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" \
-    -R 'CheckFileWriters|ReaderPool|ReleaseLater|DirectoryAhead|DirectoryWalk|WholeRun|ComputeChecksum|DirectoryFiles|ParallelCheck|PathComparison|HostileTree|RunDriver|StopSignal|KeptStoredData' \
+    -R 'SpinThenLock|CheckFileWriters|ReaderPool|ReleaseLater|DirectoryAhead|DirectoryWalk|WholeRun|ComputeChecksum|DirectoryFiles|ParallelCheck|PathComparison|HostileTree|RunDriver|StopSignal|KeptStoredData' \
     -E 'TheRunWaitsForItsReadersInTheMessageLoop'
   exit 0
 fi
