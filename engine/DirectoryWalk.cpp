@@ -136,4 +136,6 @@ void DirectoryWalk::Listed(std::vector<DirectoryEntry> entries) {
     if (entry.kind == EntryKind::Directory) kept.push_back(std::move(entry));
   }
   kept.shrink_to_fit();
+  // Made by a lister: freed here, it could wait for the allocator's lock of the lister's thread.
+  if (released_ != nullptr) released_->Add(std::make_shared<const std::vector<DirectoryEntry>>(std::move(entries)));
 }

@@ -38,6 +38,22 @@ constexpr unsigned kRecordsKept = 65536;
 // Listing ahead is worth its threads only with room for a few directories.
 constexpr size_t kFewestDirectoriesAhead = 4;
 
+// Hands what object holds to the releaser when it goes out of scope (where there is one).
+class HandedToReleaser {
+ public:
+  HandedToReleaser(ReleaseLater* released, std::shared_ptr<FilesReadAhead>& object)
+      : released_(released), object_(object) {}
+  ~HandedToReleaser() {
+    if (released_ != nullptr && object_ != nullptr) released_->Add(std::move(object_));
+  }
+  HandedToReleaser(const HandedToReleaser&) = delete;
+  HandedToReleaser& operator=(const HandedToReleaser&) = delete;
+
+ private:
+  ReleaseLater* const released_;
+  std::shared_ptr<FilesReadAhead>& object_;
+};
+
 // One pass of the main loop over the path just taken, its directory reached. Returns whether the
 // run is to stop.
 bool CheckPath(const RunContext& run, const std::string& current, const ReachedDirectory& reached,
@@ -49,6 +65,9 @@ bool CheckPath(const RunContext& run, const std::string& current, const ReachedD
                                      store.NamesIn(current.c_str(), reached.directory.get()), reached,
                                      std::move(listed), &entries);
   scan.readAhead = std::move(readAhead);
+  // The files read ahead, made by a lister and the readers, are let go by the releaser when the
+  // directory is done: freed here, they could wait for the allocator's locks of those threads.
+  const HandedToReleaser releasedAtEnd(run.released, scan.readAhead);
   walk.Listed(std::move(entries));
   SortFileTable(run.table, scan.entryCount);
   if (scan.unreadable) {
