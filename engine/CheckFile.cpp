@@ -9,10 +9,10 @@
 #include "engine/FieldScan.h"
 #include "engine/FileTable.h"
 #include "engine/ReadDirectory.h"
+#include "engine/ReaderPolicy.h"
 #include "engine/Reporter.h"
 #include "platform/files/PathWalk.h"
 #include "platform/files/TextFile.h"
-#include "engine/ReaderPolicy.h"
 #include "platform/system/OpenFileLimit.h"
 #include "platform/system/SystemTime.h"
 
