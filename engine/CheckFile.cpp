@@ -204,11 +204,11 @@ void ReportCheckFileFailure(Reporter& reporter, const CheckFileFailure& failure)
 }
 
 size_t WaitingCheckFilesLimit() {
-  // Each waiting check file holds two descriptors: they take an eighth of all, or half of what
-  // the reading leaves at its widest where that is more. Each batch put in place waits for the
-  // disk twice: the more check files may wait, the less often the run waits for room while
-  // batches are on their way (a first run writing 100,000 check files took 0.93 of its time
-  // with 4,000 instead of 2,000, and 0.96 of that with 8,000).
+  // As many as an eighth of the descriptors, or a quarter of what the reading leaves at its
+  // widest where that is more: each waiting check file holds two. Each batch put in place waits
+  // for the disk twice: the more check files may wait, the less often the run waits for room
+  // while batches are on their way (a first run writing 100,000 check files took 0.93 of its
+  // time with 4,000 instead of 2,000, and 0.96 of that with 8,000).
   const size_t limit = OpenFileLimit();
   const size_t left = limit > kMostDescriptorsOfTheReading ? (limit - kMostDescriptorsOfTheReading) / 4 : 0;
   return std::max<size_t>(1, std::min(kBatchLimit, std::max(limit / 8, left)));

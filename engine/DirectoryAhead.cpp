@@ -78,9 +78,8 @@ size_t DirectoriesAheadAllowed(unsigned readers) {
   // Each directory waiting for the run holds a descriptor, each reader a file and each lister a
   // second descriptor of the directory it lists: what is left once the run has what it needs
   // for its walk, its stored files and the window.
-  constexpr size_t kKeptForTheRun = 64;
   const size_t limit = OpenFileLimit();
-  const size_t taken = kKeptForTheRun + 2 * size_t{readers};
+  const size_t taken = kDescriptorsKeptForTheRun + 2 * size_t{readers};
   if (limit <= taken) return 0;
   return std::min(kMostDirectoriesAheadOfTheRun, (limit - taken) / 2);
 }

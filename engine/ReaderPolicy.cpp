@@ -22,10 +22,9 @@ ReaderPolicy RunReaderPolicy(unsigned readersSetting, const std::string& firstPa
   }
   // The run keeps descriptors for its walk and its stored files; each reader holds one more,
   // and listing ahead of it takes as many again.
-  constexpr size_t kKeptForTheRun = 64;
   const size_t limit = OpenFileLimit();
-  policy.mostReaders =
-      static_cast<unsigned>(std::min<size_t>(kMostReaders, limit > kKeptForTheRun ? (limit - kKeptForTheRun) / 4 : 0));
+  const size_t left = limit > kDescriptorsKeptForTheRun ? limit - kDescriptorsKeptForTheRun : 0;
+  policy.mostReaders = static_cast<unsigned>(std::min<size_t>(kMostReaders, left / 4));
   policy.fixedReaders = std::min({readersSetting, kMostReaders, std::max(policy.mostReaders, 1u)});
   policy.processors = std::min(UsableProcessorCount(), std::max(policy.mostReaders, 1u));
   std::string realPath;

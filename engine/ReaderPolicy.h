@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+/// Descriptors the run keeps for its walk, its stored files and the window, whatever the
+/// readers and the look-ahead take.
+inline constexpr size_t kDescriptorsKeptForTheRun = 64;
+
 /// The most directories that can wait ahead of the run, listed (each holding a descriptor).
 inline constexpr size_t kMostDirectoriesAheadOfTheRun = 256;
 
@@ -16,7 +20,7 @@ inline constexpr size_t kMostFilesKeptOpen = 4096;
 /// The most descriptors the run, its readers, the directories listed ahead and the files kept
 /// open ahead hold together (each reader and lister one more for what it reads or lists).
 inline constexpr size_t kMostDescriptorsOfTheReading =
-    64 + 2 * size_t{kMostReaders} + 2 * kMostDirectoriesAheadOfTheRun + kMostFilesKeptOpen;
+    kDescriptorsKeptForTheRun + 2 * size_t{kMostReaders} + 2 * kMostDirectoriesAheadOfTheRun + kMostFilesKeptOpen;
 
 /// How many readers a run uses: a fixed count (the settings file's readers key), or chosen
 /// while the run goes on.

@@ -104,7 +104,7 @@ namespace {
 // the run, its readers and the directories listed ahead have theirs.
 size_t KeptFilesAllowed(const ReaderPolicy& policy) {
   const unsigned readers = std::max(policy.fixedReaders, policy.mostReaders);
-  const size_t taken = 64 + 2 * size_t{readers} + 2 * kMostDirectoriesAheadOfTheRun;
+  const size_t taken = kDescriptorsKeptForTheRun + 2 * size_t{readers} + 2 * kMostDirectoriesAheadOfTheRun;
   const size_t limit = OpenFileLimit();
   return limit <= taken ? 0 : std::min(kMostFilesKeptOpen, (limit - taken) / 2);
 }
